@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# One-time (idempotent) set-up of a fresh Debian machine for building ORVO VELUNOR:
+# Debian packages, the JUCE 8.0.6 sources and the two typefaces. Everything fetched
+# lands in the cache folder outside the repository; nothing here is committed.
+#
+#   ORVO_CACHE   cache folder (default ~/.cache/orvo-velunor)
+set -euo pipefail
+
+CACHE="${ORVO_CACHE:-$HOME/.cache/orvo-velunor}"
+mkdir -p "$CACHE"
+
+SUDO=""
+if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
+
+# ---- Debian packages ------------------------------------------------------
+PACKAGES=(
+  g++ cmake make pkg-config ccache dpkg-dev ca-certificates
+  libasound2-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
+  libxcomposite-dev libfreetype-dev libfontconfig1-dev libgl-dev mesa-common-dev
+  libflac-dev libvorbis-dev libogg-dev libjpeg-dev libpng-dev zlib1g-dev
+  googletest libgtest-dev xvfb xauth fonts-dejavu-core
+  woff2 nodejs npm
+)
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  # Node and npm may come from elsewhere on the machine; only ask apt for them when absent.
+  filtered=()
+  for p in "${missing[@]}"; do
+    case "$p" in
+      nodejs) command -v node >/dev/null || filtered+=("$p") ;;
+      npm) command -v npm >/dev/null || filtered+=("$p") ;;
+      *) filtered+=("$p") ;;
+    esac
+  done
+  if [ "${#filtered[@]}" -gt 0 ]; then
+    echo "setup: installing ${filtered[*]}"
+    $SUDO apt-get update -qq
+    $SUDO apt-get install -y -qq --no-install-recommends "${filtered[@]}"
+  fi
+fi
+
+# ---- JUCE 8.0.6 from Debian 13's source package ---------------------------
+# A private apt configuration that knows only trixie's deb-src line, so the
+# system's own sources are never touched.
+JUCE_VERSION="8.0.6+ds"
+JUCE_DIR="$CACHE/juce"
+if [ ! -f "$JUCE_DIR/.ready" ]; then
+  APT_DIR="$CACHE/apt"
+  rm -rf "$APT_DIR" "$JUCE_DIR"
+  mkdir -p "$APT_DIR/lists/partial" "$JUCE_DIR"
+  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian trixie main" > "$APT_DIR/sources.list"
+  APT_OPTS=(-o "Dir::Etc::sourcelist=$APT_DIR/sources.list" -o "Dir::Etc::sourceparts=/dev/null"
+            -o "Dir::State::Lists=$APT_DIR/lists" -o "APT::Sandbox::User=root")
+  apt-get "${APT_OPTS[@]}" update -qq
+  (cd "$JUCE_DIR" && apt-get "${APT_OPTS[@]}" source -qq "juce=8.0.6+ds-2")
+  src=$(find "$JUCE_DIR" -maxdepth 1 -mindepth 1 -type d -name 'juce-*' | head -n1)
+  [ -n "$src" ] && [ -f "$src/CMakeLists.txt" ] || { echo "setup: JUCE source not found" >&2; exit 1; }
+  ln -sfn "$src" "$JUCE_DIR/src"
+  touch "$JUCE_DIR/.ready"
+fi
+
+# ---- Typefaces (SIL Open Font License), woff2 -> ttf -----------------------
+FONT_DIR="$CACHE/fonts"
+if [ ! -f "$FONT_DIR/.ready" ]; then
+  rm -rf "$FONT_DIR"; mkdir -p "$FONT_DIR/npm"
+  (cd "$FONT_DIR/npm" && npm pack --silent @fontsource/saira-condensed @fontsource/syncopate >/dev/null)
+  for t in "$FONT_DIR"/npm/*.tgz; do tar -xzf "$t" -C "$FONT_DIR/npm" --one-top-level="$(basename "$t" .tgz)"; done
+  saira=$(find "$FONT_DIR/npm" -name 'saira-condensed-latin-600-normal.woff2' | head -n1)
+  sync=$(find "$FONT_DIR/npm" -name 'syncopate-latin-700-normal.woff2' | head -n1)
+  [ -n "$saira" ] && [ -n "$sync" ] || { echo "setup: typeface files not found" >&2; exit 1; }
+  cp "$saira" "$FONT_DIR/SairaCondensed-SemiBold.woff2"
+  cp "$sync" "$FONT_DIR/Syncopate-Bold.woff2"
+  (cd "$FONT_DIR" && woff2_decompress SairaCondensed-SemiBold.woff2 && woff2_decompress Syncopate-Bold.woff2)
+  rm -rf "$FONT_DIR/npm" "$FONT_DIR"/*.woff2
+  touch "$FONT_DIR/.ready"
+fi
+echo "setup: ready in $CACHE"

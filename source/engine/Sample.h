@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <array>
+#include <memory>
+
+namespace orvo::velunor
+{
+
+// One immutable sound. Built once by its producer, then shared read-only between
+// the message thread, the MAP's workers, the audio thread and the views.
+struct Sample
+{
+    static constexpr int overviewSize = 512;
+
+    juce::AudioBuffer<float> buffer;   // 1 or 2 channels
+    double sampleRate = 48000.0;
+    juce::String name;
+    juce::String path;                 // empty marks the built-in sound
+    std::array<float, overviewSize> overview {};
+};
+
+using SamplePtr = std::shared_ptr<const Sample>;
+
+// Fills the 512-point peak overview from the buffer (loudest bin reads 1).
+void computeOverview (Sample& sample);
+
+// Decodes a sound file. Returns an empty pointer for anything unusable; never throws.
+SamplePtr loadSample (const juce::File& file, juce::AudioFormatManager& formats);
+
+// The built-in sound, synthesised anew on every call (message thread only).
+SamplePtr makeFactoryThread();
+
+} // namespace orvo::velunor
