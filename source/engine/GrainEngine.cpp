@@ -1,0 +1,369 @@
+#include "engine/GrainEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvo::velunor
+{
+
+namespace
+{
+    constexpr double fallbackRate = 48000.0;
+
+    // SPACE's four diffusion all-passes and eight network lines, in milliseconds.
+    constexpr double diffuserMs[GrainEngine::SpaceState::numDiffusers] { 4.77, 3.59, 12.73, 9.31 };
+    constexpr double lineMs[GrainEngine::SpaceState::numLines] { 29.7, 37.1, 41.1, 43.7, 53.3, 59.1, 67.9, 73.1 };
+
+    // The network lines are sized for the largest room scale, plus room for the delay
+    // modulation to swing past it.
+    constexpr double largestSpaceScale = 2.2;
+
+    void zero (std::vector<float>& v) noexcept { std::fill (v.begin(), v.end(), 0.0f); }
+
+    void resizeZeroed (std::vector<float>& v, int size)
+    {
+        v.assign ((size_t) std::max (0, size), 0.0f);
+    }
+
+    float dropShape (float x) noexcept
+    {
+        return std::min (x / 0.04f, 1.0f) * std::exp (-4.5f * x) * (1.0f - x * x * x);
+    }
+}
+
+//==============================================================================
+void GrainEngine::EchoState::prepare (double rate)
+{
+    sampleRate = rate;
+    const int size = (int) (rate * 4.0) + 16;
+    resizeZeroed (lineL, size);
+    resizeZeroed (lineR, size);
+    clear();
+}
+
+void GrainEngine::EchoState::clear() noexcept
+{
+    zero (lineL);
+    zero (lineR);
+    writeIndex = 0;
+    delay = 0.0;
+    wowPhase = flutterPhase = 0.0;
+    lowL = lowR = highL = highR = low2L = low2R = 0.0f;
+    reversePhase = 0.0;
+}
+
+//==============================================================================
+void GrainEngine::SpaceState::prepare (double rate)
+{
+    sampleRate = rate;
+    resizeZeroed (predelayLine, (int) (rate * 0.26) + 8);
+
+    for (int d = 0; d < numDiffusers; ++d)
+    {
+        diffuserLength[(size_t) d] = std::max (1, (int) std::lround (rate * diffuserMs[d] / 1000.0));
+        resizeZeroed (diffusers[(size_t) d], diffuserLength[(size_t) d]);
+    }
+
+    for (int k = 0; k < numLines; ++k)
+        resizeZeroed (lines[(size_t) k], (int) (lineMs[k] * largestSpaceScale * rate / 1000.0) + 64);
+
+    resizeZeroed (shimmerLine, (int) (rate * 0.1) + 8);
+    clear();
+}
+
+void GrainEngine::SpaceState::clear() noexcept
+{
+    zero (predelayLine);
+    predelayIndex = 0;
+
+    for (auto& d : diffusers)
+        zero (d);
+    diffuserIndex.fill (0);
+
+    for (auto& line : lines)
+        zero (line);
+    lineWrite.fill (0);
+    damp.fill (0.0f);
+
+    modPhase = 0.0;
+    springIn.fill (0.0f);
+    springOut.fill (0.0f);
+    springLow = springHigh = 0.0f;
+
+    zero (shimmerLine);
+    shimmerIndex = 0;
+    shimmerPhase = 0.0;
+    shimmerIn = shimmerHigh = shimmerOut = 0.0f;
+}
+
+//==============================================================================
+GrainEngine::GrainEngine()
+{
+    fillShapes();
+}
+
+void GrainEngine::fillShapes() noexcept
+{
+    // Single precision throughout, so the tables match what the display redraws from
+    // the same formulas.
+    constexpr float step = 1.0f / 1024.0f;
+    const float twoPi = juce::MathConstants<float>::twoPi;
+    const float pi = juce::MathConstants<float>::pi;
+
+    for (int i = 0; i < shapePoints; ++i)
+    {
+        const float x = std::min (1.0f, (float) i * step);
+
+        shapes[0][(size_t) i] = 0.5f - 0.5f * std::cos (twoPi * x);
+        shapes[1][(size_t) i] = dropShape (x);
+        shapes[2][(size_t) i] = dropShape (1.0f - x);
+
+        float glass = 1.0f;
+        if (x < 0.03f)
+            glass = 0.5f - 0.5f * std::cos (pi * x / 0.03f);
+        else if (x > 0.97f)
+            glass = 0.5f - 0.5f * std::cos (pi * (1.0f - x) / 0.03f);
+        shapes[3][(size_t) i] = glass;
+    }
+}
+
+//==============================================================================
+void GrainEngine::prepare (double newSampleRate, int maximumBlockSize)
+{
+    // The engine cuts every call into sub-blocks of its own size, so the host's block
+    // size does not size anything here.
+    juce::ignoreUnused (maximumBlockSize);
+
+    sampleRate = (std::isfinite (newSampleRate) && newSampleRate > 0.0) ? newSampleRate : fallbackRate;
+
+    liveLength = std::max (1024, (int) (sampleRate * 8.0));
+    resizeZeroed (liveL, liveLength);
+    resizeZeroed (liveR, liveLength);
+
+    // The take buffers hold frames the processor timer may still have to collect, and
+    // only the recorded frames are ever read. So they are left alone while their size
+    // holds; a new size throws away whatever take was running or waiting.
+    const int takeSize = (int) (std::min (sampleRate, 96000.0) * 60.0);
+    if ((int) takeL.size() != takeSize || (int) takeR.size() != takeSize)
+    {
+        recordState.store (recordIdle);
+        recordedFrames.store (0);
+        resizeZeroed (takeL, takeSize);
+        resizeZeroed (takeR, takeSize);
+    }
+
+    for (auto* scratch : { &dropsL, &dropsR, &wetL, &wetR, &inputL, &inputR, &spaceInL, &spaceInR })
+        resizeZeroed (*scratch, maxSubBlock);
+
+    echo.prepare (sampleRate);
+    space.prepare (sampleRate);
+
+    reset();
+}
+
+void GrainEngine::reset() noexcept
+{
+    for (auto& g : grains)
+        g.active = false;
+    activeGrains = 0;
+    grainsSpawned = 0;
+
+    zero (liveL);
+    zero (liveR);
+    liveWrite = 0;
+    liveOverview.fill (0.0f);
+    liveWritten = 0;
+
+    for (auto& v : voices)
+        v = Voice {};
+    freeStream = Voice {};
+    freeGate = 0.0f;
+
+    for (int c = 0; c < 2; ++c)
+        colorFilterL[c] = colorFilterR[c] = lowCutState[c] = 0.0f;
+    colorHeldL = colorHeldR = colorHoldCounter = 0.0f;
+    toneSmoothed = -1.0f;
+    mixSmoothed = volumeSmoothed = widthSmoothed = -1.0f;
+
+    echo.clear();
+    space.clear();
+
+    lastStep = std::numeric_limits<std::int64_t>::min();
+    scanOffset = 0.0;
+
+    // Only the playing pair goes; a pending audition still arrives at the next take-over.
+    auditionNow.reset();
+    auditionOld.reset();
+
+    outMeter = inMeter = 0.0f;
+}
+
+//==============================================================================
+void GrainEngine::render (const float* values, juce::AudioBuffer<float>& slice, const Context& context) noexcept
+{
+    const int numChannels = slice.getNumChannels();
+    const int numSamples = slice.getNumSamples();
+    if (numChannels <= 0 || numSamples <= 0)
+        return;
+
+    // Without prepare() there is nowhere to put the input; answer with silence rather
+    // than write into empty buffers.
+    if (inputL.size() < (size_t) maxSubBlock || liveL.empty() || takeL.empty())
+    {
+        writeSilence (slice);
+        return;
+    }
+
+    juce::ignoreUnused (values, context);
+
+    takeOverSounds();
+    takeRecordCommand();
+
+    // Source choice and the values fixed for the call go here.
+
+    for (int start = 0; start < numSamples; start += maxSubBlock)
+    {
+        const int n = std::min (maxSubBlock, numSamples - start);
+
+        const float inPeak = readInput (slice, start, n);
+        // Per-sample scheduling (ESCARCHA fade, LIVE ring, envelopes, grid, births)
+        // runs here, over the cleaned input.
+        inMeter = std::max (0.9f * inMeter, inPeak);
+
+        renderDrops (n);
+        // COLOR, then the effects, mixer, audition, take writing and limiter, which
+        // end in writeOutput.
+        const float outPeak = writeOutput (slice, start, n);
+        outMeter = std::max (0.9f * outMeter, outPeak);
+    }
+
+    // The clock update and the display publication follow the sub-blocks.
+}
+
+void GrainEngine::takeOverSounds() noexcept
+{
+    // Never wait for the message thread: when it holds the lock, the previous copies
+    // simply play one call longer.
+    const juce::SpinLock::ScopedTryLockType lock (threadLock);
+    if (! lock.isLocked())
+        return;
+
+    for (int slot = 0; slot < numSlots; ++slot)
+    {
+        auto& published = threads[(size_t) slot];
+        auto& active = activeThreads[(size_t) slot];
+        if (published == active)
+            continue;
+
+        active = published;
+
+        // A drop must never read a sound other than the one it was born on, so the
+        // old sound's drops end here, without a fade.
+        for (auto& g : grains)
+        {
+            if (g.active && ! g.live && g.thread == slot)
+            {
+                g.active = false;
+                --activeGrains;
+            }
+        }
+    }
+
+    if (auditionChanged)
+    {
+        auditionOld = std::move (auditionNow);
+        auditionOldPos = auditionPos;
+        auditionNow = audition;
+        auditionPos = 0.0;
+        auditionFade = 0.0f;
+        auditionChanged = false;
+    }
+}
+
+void GrainEngine::takeRecordCommand() noexcept
+{
+    int command = recordCommand.load (std::memory_order_acquire);
+    if (command == commandNone)
+        return;
+
+    const int state = recordState.load (std::memory_order_acquire);
+    const bool start = command == commandStartInput || command == commandStartMap;
+
+    // A finished take is only the timer's to clear. A start would overwrite its frames
+    // before they were saved, so it waits in the mailbox until the take is collected.
+    if (start && state == recordFinished)
+        return;
+
+    // Claim the command; when the message thread posted a newer one meanwhile, that one
+    // is read on the next call.
+    if (! recordCommand.compare_exchange_strong (command, commandNone, std::memory_order_acq_rel))
+        return;
+
+    const bool recording = state == recordArmed || state == recordRunning;
+
+    if (start)
+    {
+        recordFromInput = command == commandStartInput;
+        recordedFrames.store (0, std::memory_order_relaxed);
+        takePeak = 0.0f;
+        recordState.store (command == commandStartInput ? recordArmed : recordRunning, std::memory_order_release);
+    }
+    else if (command == commandStop && recording)
+    {
+        recordState.store (recordedFrames.load (std::memory_order_relaxed) >= minTakeFrames ? recordFinished
+                                                                                             : recordIdle,
+                           std::memory_order_release);
+    }
+    else if (command == commandCancel && recording)
+    {
+        recordedFrames.store (0, std::memory_order_relaxed);
+        recordState.store (recordIdle, std::memory_order_release);
+    }
+}
+
+float GrainEngine::readInput (const juce::AudioBuffer<float>& slice, int start, int n) noexcept
+{
+    const float* inL = slice.getReadPointer (0, start);
+    const float* inR = slice.getNumChannels() > 1 ? slice.getReadPointer (1, start) : inL;
+    float* outL = inputL.data();
+    float* outR = inputR.data();
+    float peak = 0.0f;
+
+    for (int j = 0; j < n; ++j)
+    {
+        // A broken input sample must not reach the ring, the drops or the take.
+        const float l = std::isfinite (inL[j]) ? inL[j] : 0.0f;
+        const float r = std::isfinite (inR[j]) ? inR[j] : 0.0f;
+        outL[j] = l;
+        outR[j] = r;
+        peak = std::max (peak, std::max (std::abs (l), std::abs (r)));
+    }
+
+    return peak;
+}
+
+void GrainEngine::renderDrops (int n) noexcept
+{
+    juce::FloatVectorOperations::clear (dropsL.data(), n);
+    juce::FloatVectorOperations::clear (dropsR.data(), n);
+}
+
+float GrainEngine::writeOutput (juce::AudioBuffer<float>& slice, int start, int n) noexcept
+{
+    // Only the first two channels carry the product's output; a single channel gets
+    // the mono sum, which is silence until the mixer feeds it.
+    const int channels = std::min (2, slice.getNumChannels());
+    for (int c = 0; c < channels; ++c)
+        juce::FloatVectorOperations::clear (slice.getWritePointer (c, start), n);
+
+    return 0.0f;
+}
+
+void GrainEngine::writeSilence (juce::AudioBuffer<float>& slice) noexcept
+{
+    const int channels = std::min (2, slice.getNumChannels());
+    for (int c = 0; c < channels; ++c)
+        juce::FloatVectorOperations::clear (slice.getWritePointer (c), slice.getNumSamples());
+}
+
+} // namespace orvo::velunor

@@ -1,0 +1,331 @@
+#pragma once
+
+#include "engine/Sample.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace orvo::velunor
+{
+
+/** The sound engine proper: turns the parameter snapshot, the key voices and the input
+    into drops, runs them through COLOR, ECHO, SPACE and the mixer, and publishes a
+    display block for the user interface.
+
+    One object lives inside the processor for its whole life. The audio thread calls
+    render() and reset(); prepare() runs before audio starts. Other threads touch only
+    the members documented as shared: `threads`, `audition` and `auditionChanged` under
+    `threadLock`, the take recorder's atomics, and `display` under `displayLock`.
+
+    Members are public because the processor, the editor and the tests reach into them;
+    the audio thread never allocates, never blocks and takes no lock other than a
+    try-lock. */
+class GrainEngine
+{
+public:
+    static constexpr int numSlots = 5;
+    static constexpr int numGrains = 192;
+    static constexpr int numVoices = 8;
+    static constexpr int numShapes = 4;
+    static constexpr int shapePoints = 1025;      // 1024 steps plus the end point, for the lerp
+    static constexpr int maxSubBlock = 256;
+    static constexpr int overviewBins = 512;
+    static constexpr int displayGrainCount = 64;
+    static constexpr int minSoundSamples = 17;     // anything shorter counts as an empty slot
+    static constexpr int minTakeFrames = 65;       // shorter takes are dropped on stop
+
+    /** Commands posted into `recordCommand`. */
+    enum RecordCommand
+    {
+        commandNone = 0,
+        commandStartInput = 1,
+        commandStartMap = 2,
+        commandStop = 3,
+        commandCancel = 4
+    };
+
+    /** Values of `recordState`. */
+    enum RecordState
+    {
+        recordIdle = 0,
+        recordArmed = 1,       // waiting for the input to wake
+        recordRunning = 2,
+        recordFinished = 3     // waiting for the processor timer to collect it
+    };
+
+    /** One drop. */
+    struct Grain
+    {
+        bool active = false;
+        bool live = false;            // reads the LIVE ring instead of a thread sound
+        int thread = 0;               // slot 0..4 (0 for LIVE drops)
+        double position = 0.0;        // source samples, never wrapped: reading wraps it
+        double increment = 1.0;       // source samples per output sample; negative when reversed
+        int length = 1;               // output samples
+        int age = 0;
+        float gainL = 0.0f, gainR = 0.0f;
+        int shape = 0;                // 0 SOFT, 1 DROP, 2 SWELL, 3 GLASS
+        int voice = 0;                // key voice 0..7, or -1 for the free stream
+        float pitch = 0.0f;           // the rest is only kept for drawing
+        float startPosition = 0.0f;
+        float span = 0.0f;
+        float pan = 0.5f;
+        bool reverse = false;
+        int offset = 0;               // first sample of the current sub-block it plays
+    };
+
+    /** What the audio path tells every render call about the host. */
+    struct Context
+    {
+        bool plugin = false;          // false in the standalone application
+        bool playing = false;
+        double bpm = 120.0;
+        double ppq = 0.0;             // song position in beats at the slice's first sample
+    };
+
+    /** One stream of drops: a key voice, or the free stream when no keys play.
+        The default values are the idle row. */
+    struct Voice
+    {
+        int note = -1;
+        float velocity = 1.0f;
+        bool held = false;
+        bool sustained = false;
+        int stage = 0;                // 0 idle, 1 attack, 2 hold, 3 release
+        float level = 0.0f;
+        double timer = 0.0;           // samples to the next free-rhythm drop
+        int burstLeft = 0;            // grid drops still due in this step
+        double burstInterval = 1.0;   // samples between the drops of a grid step
+        std::uint64_t order = 0;      // note counter stamp of the last note-on
+    };
+
+    /** ECHO's lines and state. */
+    struct EchoState
+    {
+        double sampleRate = 44100.0;
+        std::vector<float> lineL, lineR;
+        int writeIndex = 0;
+        double delay = 0.0;           // smoothed, in samples; 0 = not set yet
+        double wowPhase = 0.0, flutterPhase = 0.0;
+        float lowL = 0.0f, lowR = 0.0f;
+        float highL = 0.0f, highR = 0.0f;
+        float low2L = 0.0f, low2R = 0.0f;
+        double reversePhase = 0.0;
+        int lastType = 0;
+        bool wasOn = false;
+
+        /** Sizes the lines for a rate (4 s each) and clears everything. Allocates. */
+        void prepare (double rate);
+
+        /** Silent lines and a fresh state; type, on-flag and rate stay. */
+        void clear() noexcept;
+    };
+
+    /** SPACE's lines and state. */
+    struct SpaceState
+    {
+        static constexpr int numDiffusers = 4;
+        static constexpr int numLines = 8;
+
+        double sampleRate = 44100.0;
+        std::vector<float> predelayLine;
+        int predelayIndex = 0;
+        std::array<std::vector<float>, numDiffusers> diffusers;
+        std::array<int, numDiffusers> diffuserIndex {};
+        std::array<int, numDiffusers> diffuserLength {};
+        std::array<std::vector<float>, numLines> lines;
+        std::array<int, numLines> lineWrite {};
+        std::array<float, numLines> damp {};
+        double modPhase = 0.0;
+        float sizeSmoothed = 0.5f;
+        std::array<float, 12> springIn {}, springOut {};
+        float springLow = 0.0f, springHigh = 0.0f;
+        std::vector<float> shimmerLine;
+        int shimmerIndex = 0;
+        double shimmerPhase = 0.0;
+        float shimmerIn = 0.0f;
+        float shimmerHigh = 0.0f;
+        float shimmerOut = 0.0f;
+        int lastType = 0;
+        bool wasOn = false;
+
+        /** Sizes every line for a rate and clears everything. Allocates. */
+        void prepare (double rate);
+
+        /** Silent lines and a fresh state; size glide, type, on-flag, rate and lengths stay. */
+        void clear() noexcept;
+    };
+
+    /** One drop as the user interface draws it. */
+    struct DisplayGrain
+    {
+        float position = 0.0f;
+        float startPosition = 0.0f;
+        float span = 0.0f;
+        float loudness = 0.0f;
+        float pitch = 0.0f;
+        float pan = 0.5f;
+        bool reverse = false;
+        int thread = 0;
+    };
+
+    /** The snapshot the audio thread publishes under `displayLock`; readers copy it whole. */
+    struct Display
+    {
+        std::array<DisplayGrain, displayGrainCount> grains {};
+        int grainCount = 0;
+        std::array<float, overviewBins> liveOverview {};
+        float liveFill = 0.0f;
+        float playPosition = 0.35f;
+        float spray = 0.0f;
+        float sizeFraction = 0.0f;
+        float freezeFade = 0.0f;
+        float outMeter = 0.0f, inMeter = 0.0f;
+        float toneDisplay = 1.0f;
+        int liveSource = 0;
+        int soundingVoices = 0;
+        int activeGrains = 0;
+        bool sounding = false;
+        bool hasSource = false;
+        double sourceSeconds = 0.0;
+        float thread = 0.0f;
+        std::array<bool, numSlots> slotHasSound {};
+        int recordState = 0;
+        float recordSeconds = 0.0f;
+        float takePeak = 0.0f;
+        bool auditionPresent = false;
+        std::uint64_t grainsSpawned = 0;
+    };
+
+    using Slots = std::array<SamplePtr, numSlots>;
+
+    GrainEngine();
+
+    /** Sizes every buffer for a rate (48000 Hz when the rate is missing or not
+        finite) and resets. Allocates: call it before audio runs. */
+    void prepare (double newSampleRate, int maximumBlockSize);
+
+    /** Stops every drop and clears the working state; slots, takes, buffer sizes,
+        clocks and the generator survive. Audio thread or before audio starts. */
+    void reset() noexcept;
+
+    /** Renders one slice in place: the slice holds the input on entry and the output
+        on return (channel 0 left, channel 1 right; a single channel serves as both).
+        `values` are the 75 parameter values in table order. Audio thread only. */
+    void render (const float* values, juce::AudioBuffer<float>& slice, const Context& context) noexcept;
+
+    /** True when a sound is long enough to play; shorter ones count as no sound. */
+    static bool holdsSound (const SamplePtr& sound) noexcept
+    {
+        return sound != nullptr && sound->buffer.getNumSamples() >= minSoundSamples;
+    }
+
+    //==============================================================================
+    double sampleRate = 48000.0;
+
+    // Thread slots: `threads` is what the processor publishes (under threadLock);
+    // `activeThreads` is the audio thread's own copy, the only one the stages read.
+    juce::SpinLock threadLock;
+    Slots threads;
+    Slots activeThreads;
+
+    // Audition of a MAP sound.
+    SamplePtr audition;               // pending sound, empty to stop (under threadLock)
+    SamplePtr auditionNow;
+    SamplePtr auditionOld;
+    double auditionPos = 0.0;
+    double auditionOldPos = 0.0;
+    float auditionFade = 1.0f;
+    bool auditionChanged = false;     // under threadLock, set together with `audition`
+
+    // Take recorder.
+    std::vector<float> takeL, takeR;
+    std::atomic<int> recordState { recordIdle };
+    std::atomic<int> recordCommand { commandNone };
+    std::atomic<int> recordedFrames { 0 };
+    bool recordFromInput = true;
+    float takePeak = 0.0f;
+
+    // LIVE ring: the last eight seconds of input.
+    std::vector<float> liveL, liveR;
+    int liveLength = 1;
+    int liveWrite = 0;
+    std::array<float, overviewBins> liveOverview {};
+    std::uint64_t liveWritten = 0;
+
+    // Drops.
+    std::array<Grain, numGrains> grains {};
+    double dropRate = 14.0;
+    int activeGrains = 0;
+    std::uint64_t grainsSpawned = 0;
+
+    // Envelope tables SOFT, DROP, SWELL, GLASS (the order of the SHAPE choice).
+    std::array<std::array<float, shapePoints>, numShapes> shapes {};
+
+    // Voices.
+    std::array<Voice, numVoices> voices {};
+    std::uint64_t noteCounter = 0;
+    bool sustain = false;
+    float pitchBend = 0.0f;           // semitones
+    Voice freeStream;                 // the stream that runs without keys
+    float freeGate = 0.0f;
+
+    // Time and motion.
+    double clock = 0.0;               // beats
+    std::int64_t lastStep = std::numeric_limits<std::int64_t>::min();
+    double scanOffset = 0.0;
+    float freezeFade = 0.0f;
+    std::uint64_t randomState = 16801;
+
+    // COLOR and mixer state.
+    float colorFilterL[2] {};
+    float colorFilterR[2] {};
+    float lowCutState[2] {};
+    float colorHeldL = 0.0f;
+    float colorHeldR = 0.0f;
+    float colorHoldCounter = 0.0f;
+    float toneSmoothed = -1.0f;       // negative: COLOR snaps its smoothers on the next call
+    float resonanceSmoothed = 0.0f;
+    float mixSmoothed = -1.0f;        // the three mixer smoothers: negative = snap next time
+    float volumeSmoothed = -1.0f;
+    float widthSmoothed = -1.0f;
+    float driveSmoothed = 0.0f;
+    float bitsSmoothed = 0.0f;
+
+    EchoState echo;
+    SpaceState space;
+
+    // Scratch for one sub-block.
+    std::vector<float> dropsL, dropsR;
+    std::vector<float> wetL, wetR;
+    std::vector<float> inputL, inputR;
+    std::vector<float> spaceInL, spaceInR;
+
+    // What the user interface sees.
+    juce::SpinLock displayLock;
+    Display display;
+    float outMeter = 0.0f;
+    float inMeter = 0.0f;
+
+private:
+    void fillShapes() noexcept;
+
+    // Steps of render(), in the order it calls them.
+    void takeOverSounds() noexcept;
+    void takeRecordCommand() noexcept;
+    float readInput (const juce::AudioBuffer<float>& slice, int start, int n) noexcept;
+    void renderDrops (int n) noexcept;
+    float writeOutput (juce::AudioBuffer<float>& slice, int start, int n) noexcept;
+
+    static void writeSilence (juce::AudioBuffer<float>& slice) noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE (GrainEngine)
+};
+
+} // namespace orvo::velunor

@@ -1,0 +1,404 @@
+#include "processor/OrvoVelunorProcessor.h"
+
+#include "views/StepNames.h"
+
+using namespace orvo::velunor;
+
+namespace
+{
+    const char* const padAxisLetters[] = { "X", "Y", "Z", "W" };
+    constexpr float padAxisDefaults[] = { 0.5f, 0.5f, 0.0f, 0.0f };
+
+    juce::String signOf (float v) { return v > 0.0f ? "+" : ""; }
+
+    bool nearWhole (float v, float tolerance) { return std::abs (v - std::round (v)) <= tolerance; }
+
+    /** The number inside a display text: skips any prefix ("x ") and stops at the unit. */
+    double leadingNumber (const juce::String& text)
+    {
+        auto t = text.getCharPointer();
+        while (! t.isEmpty() && ! (t.isDigit() || *t == '-' || *t == '+' || *t == '.'))
+            ++t;
+        return juce::CharacterFunctions::readDoubleValue (t);
+    }
+
+    /** Puts one sound on a slot as an undo step; swaps never merge. */
+    class ThreadSwap final : public juce::UndoableAction
+    {
+    public:
+        ThreadSwap (std::function<void (SamplePtr)> applyFn, SamplePtr beforeSound, SamplePtr afterSound)
+            : apply (std::move (applyFn)), before (std::move (beforeSound)), after (std::move (afterSound)) {}
+
+        bool perform() override { apply (after); return true; }
+        bool undo() override    { apply (before); return true; }
+        int getSizeInUnits() override { return 1; }
+
+    private:
+        std::function<void (SamplePtr)> apply;
+        SamplePtr before, after;
+    };
+}
+
+//==============================================================================
+juce::File presetsFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userMusicDirectory)
+        .getChildFile ("Marvesk")
+        .getChildFile ("ORVO VELUNOR")
+        .getChildFile ("Presets");
+}
+
+juce::AudioFormatManager& basicFormats()
+{
+    static juce::AudioFormatManager manager;
+    if (manager.getNumKnownFormats() == 0)
+        manager.registerBasicFormats();
+    return manager;
+}
+
+//==============================================================================
+juce::String OrvoVelunorProcessor::valueText (const ParamSpec& spec, float v)
+{
+    const auto& unit = spec.unit;
+
+    if (unit == "BPM")  return juce::String (v, 1) + " BPM";
+    if (unit == "ms")   return juce::String (juce::roundToInt (v)) + " ms";
+    if (unit == "s")    return juce::String (v, v < 10.0f ? 2 : 1) + " s";
+
+    if (unit == "Hz")
+    {
+        // The rule is picked by the value itself, before it is rounded.
+        if (v >= 1000.0f)  return juce::String (v / 1000.0f, v < 10000.0f ? 2 : 1) + " kHz";
+        if (v < 10.0f)     return juce::String (v, 2) + " Hz";
+        return juce::String (juce::roundToInt (v)) + " Hz";
+    }
+
+    if (unit == "x")    return "x " + juce::String (v, 2);
+
+    if (unit == "thread")
+        return nearWhole (v, 0.02f) ? juce::String (juce::roundToInt (v) + 1)
+                                    : juce::String (v + 1.0f, 1);
+
+    if (unit == "st")
+        return signOf (v) + (nearWhole (v, 0.05f) ? juce::String (juce::roundToInt (v)) : juce::String (v, 1)) + " st";
+
+    if (unit == "ct")   return signOf (v) + juce::String (juce::roundToInt (v)) + " ct";
+    if (unit == "/s")   return (v < 10.0f ? juce::String (v, 1) : juce::String (juce::roundToInt (v))) + " / s";
+    if (unit == "dB")   return signOf (v) + juce::String (v, 1) + " dB";
+
+    if (spec.max <= 2.0f)
+        return juce::String (juce::roundToInt (v * 100.0f)) + "%";
+
+    return juce::String (v, 2);
+}
+
+float OrvoVelunorProcessor::valueFromText (const ParamSpec& spec, const juce::String& text)
+{
+    const auto t = text.trim().toLowerCase();
+    auto v = leadingNumber (t);
+    const auto& unit = spec.unit;
+
+    if (unit == "thread")
+        v -= 1.0;
+    else if (unit == "Hz" && t.contains ("khz"))
+        v *= 1000.0;
+    else if (unit.isEmpty() || unit == "%")
+    {
+        // Shares are shown as percentages. A bare number that cannot be a share is
+        // read as a percentage too, so typing "35" means 35%.
+        if (spec.max <= 2.0f && (t.endsWith ("%") || v < spec.min || v > spec.max))
+            v /= 100.0;
+    }
+
+    if (! std::isfinite (v))
+        return spec.defaultValue;
+
+    return juce::jlimit (spec.min, spec.max, (float) v);
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout OrvoVelunorProcessor::createLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    for (const auto& spec : paramSpecs())
+    {
+        const juce::ParameterID id { spec.id, 1 };
+
+        switch (spec.kind)
+        {
+            case ParamSpec::continuous:
+            {
+                // The table lives until exit, so the text functions may hold a reference to it.
+                const auto attributes = juce::AudioParameterFloatAttributes()
+                    .withLabel (spec.unit)
+                    .withStringFromValueFunction ([&spec] (float v, int) { return valueText (spec, v); })
+                    .withValueFromStringFunction ([&spec] (const juce::String& t) { return valueFromText (spec, t); });
+                layout.add (std::make_unique<juce::AudioParameterFloat> (id, spec.name, travelOf (spec),
+                                                                         spec.defaultValue, attributes));
+                break;
+            }
+            case ParamSpec::integer:
+                layout.add (std::make_unique<juce::AudioParameterInt> (id, spec.name, (int) spec.min, (int) spec.max,
+                                                                       (int) spec.defaultValue,
+                                                                       juce::AudioParameterIntAttributes().withLabel (spec.unit)));
+                break;
+            case ParamSpec::onOff:
+                layout.add (std::make_unique<juce::AudioParameterBool> (id, spec.name, spec.defaultValue >= 0.5f));
+                break;
+            case ParamSpec::choice:
+            default:
+                layout.add (std::make_unique<juce::AudioParameterChoice> (id, spec.name, spec.choices, (int) spec.defaultValue));
+                break;
+        }
+    }
+
+    for (int axis = 0; axis < 4; ++axis)
+        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { juce::String ("pad") + padAxisLetters[axis], 1 },
+                                                                 juce::String ("WXYZ ") + padAxisLetters[axis],
+                                                                 juce::NormalisableRange<float> (0.0f, 1.0f),
+                                                                 padAxisDefaults[axis]));
+    return layout;
+}
+
+//==============================================================================
+OrvoVelunorProcessor::OrvoVelunorProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, &undoManager, "ORVO_VELUNOR", createLayout())
+{
+    const auto& specs = paramSpecs();
+    for (int i = 0; i < numParams; ++i)
+    {
+        params[i] = apvts.getParameter (specs[(size_t) i].id);
+        rawValues[i] = apvts.getRawParameterValue (specs[(size_t) i].id);
+        jassert (params[i] != nullptr && rawValues[i] != nullptr);
+    }
+
+    const auto defaults = defaultValues();
+    for (int i = 0; i < numParams; ++i)
+    {
+        blockValues[i] = defaults[(size_t) i];
+        heardValues[i] = defaults[(size_t) i];
+    }
+
+    setThread (0, makeFactoryThread());
+
+    // Only an absolute path is trusted: a relative one would depend on the host's
+    // working folder.
+    const auto remembered = mapFolderFile().loadFileAsString().trim();
+    map.setFolder (juce::File::isAbsolutePath (remembered) ? juce::File (remembered) : juce::File());
+
+    startTimer (100);
+}
+
+OrvoVelunorProcessor::~OrvoVelunorProcessor()
+{
+    stopTimer();
+}
+
+//==============================================================================
+const juce::String OrvoVelunorProcessor::getName() const { return "ORVO VELUNOR"; }
+void OrvoVelunorProcessor::releaseResources() {}
+double OrvoVelunorProcessor::getTailLengthSeconds() const { return 10.0; }
+bool OrvoVelunorProcessor::acceptsMidi() const { return true; }
+bool OrvoVelunorProcessor::producesMidi() const { return false; }
+bool OrvoVelunorProcessor::hasEditor() const { return true; }
+
+juce::AudioProcessorEditor* OrvoVelunorProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+int OrvoVelunorProcessor::getNumPrograms() { return (int) factoryPresets().size(); }
+int OrvoVelunorProcessor::getCurrentProgram() { return currentProgram; }
+
+void OrvoVelunorProcessor::setCurrentProgram (int index)
+{
+    if (index != currentProgram)
+        loadFactoryPreset (index);
+}
+
+const juce::String OrvoVelunorProcessor::getProgramName (int index)
+{
+    const auto& presets = factoryPresets();
+    return juce::isPositiveAndBelow (index, (int) presets.size()) ? presets[(size_t) index].name : juce::String();
+}
+
+void OrvoVelunorProcessor::changeProgramName (int, const juce::String&) {}
+
+bool OrvoVelunorProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto in = layouts.getMainInputChannelSet();
+    const auto out = layouts.getMainOutputChannelSet();
+    return in == out && (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo());
+}
+
+//==============================================================================
+void OrvoVelunorProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    engine.prepare (sampleRate, samplesPerBlock);
+}
+
+void OrvoVelunorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+    midi.clear();
+
+    for (auto ch = getTotalNumInputChannels(); ch < buffer.getNumChannels(); ++ch)
+        buffer.clear (ch, 0, buffer.getNumSamples());
+
+    // A host may hand us anything: non-finite values fall back to the default and
+    // everything is held to its range before the engine sees it.
+    const auto& specs = paramSpecs();
+    for (int i = 0; i < numParams; ++i)
+    {
+        const auto& spec = specs[(size_t) i];
+        const auto v = rawValues[i]->load (std::memory_order_relaxed);
+        blockValues[i] = std::isfinite (v) ? juce::jlimit (spec.min, spec.max, v) : spec.defaultValue;
+    }
+
+    GrainEngine::Context context;
+    context.plugin = wrapperType != wrapperType_Standalone;
+
+    constexpr int sliceLength = 64;
+    for (int start = 0; start < buffer.getNumSamples(); start += sliceLength)
+    {
+        const auto length = juce::jmin (sliceLength, buffer.getNumSamples() - start);
+        juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+        engine.render (blockValues, slice, context);
+    }
+
+    for (int i = 0; i < numParams; ++i)
+        heardValues[i].store (blockValues[i], std::memory_order_relaxed);
+    heartbeat.store (juce::Time::getMillisecondCounter());
+}
+
+//==============================================================================
+void OrvoVelunorProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto state = apvts.copyState();
+    state.setProperty ("presetName", presetName, nullptr);
+    state.setProperty ("factory", currentProgram, nullptr);
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void OrvoVelunorProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
+        return;   // damaged or foreign: keep what we have
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    presetName = tree.getProperty ("presetName", "INIT").toString();
+    currentProgram = juce::jlimit (0, getNumPrograms() - 1, (int) tree.getProperty ("factory", 0));
+    apvts.replaceState (tree);
+}
+
+//==============================================================================
+void OrvoVelunorProcessor::setThread (int slot, SamplePtr sound)
+{
+    if (sound != nullptr)
+        keepAlive.push_back (sound);
+
+    slot = juce::jlimit (0, 4, slot);
+    {
+        const juce::SpinLock::ScopedLockType lock (engine.threadLock);
+        // keepAlive also holds the old sound, so nothing is freed under the lock.
+        engine.threads[(size_t) slot] = std::move (sound);
+    }
+    sweepSamples();
+}
+
+void OrvoVelunorProcessor::sweepSamples()
+{
+    std::array<SamplePtr, 5> inUse;
+    for (size_t i = 0; i < inUse.size(); ++i)
+    {
+        const juce::SpinLock::ScopedLockType lock (engine.threadLock);
+        inUse[i] = engine.threads[i];
+    }
+
+    // A sound may sit in the list several times (two slots, undo then redo). It is
+    // unused when the list's own copies are all that hold it; comparing the use count
+    // with 1 alone would keep such a sound forever.
+    std::vector<SamplePtr> kept;
+    kept.reserve (keepAlive.size());
+    for (size_t i = 0; i < keepAlive.size(); ++i)
+    {
+        const auto& sound = keepAlive[i];
+        const bool onSlot = std::find (inUse.begin(), inUse.end(), sound) != inUse.end();
+        const auto copiesHere = std::count (keepAlive.begin(), keepAlive.end(), sound);
+        if (onSlot || sound.use_count() > copiesHere)
+            kept.push_back (sound);
+    }
+    inUse = {};
+    keepAlive.swap (kept);
+    kept.clear();   // the last references of unused sounds go here, on the message thread
+}
+
+void OrvoVelunorProcessor::swapThread (int slot, SamplePtr sound, const juce::String& name)
+{
+    slot = juce::jlimit (0, 4, slot);
+    missingPaths[slot] = {};
+
+    SamplePtr before;
+    {
+        const juce::SpinLock::ScopedLockType lock (engine.threadLock);
+        before = engine.threads[(size_t) slot];
+    }
+
+    undoManager.beginNewTransaction (stepName (name));
+    undoManager.perform (new ThreadSwap ([this, slot] (SamplePtr s) { setThread (slot, std::move (s)); },
+                                         std::move (before), std::move (sound)));
+}
+
+bool OrvoVelunorProcessor::loadThread (const juce::File& file, int slot)
+{
+    auto sound = loadSample (file, basicFormats());
+    if (sound == nullptr)
+        return false;
+
+    const auto name = "THREAD " + juce::String (slot + 1) + "  " + sound->name;
+    swapThread (slot, std::move (sound), name);
+    return true;
+}
+
+int OrvoVelunorProcessor::firstFreeThread()
+{
+    for (int slot = 0; slot < 5; ++slot)
+    {
+        const juce::SpinLock::ScopedLockType lock (engine.threadLock);
+        if (engine.threads[(size_t) slot] == nullptr)
+            return slot;
+    }
+    return -1;
+}
+
+//==============================================================================
+void OrvoVelunorProcessor::loadFactoryPreset (int index)
+{
+    const auto& presets = factoryPresets();
+    if (! juce::isPositiveAndBelow (index, (int) presets.size()))
+        return;
+
+    const auto& preset = presets[(size_t) index];
+    undoManager.beginNewTransaction (stepName ("PRESET  " + preset.name.toUpperCase()));
+    for (int i = 0; i < numParams; ++i)
+        params[i]->setValueNotifyingHost (params[i]->convertTo0to1 (preset.values[i]));
+
+    presetName = preset.name;
+    currentProgram = index;
+}
+
+void OrvoVelunorProcessor::timerCallback()
+{
+    sweepSamples();
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new OrvoVelunorProcessor();
+}

@@ -1,0 +1,501 @@
+#include "engine/GrainEngine.h"
+#include "params/ParamTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+using orvo::velunor::GrainEngine;
+using orvo::velunor::Sample;
+using orvo::velunor::SamplePtr;
+
+namespace
+{
+    SamplePtr makeSound (int length, int channels = 2)
+    {
+        auto s = std::make_shared<Sample>();
+        s->buffer.setSize (channels, length);
+        s->buffer.clear();
+        s->sampleRate = 48000.0;
+        return s;
+    }
+
+    struct GrainEngineFixture : ::testing::Test
+    {
+        GrainEngineFixture()
+        {
+            engine.prepare (48000.0, 64);
+            // A plug-in with the transport stopped and KEYS off: nothing is born, so
+            // the pool holds only what a test puts there.
+            context.plugin = true;
+            context.playing = false;
+        }
+
+        void renderBlock (int numSamples = 64, int channels = 2)
+        {
+            juce::AudioBuffer<float> buffer (channels, numSamples);
+            buffer.clear();
+            engine.render (values.data(), buffer, context);
+        }
+
+        void addGrain (int index, int thread, bool live)
+        {
+            // Held by key voice 0 in its hold stage, so no stage ends it before its length.
+            engine.voices[0].note = 60;
+            engine.voices[0].stage = 2;
+            engine.voices[0].level = 1.0f;
+
+            auto& g = engine.grains[(size_t) index];
+            g = GrainEngine::Grain {};
+            g.active = true;
+            g.live = live;
+            g.thread = thread;
+            g.voice = 0;
+            g.length = 1 << 20;
+            ++engine.activeGrains;
+        }
+
+        std::unique_ptr<GrainEngine> enginePtr = std::make_unique<GrainEngine>();
+        GrainEngine& engine = *enginePtr;
+        std::array<float, orvo::velunor::numParams> values = orvo::velunor::defaultValues();
+        GrainEngine::Context context;
+    };
+}
+
+//==============================================================================
+TEST (GrainEngineShapes, TablesHaveTheirDefiningPoints)
+{
+    auto engine = std::make_unique<GrainEngine>();
+    const auto& soft = engine->shapes[0];
+    const auto& drop = engine->shapes[1];
+    const auto& swell = engine->shapes[2];
+    const auto& glass = engine->shapes[3];
+
+    EXPECT_FLOAT_EQ (soft[0], 0.0f);
+    EXPECT_FLOAT_EQ (soft[512], 1.0f);
+    EXPECT_NEAR (soft[1024], 0.0f, 1e-6f);
+    EXPECT_NEAR (soft[256], 0.5f, 1e-6f);
+
+    EXPECT_FLOAT_EQ (drop[0], 0.0f);
+    EXPECT_FLOAT_EQ (drop[1024], 0.0f);
+    // x = 0.04 ends DROP's attack: the decay alone is left (times 1 - x^3).
+    EXPECT_NEAR (drop[41], std::exp (-4.5f * 41.0f / 1024.0f) * (1.0f - std::pow (41.0f / 1024.0f, 3.0f)), 1e-6f);
+
+    // GLASS: rises over the first 3 %, falls over the last, flat between.
+    EXPECT_FLOAT_EQ (glass[0], 0.0f);
+    EXPECT_FLOAT_EQ (glass[1024], 0.0f);
+    EXPECT_LT (glass[30], 1.0f);
+    EXPECT_FLOAT_EQ (glass[31], 1.0f);
+    EXPECT_FLOAT_EQ (glass[993], 1.0f);
+    EXPECT_LT (glass[994], 1.0f);
+
+    for (int i = 0; i <= 1024; ++i)
+    {
+        ASSERT_EQ (swell[(size_t) i], drop[(size_t) (1024 - i)]) << i;
+        ASSERT_EQ (glass[(size_t) i], glass[(size_t) (1024 - i)]) << i;
+    }
+}
+
+//==============================================================================
+TEST_F (GrainEngineFixture, EmptyCallChangesNothing)
+{
+    const auto sound = makeSound (1000);
+    engine.threads[0] = sound;
+    engine.recordCommand = GrainEngine::commandStartInput;
+    engine.inMeter = 0.5f;
+
+    juce::AudioBuffer<float> noSamples (2, 0);
+    engine.render (values.data(), noSamples, context);
+    juce::AudioBuffer<float> noChannels (0, 64);
+    engine.render (values.data(), noChannels, context);
+
+    EXPECT_EQ (engine.activeThreads[0], nullptr);
+    EXPECT_EQ (engine.recordCommand.load(), GrainEngine::commandStartInput);
+    EXPECT_EQ (engine.recordState.load(), GrainEngine::recordIdle);
+    EXPECT_FLOAT_EQ (engine.inMeter, 0.5f);
+}
+
+TEST_F (GrainEngineFixture, ReplacingASlotStopsOnlyItsDrops)
+{
+    engine.threads[2] = makeSound (1000);
+    engine.threads[3] = makeSound (1000);
+    renderBlock();
+    ASSERT_EQ (engine.activeThreads[2], engine.threads[2]);
+
+    addGrain (0, 2, false);
+    addGrain (1, 3, false);
+    addGrain (2, 0, true);     // LIVE drops report slot 0 ...
+    addGrain (3, 2, true);     // ... or any slot: they never read a thread sound
+    addGrain (4, 2, false);
+    ASSERT_EQ (engine.activeGrains, 5);
+
+    const auto replacement = makeSound (2000);
+    {
+        // The message thread holds the lock: the take-over waits for a later call.
+        const juce::SpinLock::ScopedLockType held (engine.threadLock);
+        engine.threads[2] = replacement;
+        renderBlock();
+        EXPECT_NE (engine.activeThreads[2], replacement);
+        EXPECT_TRUE (engine.grains[0].active);
+        EXPECT_EQ (engine.activeGrains, 5);
+    }
+
+    renderBlock();
+    EXPECT_EQ (engine.activeThreads[2], replacement);
+    EXPECT_EQ (engine.activeThreads[3], engine.threads[3]);
+    EXPECT_FALSE (engine.grains[0].active);
+    EXPECT_TRUE (engine.grains[1].active);
+    EXPECT_TRUE (engine.grains[2].active);
+    EXPECT_TRUE (engine.grains[3].active);
+    EXPECT_FALSE (engine.grains[4].active);
+    EXPECT_EQ (engine.activeGrains, 3);
+}
+
+TEST_F (GrainEngineFixture, RecorderMailboxRunsWhileTheThreadLockIsBusy)
+{
+    const juce::SpinLock::ScopedLockType held (engine.threadLock);
+    engine.recordCommand = GrainEngine::commandStartMap;
+    renderBlock();
+    EXPECT_EQ (engine.recordCommand.load(), GrainEngine::commandNone);
+    EXPECT_EQ (engine.recordState.load(), GrainEngine::recordRunning);
+    EXPECT_FALSE (engine.recordFromInput);
+}
+
+//==============================================================================
+TEST_F (GrainEngineFixture, RecorderCommands)
+{
+    struct Case
+    {
+        const char* name;
+        int startCommand;      // command that begins the take
+        int framesBeforeEnd;   // recorded frames, set by hand, when the end command arrives
+        int endCommand;
+        int expectedState;
+    };
+
+    const Case cases[] {
+        { "short take dropped", GrainEngine::commandStartInput, 64, GrainEngine::commandStop, GrainEngine::recordIdle },
+        { "take from input kept", GrainEngine::commandStartInput, 65, GrainEngine::commandStop, GrainEngine::recordFinished },
+        { "take from MAP kept", GrainEngine::commandStartMap, 4000, GrainEngine::commandStop, GrainEngine::recordFinished },
+        { "cancel while armed", GrainEngine::commandStartInput, 0, GrainEngine::commandCancel, GrainEngine::recordIdle },
+        { "cancel while running", GrainEngine::commandStartMap, 4000, GrainEngine::commandCancel, GrainEngine::recordIdle },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        engine.recordState = GrainEngine::recordIdle;
+        engine.recordedFrames = 123;
+
+        engine.recordCommand = c.startCommand;
+        renderBlock (1);
+        EXPECT_EQ (engine.recordState.load(), c.startCommand == GrainEngine::commandStartInput ? GrainEngine::recordArmed
+                                                                                               : GrainEngine::recordRunning);
+        EXPECT_EQ (engine.recordFromInput, c.startCommand == GrainEngine::commandStartInput);
+        EXPECT_LE (engine.recordedFrames.load(), 1);
+
+        engine.recordedFrames = c.framesBeforeEnd;
+        engine.recordCommand = c.endCommand;
+        renderBlock (1);
+        EXPECT_EQ (engine.recordCommand.load(), GrainEngine::commandNone);
+        EXPECT_EQ (engine.recordState.load(), c.expectedState);
+        if (c.endCommand == GrainEngine::commandCancel)
+        {
+            EXPECT_EQ (engine.recordedFrames.load(), 0);
+        }
+        if (c.expectedState == GrainEngine::recordFinished)
+        {
+            EXPECT_EQ (engine.recordedFrames.load(), c.framesBeforeEnd);
+        }
+    }
+}
+
+TEST_F (GrainEngineFixture, StopAndCancelWhileIdleChangeNothing)
+{
+    for (int command : { (int) GrainEngine::commandStop, (int) GrainEngine::commandCancel, 99 })
+    {
+        engine.recordedFrames = 500;
+        engine.recordCommand = command;
+        renderBlock();
+        EXPECT_EQ (engine.recordCommand.load(), GrainEngine::commandNone) << command;
+        EXPECT_EQ (engine.recordState.load(), GrainEngine::recordIdle) << command;
+    }
+}
+
+TEST_F (GrainEngineFixture, FinishedTakeWaitsForTheTimer)
+{
+    engine.recordCommand = GrainEngine::commandStartMap;
+    renderBlock (1);
+    engine.recordedFrames = 1000;
+    engine.recordCommand = GrainEngine::commandStop;
+    renderBlock (1);
+    ASSERT_EQ (engine.recordState.load(), GrainEngine::recordFinished);
+
+    // Stop and cancel are taken but cannot touch the finished take.
+    for (int command : { (int) GrainEngine::commandStop, (int) GrainEngine::commandCancel })
+    {
+        engine.recordCommand = command;
+        renderBlock();
+        EXPECT_EQ (engine.recordCommand.load(), GrainEngine::commandNone);
+        EXPECT_EQ (engine.recordState.load(), GrainEngine::recordFinished);
+        EXPECT_EQ (engine.recordedFrames.load(), 1000);
+    }
+
+    // A new start stays in the mailbox until the timer has collected the take.
+    engine.recordCommand = GrainEngine::commandStartInput;
+    renderBlock();
+    renderBlock();
+    EXPECT_EQ (engine.recordCommand.load(), GrainEngine::commandStartInput);
+    EXPECT_EQ (engine.recordState.load(), GrainEngine::recordFinished);
+    EXPECT_EQ (engine.recordedFrames.load(), 1000);
+    EXPECT_FALSE (engine.recordFromInput);
+
+    int expected = GrainEngine::recordFinished;
+    ASSERT_TRUE (engine.recordState.compare_exchange_strong (expected, GrainEngine::recordIdle));
+    renderBlock();
+    EXPECT_EQ (engine.recordCommand.load(), GrainEngine::commandNone);
+    EXPECT_EQ (engine.recordState.load(), GrainEngine::recordArmed);
+    EXPECT_EQ (engine.recordedFrames.load(), 0);
+    EXPECT_TRUE (engine.recordFromInput);
+}
+
+//==============================================================================
+TEST_F (GrainEngineFixture, NewAuditionPushesThePlayingOneOut)
+{
+    const auto first = makeSound (48000);
+    const auto second = makeSound (48000);
+
+    engine.audition = first;
+    engine.auditionChanged = true;
+    renderBlock (1);
+    ASSERT_EQ (engine.auditionNow, first);
+    EXPECT_FALSE (engine.auditionChanged);
+
+    engine.auditionPos = 1234.0;
+    engine.auditionFade = 1.0f;
+    engine.audition = second;
+    engine.auditionChanged = true;
+    renderBlock (1);
+
+    EXPECT_EQ (engine.auditionOld, first);
+    EXPECT_EQ (engine.auditionNow, second);
+    EXPECT_EQ (engine.audition, second);     // the pending slot keeps its own copy
+    EXPECT_FALSE (engine.auditionChanged);
+    // One sample may have played since the take-over.
+    EXPECT_NEAR (engine.auditionOldPos, 1234.0, 1.01);
+    EXPECT_NEAR (engine.auditionPos, 0.0, 1.01);
+    EXPECT_NEAR (engine.auditionFade, 0.0f, 0.01f);
+}
+
+TEST_F (GrainEngineFixture, ResetClearsTheWorkingStateAndKeepsTheRest)
+{
+    const auto slot = makeSound (1000);
+    const auto pending = makeSound (1000);
+    engine.threads[1] = slot;
+    engine.activeThreads[1] = slot;
+    engine.audition = pending;
+    engine.auditionChanged = true;
+    engine.auditionNow = makeSound (1000);
+    engine.auditionOld = makeSound (1000);
+
+    addGrain (7, 1, false);
+    engine.grainsSpawned = 40;
+    engine.liveL[5] = engine.liveR[9] = 0.5f;
+    engine.liveWrite = 77;
+    engine.liveWritten = 77;
+    engine.liveOverview[3] = 0.5f;
+    engine.voices[4].stage = 3;
+    engine.voices[4].note = 64;
+    engine.freeStream.burstLeft = 3;
+    engine.freeGate = 0.7f;
+    engine.colorFilterL[1] = engine.colorHeldR = engine.colorHoldCounter = 0.3f;
+    engine.lowCutState[0] = 0.2f;
+    engine.toneSmoothed = 5000.0f;
+    engine.mixSmoothed = engine.volumeSmoothed = engine.widthSmoothed = 0.5f;
+    engine.echo.lineL[10] = 0.4f;
+    engine.echo.writeIndex = 12;
+    engine.echo.lastType = 2;
+    engine.space.lines[5][3] = 0.4f;
+    engine.space.sizeSmoothed = 0.8f;
+    engine.lastStep = 12;
+    engine.scanOffset = 0.25;
+    engine.outMeter = engine.inMeter = 0.6f;
+
+    engine.clock = 33.0;
+    engine.randomState = 999;
+    engine.dropRate = 20.0;
+    engine.noteCounter = 9;
+    engine.sustain = true;
+    engine.pitchBend = 1.5f;
+    engine.freezeFade = 0.4f;
+    engine.recordState = GrainEngine::recordRunning;
+    engine.recordedFrames = 300;
+
+    engine.reset();
+
+    EXPECT_FALSE (engine.grains[7].active);
+    EXPECT_EQ (engine.activeGrains, 0);
+    EXPECT_EQ (engine.grainsSpawned, 0u);
+    EXPECT_EQ (engine.liveL[5], 0.0f);
+    EXPECT_EQ (engine.liveR[9], 0.0f);
+    EXPECT_EQ (engine.liveWrite, 0);
+    EXPECT_EQ (engine.liveWritten, 0u);
+    EXPECT_EQ (engine.liveOverview[3], 0.0f);
+    EXPECT_EQ (engine.liveLength, 384000);
+    EXPECT_EQ (engine.voices[4].stage, 0);
+    EXPECT_EQ (engine.voices[4].note, -1);
+    EXPECT_EQ (engine.voices[4].burstInterval, 1.0);
+    EXPECT_EQ (engine.freeStream.burstLeft, 0);
+    EXPECT_EQ (engine.freeStream.velocity, 1.0f);
+    EXPECT_EQ (engine.freeGate, 0.0f);
+    EXPECT_EQ (engine.colorFilterL[1], 0.0f);
+    EXPECT_EQ (engine.colorHeldR, 0.0f);
+    EXPECT_EQ (engine.colorHoldCounter, 0.0f);
+    EXPECT_EQ (engine.lowCutState[0], 0.0f);
+    EXPECT_LT (engine.toneSmoothed, 0.0f);
+    EXPECT_LT (engine.mixSmoothed, 0.0f);
+    EXPECT_LT (engine.volumeSmoothed, 0.0f);
+    EXPECT_LT (engine.widthSmoothed, 0.0f);
+    EXPECT_EQ (engine.echo.lineL[10], 0.0f);
+    EXPECT_EQ (engine.echo.writeIndex, 0);
+    EXPECT_EQ (engine.echo.lastType, 2);
+    EXPECT_EQ (engine.space.lines[5][3], 0.0f);
+    EXPECT_FLOAT_EQ (engine.space.sizeSmoothed, 0.8f);
+    EXPECT_EQ (engine.lastStep, std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ (engine.scanOffset, 0.0);
+    EXPECT_EQ (engine.auditionNow, nullptr);
+    EXPECT_EQ (engine.auditionOld, nullptr);
+    EXPECT_EQ (engine.outMeter, 0.0f);
+    EXPECT_EQ (engine.inMeter, 0.0f);
+
+    EXPECT_EQ (engine.threads[1], slot);
+    EXPECT_EQ (engine.activeThreads[1], slot);
+    EXPECT_EQ (engine.audition, pending);
+    EXPECT_TRUE (engine.auditionChanged);
+    EXPECT_EQ (engine.clock, 33.0);
+    EXPECT_EQ (engine.randomState, 999u);
+    EXPECT_EQ (engine.dropRate, 20.0);
+    EXPECT_EQ (engine.noteCounter, 9u);
+    EXPECT_TRUE (engine.sustain);
+    EXPECT_EQ (engine.pitchBend, 1.5f);
+    EXPECT_EQ (engine.freezeFade, 0.4f);
+    EXPECT_EQ (engine.recordState.load(), GrainEngine::recordRunning);
+    EXPECT_EQ (engine.recordedFrames.load(), 300);
+    EXPECT_EQ (engine.takeL.size(), (size_t) (48000 * 60));
+}
+
+//==============================================================================
+TEST (GrainEnginePrepare, SizesFollowTheRate)
+{
+    struct Case { double rate; double engineRate; int live; int take; int echo; };
+    const Case cases[] {
+        { 48000.0, 48000.0, 384000, 2880000, 192016 },
+        { 192000.0, 192000.0, 1536000, 5760000, 768016 },
+        { 100.0, 100.0, 1024, 6000, 416 },
+        { 0.0, 48000.0, 384000, 2880000, 192016 },
+        { -44100.0, 48000.0, 384000, 2880000, 192016 },
+        { std::numeric_limits<double>::quiet_NaN(), 48000.0, 384000, 2880000, 192016 },
+        { std::numeric_limits<double>::infinity(), 48000.0, 384000, 2880000, 192016 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rate);
+        auto engine = std::make_unique<GrainEngine>();
+        engine->prepare (c.rate, 512);
+        EXPECT_EQ (engine->sampleRate, c.engineRate);
+        EXPECT_EQ (engine->liveLength, c.live);
+        EXPECT_EQ ((int) engine->liveL.size(), c.live);
+        EXPECT_EQ ((int) engine->takeR.size(), c.take);
+        EXPECT_EQ ((int) engine->echo.lineR.size(), c.echo);
+        EXPECT_EQ (engine->echo.sampleRate, c.engineRate);
+        EXPECT_EQ (engine->space.sampleRate, c.engineRate);
+        EXPECT_EQ (engine->dropsL.size(), 256u);
+        EXPECT_EQ (engine->spaceInR.size(), 256u);
+    }
+}
+
+TEST (GrainEnginePrepare, NewTakeSizeCancelsTheTakeButTheSameSizeKeepsIt)
+{
+    auto engine = std::make_unique<GrainEngine>();
+    engine->prepare (48000.0, 512);
+    engine->takeL[10] = 0.5f;
+    engine->recordState = GrainEngine::recordFinished;
+    engine->recordedFrames = 100;
+
+    engine->prepare (48000.0, 128);
+    EXPECT_EQ (engine->recordState.load(), GrainEngine::recordFinished);
+    EXPECT_EQ (engine->recordedFrames.load(), 100);
+    EXPECT_EQ (engine->takeL[10], 0.5f);
+
+    engine->prepare (44100.0, 128);
+    EXPECT_EQ (engine->recordState.load(), GrainEngine::recordIdle);
+    EXPECT_EQ (engine->recordedFrames.load(), 0);
+    EXPECT_EQ (engine->takeL.size(), (size_t) (44100 * 60));
+}
+
+TEST (GrainEngineRender, BeforePrepareIsSilentAndHarmless)
+{
+    auto engine = std::make_unique<GrainEngine>();
+    const auto values = orvo::velunor::defaultValues();
+    engine->recordCommand = GrainEngine::commandStartInput;
+
+    for (int channels : { 1, 2 })
+    {
+        juce::AudioBuffer<float> buffer (channels, 300);
+        for (int c = 0; c < channels; ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.5f, 300);
+
+        engine->render (values.data(), buffer, {});
+        for (int c = 0; c < channels; ++c)
+            EXPECT_EQ (buffer.getMagnitude (c, 0, 300), 0.0f);
+    }
+
+    // The mailbox waits for a prepared engine instead of arming a take with no buffer.
+    EXPECT_EQ (engine->recordState.load(), GrainEngine::recordIdle);
+}
+
+TEST_F (GrainEngineFixture, BrokenInputIsCleanedAndTheOutputStaysFinite)
+{
+    for (int channels : { 1, 2 })
+    {
+        juce::AudioBuffer<float> buffer (channels, 300);   // more than one sub-block
+        for (int c = 0; c < channels; ++c)
+        {
+            auto* data = buffer.getWritePointer (c);
+            for (int j = 0; j < 300; ++j)
+                data[j] = (j % 3 == 0) ? std::numeric_limits<float>::quiet_NaN()
+                        : (j % 3 == 1) ? std::numeric_limits<float>::infinity()
+                                       : -std::numeric_limits<float>::infinity();
+        }
+
+        engine.render (values.data(), buffer, context);
+
+        for (int c = 0; c < channels; ++c)
+            for (int j = 0; j < 300; ++j)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (c, j))) << c << " " << j;
+        EXPECT_EQ (buffer.getMagnitude (0, 300), 0.0f);
+        EXPECT_EQ (engine.inMeter, 0.0f);
+        for (int j = 0; j < 44; ++j)   // the last sub-block's cleaned input
+        {
+            EXPECT_EQ (engine.inputL[(size_t) j], 0.0f);
+            EXPECT_EQ (engine.inputR[(size_t) j], 0.0f);
+        }
+        for (float v : engine.liveL)
+            ASSERT_TRUE (std::isfinite (v));
+    }
+}
+
+TEST_F (GrainEngineFixture, MetersFollowTheInput)
+{
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    buffer.setSample (1, 10, -0.75f);
+    engine.render (values.data(), buffer, context);
+    EXPECT_FLOAT_EQ (engine.inMeter, 0.75f);
+
+    renderBlock();
+    EXPECT_FLOAT_EQ (engine.inMeter, 0.675f);
+}

@@ -1,0 +1,67 @@
+// Loads the built VST3 module through the framework's VST3 host, so the real entry
+// points, bus set-up and state bytes are exercised as a host would.
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    juce::File vst3Bundle()
+    {
+        // .../ORVO VELUNOR.vst3/Contents/<arch>/ORVO VELUNOR.so
+        return juce::File (ORVO_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+    }
+}
+
+TEST (Vst3Module, LoadsReportsAndRoundTripsItsState)
+{
+    const auto bundle = vst3Bundle();
+    ASSERT_TRUE (bundle.isDirectory()) << bundle.getFullPathName();
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, bundle.getFullPathName());
+    ASSERT_EQ (found.size(), 1);
+
+    const auto& description = *found[0];
+    EXPECT_EQ (description.name, "ORVO VELUNOR");
+    EXPECT_EQ (description.manufacturerName, "Marvesk");
+    EXPECT_EQ (description.version, "0.2.1");
+    EXPECT_TRUE (description.isInstrument);
+
+    juce::String error;
+    auto first = format.createInstanceFromDescription (description, 48000.0, 512, error);
+    ASSERT_NE (first, nullptr) << error;
+
+    EXPECT_EQ (first->getName(), "ORVO VELUNOR");
+    EXPECT_TRUE (first->acceptsMidi());
+    EXPECT_EQ (first->getMainBusNumInputChannels(), 2);
+    EXPECT_EQ (first->getMainBusNumOutputChannels(), 2);
+
+    // 79 parameters of ours; the wrapper adds its bypass and MIDI-controller ones.
+    EXPECT_GE (first->getParameters().size(), 79);
+    auto* size = first->getParameters()[4];
+    EXPECT_EQ (size->getName (100), "SIZE");
+    size->setValueNotifyingHost (0.8f);
+
+    juce::MemoryBlock state;
+    first->getStateInformation (state);
+    EXPECT_GT (state.getSize(), 8u);
+
+    auto second = format.createInstanceFromDescription (description, 48000.0, 512, error);
+    ASSERT_NE (second, nullptr) << error;
+    EXPECT_NE (second->getParameters()[4]->getValue(), size->getValue());
+    second->setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_NEAR (second->getParameters()[4]->getValue(), 0.8f, 1e-5f);
+
+    // A block of audio through the module stays finite.
+    first->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    first->processBlock (buffer, midi);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 512; ++i)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
+    first->releaseResources();
+}
