@@ -220,6 +220,14 @@ public:
         `values` are the 75 parameter values in table order. Audio thread only. */
     void render (const float* values, juce::AudioBuffer<float>& slice, const Context& context) noexcept;
 
+    // Effect stages of render(), each in its own source file. Public so that tests can
+    // drive one stage alone over the scratch buffers.
+    void runColor (const float* values, int n) noexcept;                  // dropsL/R in place
+    void switchEcho (const float* values) noexcept;                       // switch-on and type-change clears
+    void runEcho (const float* values, double tempo, int n) noexcept;     // adds into wetL/R
+    void switchSpace (const float* values) noexcept;
+    void runSpace (const float* values, int n) noexcept;                  // reads drops + wet, adds into wetL/R
+
     /** True when a sound is long enough to play; shorter ones count as no sound. */
     static bool holdsSound (const SamplePtr& sound) noexcept
     {

@@ -1,7 +1,5 @@
 #include "processor/OrvoVelunorProcessor.h"
 
-#include "views/StepNames.h"
-
 using namespace orvo::velunor;
 
 namespace
@@ -22,21 +20,6 @@ namespace
         return juce::CharacterFunctions::readDoubleValue (t);
     }
 
-    /** Puts one sound on a slot as an undo step; swaps never merge. */
-    class ThreadSwap final : public juce::UndoableAction
-    {
-    public:
-        ThreadSwap (std::function<void (SamplePtr)> applyFn, SamplePtr beforeSound, SamplePtr afterSound)
-            : apply (std::move (applyFn)), before (std::move (beforeSound)), after (std::move (afterSound)) {}
-
-        bool perform() override { apply (after); return true; }
-        bool undo() override    { apply (before); return true; }
-        int getSizeInUnits() override { return 1; }
-
-    private:
-        std::function<void (SamplePtr)> apply;
-        SamplePtr before, after;
-    };
 }
 
 //==============================================================================
@@ -232,169 +215,6 @@ bool OrvoVelunorProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
     const auto in = layouts.getMainInputChannelSet();
     const auto out = layouts.getMainOutputChannelSet();
     return in == out && (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo());
-}
-
-//==============================================================================
-void OrvoVelunorProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
-{
-    engine.prepare (sampleRate, samplesPerBlock);
-}
-
-void OrvoVelunorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    juce::ScopedNoDenormals noDenormals;
-    midi.clear();
-
-    for (auto ch = getTotalNumInputChannels(); ch < buffer.getNumChannels(); ++ch)
-        buffer.clear (ch, 0, buffer.getNumSamples());
-
-    // A host may hand us anything: non-finite values fall back to the default and
-    // everything is held to its range before the engine sees it.
-    const auto& specs = paramSpecs();
-    for (int i = 0; i < numParams; ++i)
-    {
-        const auto& spec = specs[(size_t) i];
-        const auto v = rawValues[i]->load (std::memory_order_relaxed);
-        blockValues[i] = std::isfinite (v) ? juce::jlimit (spec.min, spec.max, v) : spec.defaultValue;
-    }
-
-    GrainEngine::Context context;
-    context.plugin = wrapperType != wrapperType_Standalone;
-
-    constexpr int sliceLength = 64;
-    for (int start = 0; start < buffer.getNumSamples(); start += sliceLength)
-    {
-        const auto length = juce::jmin (sliceLength, buffer.getNumSamples() - start);
-        juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
-        engine.render (blockValues, slice, context);
-    }
-
-    for (int i = 0; i < numParams; ++i)
-        heardValues[i].store (blockValues[i], std::memory_order_relaxed);
-    heartbeat.store (juce::Time::getMillisecondCounter());
-}
-
-//==============================================================================
-void OrvoVelunorProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    auto state = apvts.copyState();
-    state.setProperty ("presetName", presetName, nullptr);
-    state.setProperty ("factory", currentProgram, nullptr);
-    if (auto xml = state.createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void OrvoVelunorProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
-        return;   // damaged or foreign: keep what we have
-
-    auto tree = juce::ValueTree::fromXml (*xml);
-    presetName = tree.getProperty ("presetName", "INIT").toString();
-    currentProgram = juce::jlimit (0, getNumPrograms() - 1, (int) tree.getProperty ("factory", 0));
-    apvts.replaceState (tree);
-}
-
-//==============================================================================
-void OrvoVelunorProcessor::setThread (int slot, SamplePtr sound)
-{
-    if (sound != nullptr)
-        keepAlive.push_back (sound);
-
-    slot = juce::jlimit (0, 4, slot);
-    {
-        const juce::SpinLock::ScopedLockType lock (engine.threadLock);
-        // keepAlive also holds the old sound, so nothing is freed under the lock.
-        engine.threads[(size_t) slot] = std::move (sound);
-    }
-    sweepSamples();
-}
-
-void OrvoVelunorProcessor::sweepSamples()
-{
-    std::array<SamplePtr, 5> inUse;
-    for (size_t i = 0; i < inUse.size(); ++i)
-    {
-        const juce::SpinLock::ScopedLockType lock (engine.threadLock);
-        inUse[i] = engine.threads[i];
-    }
-
-    // A sound may sit in the list several times (two slots, undo then redo). It is
-    // unused when the list's own copies are all that hold it; comparing the use count
-    // with 1 alone would keep such a sound forever.
-    std::vector<SamplePtr> kept;
-    kept.reserve (keepAlive.size());
-    for (size_t i = 0; i < keepAlive.size(); ++i)
-    {
-        const auto& sound = keepAlive[i];
-        const bool onSlot = std::find (inUse.begin(), inUse.end(), sound) != inUse.end();
-        const auto copiesHere = std::count (keepAlive.begin(), keepAlive.end(), sound);
-        if (onSlot || sound.use_count() > copiesHere)
-            kept.push_back (sound);
-    }
-    inUse = {};
-    keepAlive.swap (kept);
-    kept.clear();   // the last references of unused sounds go here, on the message thread
-}
-
-void OrvoVelunorProcessor::swapThread (int slot, SamplePtr sound, const juce::String& name)
-{
-    slot = juce::jlimit (0, 4, slot);
-    missingPaths[slot] = {};
-
-    SamplePtr before;
-    {
-        const juce::SpinLock::ScopedLockType lock (engine.threadLock);
-        before = engine.threads[(size_t) slot];
-    }
-
-    undoManager.beginNewTransaction (stepName (name));
-    undoManager.perform (new ThreadSwap ([this, slot] (SamplePtr s) { setThread (slot, std::move (s)); },
-                                         std::move (before), std::move (sound)));
-}
-
-bool OrvoVelunorProcessor::loadThread (const juce::File& file, int slot)
-{
-    auto sound = loadSample (file, basicFormats());
-    if (sound == nullptr)
-        return false;
-
-    const auto name = "THREAD " + juce::String (slot + 1) + "  " + sound->name;
-    swapThread (slot, std::move (sound), name);
-    return true;
-}
-
-int OrvoVelunorProcessor::firstFreeThread()
-{
-    for (int slot = 0; slot < 5; ++slot)
-    {
-        const juce::SpinLock::ScopedLockType lock (engine.threadLock);
-        if (engine.threads[(size_t) slot] == nullptr)
-            return slot;
-    }
-    return -1;
-}
-
-//==============================================================================
-void OrvoVelunorProcessor::loadFactoryPreset (int index)
-{
-    const auto& presets = factoryPresets();
-    if (! juce::isPositiveAndBelow (index, (int) presets.size()))
-        return;
-
-    const auto& preset = presets[(size_t) index];
-    undoManager.beginNewTransaction (stepName ("PRESET  " + preset.name.toUpperCase()));
-    for (int i = 0; i < numParams; ++i)
-        params[i]->setValueNotifyingHost (params[i]->convertTo0to1 (preset.values[i]));
-
-    presetName = preset.name;
-    currentProgram = index;
-}
-
-void OrvoVelunorProcessor::timerCallback()
-{
-    sweepSamples();
 }
 
 //==============================================================================

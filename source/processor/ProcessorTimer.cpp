@@ -1,0 +1,8 @@
+#include "processor/OrvoVelunorProcessor.h"
+
+using namespace orvo::velunor;
+
+void OrvoVelunorProcessor::timerCallback()
+{
+    sweepSamples();
+}
