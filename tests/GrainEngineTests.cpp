@@ -31,6 +31,7 @@ namespace
             // the pool holds only what a test puts there.
             context.plugin = true;
             context.playing = false;
+            values[orvo::velunor::pid::keysOn] = 0.0f;
         }
 
         void renderBlock (int numSamples = 64, int channels = 2)
@@ -358,10 +359,10 @@ TEST_F (GrainEngineFixture, ResetClearsTheWorkingStateAndKeepsTheRest)
     EXPECT_LT (engine.mixSmoothed, 0.0f);
     EXPECT_LT (engine.volumeSmoothed, 0.0f);
     EXPECT_LT (engine.widthSmoothed, 0.0f);
-    EXPECT_EQ (engine.echo.lineL[10], 0.0f);
+    EXPECT_EQ (engine.echo.written, 0);   // nothing written since the clear: the old tail reads as silence
     EXPECT_EQ (engine.echo.writeIndex, 0);
     EXPECT_EQ (engine.echo.lastType, 2);
-    EXPECT_EQ (engine.space.lines[5][3], 0.0f);
+    EXPECT_EQ (engine.space.written, 0);
     EXPECT_FLOAT_EQ (engine.space.sizeSmoothed, 0.8f);
     EXPECT_EQ (engine.lastStep, std::numeric_limits<std::int64_t>::min());
     EXPECT_EQ (engine.scanOffset, 0.0);

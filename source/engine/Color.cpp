@@ -1,8 +1,127 @@
 #include "engine/GrainEngine.h"
+#include "engine/EffectMath.h"
+#include "params/ParamTable.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace orvo::velunor
 {
 
-void GrainEngine::runColor (const float*, int) noexcept {}
+void GrainEngine::runColor (const float* values, int n) noexcept
+{
+    if (n <= 0)
+        return;
+    n = std::min (n, maxSubBlock);
+
+    const float tone = values[pid::tone];
+    const float resonance = values[pid::resonance];
+    const float drive = values[pid::drive];
+    const float bits = values[pid::bits];
+
+    // After a reset the smoothers start at the knobs rather than gliding in from
+    // wherever they were.
+    if (toneSmoothed < 0.0f)
+    {
+        toneSmoothed = tone;
+        resonanceSmoothed = resonance;
+        driveSmoothed = drive;
+        bitsSmoothed = bits;
+    }
+
+    // A 20 ms glide stepped once per sub-block. It runs while COLOR is off too, so that
+    // switching it on starts from the knobs as they are.
+    const float rate = (float) sampleRate;
+    const float glide = 1.0f - std::exp (-(float) n / (0.02f * rate));
+    toneSmoothed += (tone - toneSmoothed) * glide;
+    resonanceSmoothed += (resonance - resonanceSmoothed) * glide;
+    driveSmoothed += (drive - driveSmoothed) * glide;
+    bitsSmoothed += (bits - bitsSmoothed) * glide;
+
+    if (values[pid::colorOn] < 0.5f)
+        return;
+
+    // The knobs' own ranges bound these; holding them there keeps the filter stable
+    // whatever a damaged value might carry.
+    const float cutoff = std::clamp (toneSmoothed, 20.0f, 0.45f * rate);
+    const float res = std::clamp (resonanceSmoothed, 0.0f, 1.0f);
+    const float drv = std::clamp (driveSmoothed, 0.0f, 1.0f);
+    const float bts = std::clamp (bitsSmoothed, 0.0f, 1.0f);
+
+    // State-variable low-pass with trapezoidal integrators (zero-delay feedback).
+    const float g = std::tan (juce::MathConstants<float>::pi * cutoff / rate);
+    const float k = 2.0f - 1.85f * res;
+    const float a1 = 1.0f / (1.0f + g * (g + k));
+
+    const bool driven = driveSmoothed > 0.001f;
+    const float driveGain = 1.0f + 7.0f * drv;
+    const float driveNorm = 0.5f / std::tanh (0.5f * driveGain);   // 0.5 in, 0.5 out
+
+    const bool reduced = bitsSmoothed > 0.001f;
+    const float levels = std::exp2 (16.0f - 12.5f * bts);
+    const float hold = 1.0f + 14.0f * bts * bts;
+
+    float* left = dropsL.data();
+    float* right = dropsR.data();
+    float l1 = colorFilterL[0], l2 = colorFilterL[1];
+    float r1 = colorFilterR[0], r2 = colorFilterR[1];
+    float heldL = colorHeldL, heldR = colorHeldR;
+    float counter = colorHoldCounter;
+
+    auto lowPass = [g, a1] (float x, float& s1, float& s2) noexcept
+    {
+        const float band = (s1 + g * (x - s2)) * a1;
+        const float low = s2 + g * band;
+        s1 = 2.0f * band - s1;
+        s2 = 2.0f * low - s2;
+        return low;
+    };
+
+    for (int j = 0; j < n; ++j)
+    {
+        // A fractional hold alternates between its neighbouring whole lengths; the
+        // counter is shared, so both channels take their samples together.
+        counter += 1.0f;
+        const bool take = counter >= hold;
+        if (take)
+            counter -= hold;
+
+        float xl = left[j];
+        float xr = right[j];
+
+        if (driven)
+        {
+            xl = std::tanh (xl * driveGain) * driveNorm;
+            xr = std::tanh (xr * driveGain) * driveNorm;
+        }
+
+        // The filter runs on every sample, held or not.
+        float yl = lowPass (xl, l1, l2);
+        float yr = lowPass (xr, r1, r2);
+
+        if (reduced)
+        {
+            if (take)
+            {
+                heldL = std::round (yl * levels) / levels;
+                heldR = std::round (yr * levels) / levels;
+            }
+            yl = heldL;
+            yr = heldR;
+        }
+
+        left[j] = yl;
+        right[j] = yr;
+    }
+
+    // Flushing the integrators keeps a silent tail out of the subnormal range.
+    colorFilterL[0] = fx::flush (l1);
+    colorFilterL[1] = fx::flush (l2);
+    colorFilterR[0] = fx::flush (r1);
+    colorFilterR[1] = fx::flush (r2);
+    colorHeldL = heldL;
+    colorHeldR = heldR;
+    colorHoldCounter = counter;
+}
 
 } // namespace orvo::velunor

@@ -10,14 +10,6 @@ namespace
 {
     constexpr double fallbackRate = 48000.0;
 
-    // SPACE's four diffusion all-passes and eight network lines, in milliseconds.
-    constexpr double diffuserMs[GrainEngine::SpaceState::numDiffusers] { 4.77, 3.59, 12.73, 9.31 };
-    constexpr double lineMs[GrainEngine::SpaceState::numLines] { 29.7, 37.1, 41.1, 43.7, 53.3, 59.1, 67.9, 73.1 };
-
-    // The network lines are sized for the largest room scale, plus room for the delay
-    // modulation to swing past it.
-    constexpr double largestSpaceScale = 2.2;
-
     void zero (std::vector<float>& v) noexcept { std::fill (v.begin(), v.end(), 0.0f); }
 
     void resizeZeroed (std::vector<float>& v, int size)
@@ -29,71 +21,6 @@ namespace
     {
         return std::min (x / 0.04f, 1.0f) * std::exp (-4.5f * x) * (1.0f - x * x * x);
     }
-}
-
-//==============================================================================
-void GrainEngine::EchoState::prepare (double rate)
-{
-    sampleRate = rate;
-    const int size = (int) (rate * 4.0) + 16;
-    resizeZeroed (lineL, size);
-    resizeZeroed (lineR, size);
-    clear();
-}
-
-void GrainEngine::EchoState::clear() noexcept
-{
-    zero (lineL);
-    zero (lineR);
-    writeIndex = 0;
-    delay = 0.0;
-    wowPhase = flutterPhase = 0.0;
-    lowL = lowR = highL = highR = low2L = low2R = 0.0f;
-    reversePhase = 0.0;
-}
-
-//==============================================================================
-void GrainEngine::SpaceState::prepare (double rate)
-{
-    sampleRate = rate;
-    resizeZeroed (predelayLine, (int) (rate * 0.26) + 8);
-
-    for (int d = 0; d < numDiffusers; ++d)
-    {
-        diffuserLength[(size_t) d] = std::max (1, (int) std::lround (rate * diffuserMs[d] / 1000.0));
-        resizeZeroed (diffusers[(size_t) d], diffuserLength[(size_t) d]);
-    }
-
-    for (int k = 0; k < numLines; ++k)
-        resizeZeroed (lines[(size_t) k], (int) (lineMs[k] * largestSpaceScale * rate / 1000.0) + 64);
-
-    resizeZeroed (shimmerLine, (int) (rate * 0.1) + 8);
-    clear();
-}
-
-void GrainEngine::SpaceState::clear() noexcept
-{
-    zero (predelayLine);
-    predelayIndex = 0;
-
-    for (auto& d : diffusers)
-        zero (d);
-    diffuserIndex.fill (0);
-
-    for (auto& line : lines)
-        zero (line);
-    lineWrite.fill (0);
-    damp.fill (0.0f);
-
-    modPhase = 0.0;
-    springIn.fill (0.0f);
-    springOut.fill (0.0f);
-    springLow = springHigh = 0.0f;
-
-    zero (shimmerLine);
-    shimmerIndex = 0;
-    shimmerPhase = 0.0;
-    shimmerIn = shimmerHigh = shimmerOut = 0.0f;
 }
 
 //==============================================================================
@@ -214,30 +141,30 @@ void GrainEngine::render (const float* values, juce::AudioBuffer<float>& slice, 
         return;
     }
 
-    juce::ignoreUnused (values, context);
-
     takeOverSounds();
     takeRecordCommand();
-
-    // Source choice and the values fixed for the call go here.
+    beginSchedule (values, context);
 
     for (int start = 0; start < numSamples; start += maxSubBlock)
     {
         const int n = std::min (maxSubBlock, numSamples - start);
 
         const float inPeak = readInput (slice, start, n);
-        // Per-sample scheduling (ESCARCHA fade, LIVE ring, envelopes, grid, births)
-        // runs here, over the cleaned input.
+        scheduleSubBlock (values, n);
         inMeter = std::max (0.9f * inMeter, inPeak);
 
         renderDrops (n);
-        // COLOR, then the effects, mixer, audition, take writing and limiter, which
-        // end in writeOutput.
-        const float outPeak = writeOutput (slice, start, n);
+        runColor (values, n);
+        runEffects (values, n);
+
+        const float outPeak = writeOutput (values, slice, start, n);
         outMeter = std::max (0.9f * outMeter, outPeak);
     }
 
-    // The clock update and the display publication follow the sub-blocks.
+    advanceClock (context, numSamples);
+
+    // The display publication follows the clock update.
+    publishDisplay (values);
 }
 
 void GrainEngine::takeOverSounds() noexcept
@@ -340,23 +267,6 @@ float GrainEngine::readInput (const juce::AudioBuffer<float>& slice, int start, 
     }
 
     return peak;
-}
-
-void GrainEngine::renderDrops (int n) noexcept
-{
-    juce::FloatVectorOperations::clear (dropsL.data(), n);
-    juce::FloatVectorOperations::clear (dropsR.data(), n);
-}
-
-float GrainEngine::writeOutput (juce::AudioBuffer<float>& slice, int start, int n) noexcept
-{
-    // Only the first two channels carry the product's output; a single channel gets
-    // the mono sum, which is silence until the mixer feeds it.
-    const int channels = std::min (2, slice.getNumChannels());
-    for (int c = 0; c < channels; ++c)
-        juce::FloatVectorOperations::clear (slice.getWritePointer (c, start), n);
-
-    return 0.0f;
 }
 
 void GrainEngine::writeSilence (juce::AudioBuffer<float>& slice) noexcept

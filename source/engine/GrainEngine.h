@@ -120,10 +120,16 @@ public:
         int lastType = 0;
         bool wasOn = false;
 
+        // Samples written since the last clear, up to the line length. Both lines start
+        // writing at index 0 after a clear, so everything at or past this index still
+        // holds the old tail and reads as silence: a clear costs nothing, however long
+        // the lines are.
+        int written = 0;
+
         /** Sizes the lines for a rate (4 s each) and clears everything. Allocates. */
         void prepare (double rate);
 
-        /** Silent lines and a fresh state; type, on-flag and rate stay. */
+        /** Silent lines and a fresh state; type, on-flag and rate stay. Constant time. */
         void clear() noexcept;
     };
 
@@ -155,10 +161,18 @@ public:
         int lastType = 0;
         bool wasOn = false;
 
+        // Every line starts writing at index 0 after a clear and moves one sample per
+        // sample, so a line's indices below `written` are the only ones written since;
+        // the rest reads as silence. `settled` is the longest line: from there on every
+        // index is fresh. This keeps a clear constant-time.
+        int written = 0;
+        int settled = 0;
+
         /** Sizes every line for a rate and clears everything. Allocates. */
         void prepare (double rate);
 
-        /** Silent lines and a fresh state; size glide, type, on-flag, rate and lengths stay. */
+        /** Silent lines and a fresh state; size glide, type, on-flag, rate and lengths
+            stay. Constant time. */
         void clear() noexcept;
     };
 
@@ -227,6 +241,40 @@ public:
     void runEcho (const float* values, double tempo, int n) noexcept;     // adds into wetL/R
     void switchSpace (const float* values) noexcept;
     void runSpace (const float* values, int n) noexcept;                  // reads drops + wet, adds into wetL/R
+    void publishDisplay (const float* values) noexcept;                   // last step: the display block
+
+    /** Applies one MIDI message to the key voices: notes, sustain pedal, all-notes-off
+        and all-sound-off, pitch bend; everything else (and anything malformed) is
+        ignored. Audio thread, before the render call of the slice the message falls in. */
+    void handleKeyMessage (const juce::uint8* data, int size) noexcept;
+
+    /** One sample of the eight key envelopes; the increments come from ATTACK and
+        RELEASE (1 / samples of the stage, at most 1). */
+    void advanceVoiceEnvelopes (float attackInc, float releaseInc) noexcept
+    {
+        for (auto& v : voices)
+        {
+            if (v.stage == 1)
+            {
+                v.level += attackInc;
+                if (v.level >= 1.0f)
+                {
+                    v.stage = 2;
+                    v.level = 1.0f;
+                }
+            }
+            else if (v.stage == 3)
+            {
+                v.level -= releaseInc;
+                if (v.level <= 0.0f)
+                {
+                    v.stage = 0;
+                    v.level = 0.0f;
+                    v.note = -1;
+                }
+            }
+        }
+    }
 
     /** True when a sound is long enough to play; shorter ones count as no sound. */
     static bool holdsSound (const SamplePtr& sound) noexcept
@@ -291,6 +339,39 @@ public:
     float freezeFade = 0.0f;
     std::uint64_t randomState = 16801;
 
+    /** What the scheduling stage fixes once per render call. The display block reads
+        the source's presence and length from here too. */
+    struct Schedule
+    {
+        bool live = false;            // SOURCE is LIVE
+        bool hasSource = false;       // LIVE, or some slot holds a sound
+        double sourceLength = 1.0;    // in engine samples
+        double bpm = 120.0;           // the call's tempo, never 1 or below
+        double beatsPerSample = 0.0;
+        double beat = 0.0;            // beat position of the next sample
+        bool keysOn = false;
+        bool gridOn = false;
+        double stepBeats = 0.0;
+        int ratchets = 1;             // drops per grid step
+        double stepInterval = 1.0;    // samples between the drops of a grid step
+        double meanInterval = 1.0;    // samples between free drops, before CHAOS
+        float chaos = 0.0f;
+        double skipChance = 0.0;
+        float attackStep = 1.0f, releaseStep = 1.0f;
+        double freezeStep = 0.0;      // signed: ESCARCHA fading in or out
+        double gateStep = 0.0;        // signed: the free stream opening or closing
+    };
+    Schedule schedule;
+
+    // The level of every stream at every sample of the current sub-block: key voices
+    // 0..7, then the free stream. The drops of a stream follow its row.
+    static constexpr int freeRow = numVoices;
+    std::array<std::array<float, maxSubBlock>, numVoices + 1> levelRows {};
+
+    /** The stateless grid decision value 0..1 of a step for a stream (voice 0..7, or
+        -1 for the free stream): the same step always gives the same answer. */
+    static double stepHash (std::int64_t step, int stream) noexcept;
+
     // COLOR and mixer state.
     float colorFilterL[2] {};
     float colorFilterR[2] {};
@@ -328,8 +409,17 @@ private:
     void takeOverSounds() noexcept;
     void takeRecordCommand() noexcept;
     float readInput (const juce::AudioBuffer<float>& slice, int start, int n) noexcept;
+    void beginSchedule (const float* values, const Context& context) noexcept;
+    void scheduleSubBlock (const float* values, int n) noexcept;
+    void spawnGrain (const float* values, Voice& stream, int voice, float position, bool live, int offset) noexcept;
     void renderDrops (int n) noexcept;
-    float writeOutput (juce::AudioBuffer<float>& slice, int start, int n) noexcept;
+    void runEffects (const float* values, int n) noexcept;
+    float writeOutput (const float* values, juce::AudioBuffer<float>& slice, int start, int n) noexcept;
+    void advanceClock (const Context& context, int numSamples) noexcept;
+
+    // The engine's one generator: spawn draws stay below 1, interval draws also above 0.
+    float nextSpawnDraw() noexcept;
+    float nextIntervalDraw() noexcept;
 
     static void writeSilence (juce::AudioBuffer<float>& slice) noexcept;
 

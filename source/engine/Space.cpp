@@ -1,9 +1,403 @@
 #include "engine/GrainEngine.h"
+#include "engine/EffectMath.h"
+#include "params/ParamTable.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace orvo::velunor
 {
 
-void GrainEngine::switchSpace (const float*) noexcept {}
-void GrainEngine::runSpace (const float*, int) noexcept {}
+namespace
+{
+    using SpaceState = GrainEngine::SpaceState;
+
+    enum SpaceType { hall = 0, room = 1, plate = 2, spring = 3, shimmer = 4, cloud = 5 };
+
+    // Diffusion all-passes and network lines, in milliseconds. The lines are mutually
+    // prime enough in length that their echoes do not pile up on one another.
+    constexpr double diffuserMs[SpaceState::numDiffusers] { 4.77, 3.59, 12.73, 9.31 };
+    constexpr double lineMs[SpaceState::numLines] { 29.7, 37.1, 41.1, 43.7, 53.3, 59.1, 67.9, 73.1 };
+
+    // Lines are sized for the largest room, with room for the delay modulation to swing
+    // past it.
+    constexpr double largestScale = 2.2;
+    constexpr int lineMargin = 64;
+
+    constexpr int springStages = 12;
+
+    /** What sets the six types apart. */
+    struct Character
+    {
+        double sizeOffset, sizeSpan;    // room scale at SPACE SIZE 0, and its growth to 1
+        float diffusion;
+        float modulation;               // delay modulation depth, samples
+        float damping;
+        float longestDecay;             // seconds
+    };
+
+    constexpr Character characters[6] {
+        { 0.4,  1.8,  0.65f, 6.0f,  1.0f,  30.0f },    // HALL
+        { 0.22, 0.55, 0.6f,  2.0f,  1.15f, 2.5f },     // ROOM
+        { 0.35, 0.75, 0.78f, 3.0f,  0.35f, 30.0f },    // PLATE
+        { 0.18, 0.3,  0.55f, 1.0f,  0.6f,  6.0f },     // SPRING
+        { 0.6,  1.55, 0.7f,  8.0f,  0.7f,  30.0f },    // SHIMMER
+        { 0.8,  1.4,  0.8f,  28.0f, 0.9f,  30.0f }     // CLOUD
+    };
+
+    /** 1 - e^(-2 pi f / rate): the step of a one-pole glide at f Hz. */
+    inline float onePoleStep (double hz, double rate) noexcept
+    {
+        return (float) (1.0 - std::exp (-juce::MathConstants<double>::twoPi * hz / rate));
+    }
+
+    /** The sub-block's fixed values. */
+    struct SpaceBlock
+    {
+        const Character* character;
+        float size, mix;
+        float kSize, kLow, kBand, kShimmer;
+        float diffusion;
+        float damping;                  // the damping low-pass step c
+        double decayPerSample;          // -3 ln 10 / (T x rate): a delay of d keeps e^(that x d)
+        int predelay;
+        double modStep;                 // modulator phase step
+        double shimmerWindow;
+        double lineSamples[SpaceState::numLines];    // line lengths at scale 1, samples
+    };
+
+    /** Linear interpolation of a line `distance` samples behind its write index. */
+    inline float readLinear (const float* line, int length, int writeIndex, double distance, int fresh) noexcept
+    {
+        double p = (double) writeIndex - distance;
+        while (p < 0.0)
+            p += (double) length;
+
+        int i = (int) p;
+        const float f = (float) (p - (double) i);
+        if (i >= length)        // a position a hair below 0 rounds up to the length
+            i -= length;
+        const int i1 = i + 1 == length ? 0 : i + 1;
+
+        const float a = fx::tap (line, i, fresh);
+        const float b = fx::tap (line, i1, fresh);
+        return a + f * (b - a);
+    }
+
+    /** One type's per-sample loop; the type is a template argument so that each loop
+        carries only its own stages. */
+    template <int Type>
+    void runSpaceSamples (SpaceState& s, const SpaceBlock& b, const float* inL, const float* inR,
+                          float* wetL, float* wetR, int n) noexcept
+    {
+        constexpr int numLines = SpaceState::numLines;
+        const auto& character = *b.character;
+
+        float* lines[numLines];
+        int lengths[numLines];
+        for (int k = 0; k < numLines; ++k)
+        {
+            lines[k] = s.lines[(size_t) k].data();
+            lengths[k] = (int) s.lines[(size_t) k].size();
+        }
+
+        float* predelayLine = s.predelayLine.data();
+        const int predelayLength = (int) s.predelayLine.size();
+        float* shimmerLine = s.shimmerLine.data();
+        const int shimmerLength = (int) s.shimmerLine.size();
+
+        float sizeSmoothed = s.sizeSmoothed;
+        double modPhase = s.modPhase;
+        int fresh = s.written;
+
+        for (int j = 0; j < n; ++j)
+        {
+            sizeSmoothed += (b.size - sizeSmoothed) * b.kSize;
+            const double scale = std::min (largestScale, character.sizeOffset + character.sizeSpan * (double) sizeSmoothed);
+
+            float u = (inL[j] + inR[j]) * 0.5f;
+
+            if constexpr (Type == spring)
+            {
+                // A chain of all-passes smears the input into the dispersive chirp of a
+                // spring.
+                for (int st = 0; st < springStages; ++st)
+                {
+                    const float y = -0.62f * u + s.springIn[(size_t) st] + 0.62f * s.springOut[(size_t) st];
+                    s.springIn[(size_t) st] = u;
+                    s.springOut[(size_t) st] = y;
+                    u = y;
+                }
+                s.shimmerOut = 0.0f;
+            }
+            else if constexpr (Type == shimmer)
+            {
+                // Octave-up pitch shift inside the loop: two heads close in on the write
+                // head at one sample per sample, so each reads at twice the speed, in
+                // windows cross-faded by triangle gains that are zero at the seams.
+                shimmerLine[s.shimmerIndex] = s.shimmerIn;
+                const double q1 = s.shimmerPhase;
+                const double q2 = q1 + 0.5 >= 1.0 ? q1 - 0.5 : q1 + 0.5;
+                const float r1 = readLinear (shimmerLine, shimmerLength, s.shimmerIndex,
+                                             (1.0 - q1) * b.shimmerWindow + 2.0, fresh + 1);
+                const float r2 = readLinear (shimmerLine, shimmerLength, s.shimmerIndex,
+                                             (1.0 - q2) * b.shimmerWindow + 2.0, fresh + 1);
+                // A head right at its seam has a vanishing gain; flushing keeps the
+                // product of that gain and a faint tail out of the subnormal range.
+                const float sh = fx::flush ((float) (1.0 - std::abs (2.0 * q1 - 1.0)) * r1
+                                            + (float) (1.0 - std::abs (2.0 * q2 - 1.0)) * r2);
+                if (++s.shimmerIndex == shimmerLength)
+                    s.shimmerIndex = 0;
+                s.shimmerPhase += 1.0 / b.shimmerWindow;
+                s.shimmerPhase -= std::floor (s.shimmerPhase);
+
+                s.shimmerHigh = fx::flush (s.shimmerHigh + (sh - s.shimmerHigh) * b.kShimmer);
+                s.shimmerOut = sh - s.shimmerHigh;
+                const float v = std::clamp (2.0f * s.shimmerOut, -3.0f, 3.0f);
+                u += v * (27.0f + v * v) / (27.0f + 9.0f * v * v);
+            }
+            else
+            {
+                s.shimmerOut = 0.0f;
+            }
+
+            // Predelay: the value written now is readable at once (fresh + 1).
+            predelayLine[s.predelayIndex] = u;
+            int readIndex = s.predelayIndex - b.predelay;
+            if (readIndex < 0)
+                readIndex += predelayLength;
+            u = fx::tap (predelayLine, readIndex, fresh + 1);
+            if (++s.predelayIndex == predelayLength)
+                s.predelayIndex = 0;
+
+            // Diffusion: Schroeder all-passes in series.
+            for (int d = 0; d < SpaceState::numDiffusers; ++d)
+            {
+                float* line = s.diffusers[(size_t) d].data();
+                int& pos = s.diffuserIndex[(size_t) d];
+                const float v = fx::tap (line, pos, fresh);
+                const float y = v - b.diffusion * u;
+                line[pos] = fx::flush (u + b.diffusion * y);
+                if (++pos == s.diffuserLength[(size_t) d])
+                    pos = 0;
+                u = y;
+            }
+            const float ud = u;
+
+            const float m1 = (float) std::sin (juce::MathConstants<double>::twoPi * modPhase);
+            const float m2 = (float) std::sin (juce::MathConstants<double>::twoPi * 1.53 * modPhase + 1.1);
+            modPhase += b.modStep;
+            modPhase -= std::floor (modPhase);
+
+            float o[numLines];
+            for (int k = 0; k < numLines; ++k)
+            {
+                double d = b.lineSamples[k] * scale;
+                if constexpr (Type == cloud)
+                    d += (double) (((k & 1) == 0 ? m2 : m1) * character.modulation * (0.6f + 0.08f * (float) k));
+                else if (k == 0)
+                    d += (double) (character.modulation * m1);
+                else if (k == 5)
+                    d += (double) (character.modulation * m2);
+                d = std::max (2.0, std::min (d, (double) (lengths[k] - 4)));
+
+                const float tapped = readLinear (lines[k], lengths[k], s.lineWrite[(size_t) k], d, fresh);
+                // Flushed as it goes: the taps of a dying tail turn sparse, and each gap
+                // would otherwise let the state sink through the subnormal range again.
+                float& damp = s.damp[(size_t) k];
+                damp = fx::flush (damp + (tapped - damp) * b.damping);
+                // Each pass through a line loses the share of 60 dB that its delay is of T.
+                o[k] = damp * std::exp ((float) (b.decayPerSample * d));
+            }
+
+            // Unitary mix: the 8 x 8 Hadamard matrix in Sylvester order, as three
+            // butterfly stages, scaled by 1 / sqrt (8).
+            float h[numLines];
+            std::copy (o, o + numLines, h);
+            for (int span = 1; span < numLines; span <<= 1)
+                for (int i = 0; i < numLines; i += span << 1)
+                    for (int k = i; k < i + span; ++k)
+                    {
+                        const float x = h[k];
+                        const float y = h[k + span];
+                        h[k] = x + y;
+                        h[k + span] = x - y;
+                    }
+
+            for (int k = 0; k < numLines; ++k)
+            {
+                const float in = ((k & 1) == 0 ? 0.35f : -0.35f) * ud;
+                int& w = s.lineWrite[(size_t) k];
+                lines[k][w] = fx::flush (h[k] * 0.35355338f + in);
+                if (++w == lengths[k])
+                    w = 0;
+            }
+
+            float outL = 0.3f * (o[0] + o[2] + o[4] + o[6]);
+            float outR = 0.3f * (o[1] + o[3] + o[5] + o[7]);
+
+            if constexpr (Type == spring)
+            {
+                // Only the mid passes the spring's band (about 180 Hz to 4200 Hz); half
+                // the side is kept for width.
+                const float mid = (outL + outR) * 0.5f;
+                const float side = (outL - outR) * 0.5f;
+                s.springLow = fx::flush (s.springLow + (mid - s.springLow) * b.kLow);
+                s.springHigh = fx::flush (s.springHigh + (s.springLow - s.springHigh) * b.kBand);
+                const float band = (s.springLow - s.springHigh) * 1.4f;
+                outL = band + side * 0.5f;
+                outR = band - side * 0.5f;
+                s.shimmerIn = band;
+            }
+            else
+            {
+                s.shimmerIn = (outL + outR) * 0.5f;
+                if constexpr (Type == shimmer)
+                {
+                    outL += 0.7f * s.shimmerOut;
+                    outR += 0.7f * s.shimmerOut;
+                }
+            }
+
+            wetL[j] += b.mix * outL;
+            wetR[j] += b.mix * outR;
+
+            if (fresh < s.settled)
+                ++fresh;
+        }
+
+        s.sizeSmoothed = sizeSmoothed;
+        s.modPhase = modPhase;
+        s.written = fresh;
+
+        // The spring chain only hears the input, so silence lets it sink once, never
+        // again and again; flushing it once per sub-block is enough.
+        for (int st = 0; st < springStages; ++st)
+        {
+            s.springIn[(size_t) st] = fx::flush (s.springIn[(size_t) st]);
+            s.springOut[(size_t) st] = fx::flush (s.springOut[(size_t) st]);
+        }
+    }
+}
+
+//==============================================================================
+void GrainEngine::SpaceState::prepare (double rate)
+{
+    sampleRate = rate;
+    settled = 0;
+
+    auto size = [this] (std::vector<float>& line, int length)
+    {
+        line.assign ((size_t) std::max (1, length), 0.0f);
+        settled = std::max (settled, (int) line.size());
+    };
+
+    size (predelayLine, (int) (rate * 0.26) + 8);
+
+    for (int d = 0; d < numDiffusers; ++d)
+    {
+        diffuserLength[(size_t) d] = std::max (1, (int) std::lround (rate * diffuserMs[d] / 1000.0));
+        size (diffusers[(size_t) d], diffuserLength[(size_t) d]);
+    }
+
+    for (int k = 0; k < numLines; ++k)
+        size (lines[(size_t) k], (int) (lineMs[k] * largestScale * rate / 1000.0) + lineMargin);
+
+    size (shimmerLine, (int) (rate * 0.1) + 8);
+    clear();
+}
+
+void GrainEngine::SpaceState::clear() noexcept
+{
+    // The lines themselves are left as they are: `written` makes them read as silence.
+    written = 0;
+    predelayIndex = 0;
+    diffuserIndex.fill (0);
+    lineWrite.fill (0);
+    damp.fill (0.0f);
+    modPhase = 0.0;
+    springIn.fill (0.0f);
+    springOut.fill (0.0f);
+    springLow = springHigh = 0.0f;
+    shimmerIndex = 0;
+    shimmerPhase = 0.0;
+    shimmerIn = shimmerHigh = shimmerOut = 0.0f;
+}
+
+//==============================================================================
+void GrainEngine::switchSpace (const float* values) noexcept
+{
+    const bool on = values[pid::spaceOn] >= 0.5f;
+
+    if (on && ! space.wasOn)
+        space.clear();
+    space.wasOn = on;
+
+    // A new type restarts the tail from silence.
+    const int type = fx::choice (values[pid::spaceType], 5);
+    if (on && ! space.lines[0].empty() && type != space.lastType)
+    {
+        space.lastType = type;
+        space.clear();
+    }
+}
+
+void GrainEngine::runSpace (const float* values, int n) noexcept
+{
+    if (n <= 0)
+        return;
+    n = std::min (n, maxSubBlock);
+
+    // SPACE adds into the wet pair while it reads it, so it works from a copy: the drops
+    // plus whatever ECHO has put there, so the echoes are reverberated too.
+    for (int j = 0; j < n; ++j)
+    {
+        spaceInL[(size_t) j] = dropsL[(size_t) j] + wetL[(size_t) j];
+        spaceInR[(size_t) j] = dropsR[(size_t) j] + wetR[(size_t) j];
+    }
+
+    auto& s = space;
+    if (s.lines[0].empty())
+        return;
+
+    const int type = fx::choice (values[pid::spaceType], 5);
+    const auto& character = characters[type];
+    const double rate = s.sampleRate;
+
+    SpaceBlock b;
+    b.character = &character;
+
+    const float decay = std::max (0.2f, std::min (values[pid::spaceDecay], character.longestDecay));
+    b.decayPerSample = -3.0 * std::log (10.0) / ((double) decay * rate);
+
+    b.size = std::clamp (values[pid::spaceSize], 0.0f, 1.0f);
+    b.mix = values[pid::spaceMix];
+    b.kSize = onePoleStep (2.0, rate);
+    b.kLow = onePoleStep (4200.0, rate);
+    b.kBand = onePoleStep (180.0, rate);
+    b.kShimmer = onePoleStep (300.0, rate);
+    b.predelay = std::max (0, std::min ((int) (rate * 12.0 / 1000.0), (int) s.predelayLine.size() - 2));
+    b.diffusion = character.diffusion;
+    b.damping = 1.0f - 0.85f * std::clamp (0.45f * character.damping, 0.0f, 1.0f);
+    b.modStep = (type == cloud ? 0.17 : 0.31) / rate;
+    b.shimmerWindow = 0.045 * rate;
+    for (int k = 0; k < SpaceState::numLines; ++k)
+        b.lineSamples[k] = lineMs[k] * rate / 1000.0;
+
+    const float* inL = spaceInL.data();
+    const float* inR = spaceInR.data();
+    float* wl = wetL.data();
+    float* wr = wetR.data();
+
+    switch (type)
+    {
+        case hall:    runSpaceSamples<hall>    (s, b, inL, inR, wl, wr, n); break;
+        case room:    runSpaceSamples<room>    (s, b, inL, inR, wl, wr, n); break;
+        case plate:   runSpaceSamples<plate>   (s, b, inL, inR, wl, wr, n); break;
+        case spring:  runSpaceSamples<spring>  (s, b, inL, inR, wl, wr, n); break;
+        case shimmer: runSpaceSamples<shimmer> (s, b, inL, inR, wl, wr, n); break;
+        default:      runSpaceSamples<cloud>   (s, b, inL, inR, wl, wr, n); break;
+    }
+}
 
 } // namespace orvo::velunor

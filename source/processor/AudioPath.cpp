@@ -1,42 +1,240 @@
 #include "processor/OrvoVelunorProcessor.h"
 
+#include <algorithm>
+#include <cmath>
+
 using namespace orvo::velunor;
 
+namespace
+{
+    constexpr int sliceLength = 64;
+    constexpr int midiReserveBytes = 8192;
+
+    // Hosts have sent song positions of NaN and of astronomical size; past 2^52 a double
+    // no longer holds a fraction of a beat, so such a position is no position at all.
+    constexpr double largestSongPosition = 4503599627370496.0;   // 2^52
+
+    // A tempo beyond this is a broken report, not music; it would only push the song
+    // positions and the LFO clock out of any useful range.
+    constexpr double largestTempo = 100000.0;
+
+    constexpr int largestBeatsPerBar = 1024;
+
+    /** Whether an event with this status byte survives the MIDI settings (channel 1..16,
+        0 for every channel). Bytes below 0x80 are no status at all and never pass. */
+    bool passesFilter (juce::uint8 status, int channel, bool programChanges) noexcept
+    {
+        if (status >= 0xF0)
+            return true;   // system messages
+        if (status < 0x80)
+            return false;
+
+        if (! programChanges && (status & 0xF0) == 0xC0)
+            return false;
+
+        return channel == 0 || (status & 0x0F) + 1 == channel;
+    }
+
+    bool isDataByte (juce::uint8 b) noexcept { return b < 0x80; }
+
+    bool anyLfoOn (const float* values) noexcept
+    {
+        for (int k = 0; k < 3; ++k)
+            if (values[pid::lfo1On + k * pid::lfoStride] >= 0.5f)
+                return true;
+        return false;
+    }
+}
+
+//==============================================================================
 void OrvoVelunorProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    filteredMidi.ensureSize (midiReserveBytes);
+
+    const auto& specs = paramSpecs();
+    for (int k = 0; k < numParams; ++k)
+    {
+        const auto& spec = specs[(size_t) k];
+        const auto v = rawValues[k]->load();
+        blockValues[k] = std::isfinite (v) ? juce::jlimit (spec.min, spec.max, v) : spec.defaultValue;
+        heardValues[k].store (blockValues[k]);
+    }
+
+    // Sizes the LIVE ring, the take buffers (a new size cancels a running take), the
+    // scratch and the effect lines for the rate, falling back to 48 kHz, then resets.
     engine.prepare (sampleRate, samplesPerBlock);
+
+    setLatencySamples (0);
 }
 
 void OrvoVelunorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
-    midi.clear();
 
-    for (auto ch = getTotalNumInputChannels(); ch < buffer.getNumChannels(); ++ch)
-        buffer.clear (ch, 0, buffer.getNumSamples());
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
 
-    // A host may hand us anything: non-finite values fall back to the default and
-    // everything is held to its range before the engine sees it.
+    // Snapshot. A host may hand us anything: a non-finite value falls back to the
+    // default and everything is held to its range, so no NaN reaches the engine.
     const auto& specs = paramSpecs();
-    for (int i = 0; i < numParams; ++i)
+    for (int k = 0; k < numParams; ++k)
     {
-        const auto& spec = specs[(size_t) i];
-        const auto v = rawValues[i]->load (std::memory_order_relaxed);
-        blockValues[i] = std::isfinite (v) ? juce::jlimit (spec.min, spec.max, v) : spec.defaultValue;
+        const auto& spec = specs[(size_t) k];
+        const auto v = rawValues[k]->load (std::memory_order_relaxed);
+        blockValues[k] = std::isfinite (v) ? juce::jlimit (spec.min, spec.max, v) : spec.defaultValue;
     }
+
+    // MIDI filter. The kept events are copied back into the host's buffer rather than
+    // swapped in: a swap would hand the host's storage to us and ours to the host, and
+    // the next block could then grow storage on this thread. Clearing keeps capacity, and
+    // the host's buffer already held at least the kept bytes.
+    {
+        int channel = midiChannel.load();
+        if (channel < 0 || channel > 16)
+            channel = 0;
+        const bool programChanges = midiProgramChange.load();
+
+        if (channel != 0 || ! programChanges)
+        {
+            filteredMidi.clear();
+            for (const auto event : midi)
+                if (event.numBytes > 0 && passesFilter (event.data[0], channel, programChanges))
+                    filteredMidi.addEvent (event.data, event.numBytes, event.samplePosition);
+
+            midi.clear();
+            for (const auto event : filteredMidi)
+                midi.addEvent (event.data, event.numBytes, event.samplePosition);
+        }
+    }
+
+    // Learned controllers and program changes, whatever their position in the block.
+    // A message too short for its kind, or with a data byte above 127, is damaged and
+    // moves nothing.
+    for (const auto event : midi)
+    {
+        const auto* d = event.data;
+        const int type = event.numBytes > 0 ? (d[0] & 0xF0) : 0;
+
+        if (type == 0xB0 && event.numBytes >= 3 && isDataByte (d[1]) && isDataByte (d[2]))
+            midiMap->handleController (d[0] & 0x0F, d[1], d[2]);
+        else if (type == 0xC0 && event.numBytes >= 2 && isDataByte (d[1]))
+            midiMap->handleProgramChange (d[1]);
+    }
+
+    // A moved POSITION starts the scan from the new place; the very first block only
+    // learns where POSITION stands.
+    if (std::abs (blockValues[pid::position] - lastPosition) > 0.00001f)
+    {
+        if (lastPosition >= 0.0f)
+            engine.scanOffset = 0.0;
+        lastPosition = blockValues[pid::position];
+    }
+
+    // Transport.
+    BlockTransport transport;
+    transport.plugin = wrapperType != wrapperType_Standalone;
+    transport.numSamples = numSamples;
+
+    // Before the first prepare a host may report no rate at all; the engine's own rate
+    // (48 kHz until then) keeps every division below defined.
+    const double hostRate = getSampleRate();
+    transport.sampleRate = (std::isfinite (hostRate) && hostRate > 0.0) ? hostRate : engine.sampleRate;
+
+    if (auto* head = getPlayHead())
+    {
+        if (const auto position = head->getPosition())
+        {
+            if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm) && std::abs (*bpm) <= largestTempo)
+                transport.bpm = *bpm;
+
+            if (const auto ppq = position->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq)
+                                                             && std::abs (*ppq) <= largestSongPosition)
+            {
+                transport.ppq = *ppq;
+                transport.ppqKnown = true;
+            }
+
+            transport.playing = position->getIsPlaying();
+
+            if (const auto signature = position->getTimeSignature())
+                transport.beatsPerBar = juce::jlimit (1, largestBeatsPerBar, signature->numerator);
+        }
+    }
+
+    if (! transport.plugin)
+        transport.bpm = blockValues[pid::tempo];
+
+    transport.clockBpm = transport.bpm > 1.0 ? transport.bpm : 120.0;
+    transport.tideBpm = juce::jlimit (20.0, 999.0, transport.bpm > 0.0 ? transport.bpm : 120.0);
+
+    // Pad engine hand-off
+    if (padEngine != nullptr)
+        padEngine->setTransport (transport.clockBpm, transport.ppq,
+                                 transport.ppqKnown && transport.playing && transport.plugin);
+
+    runVaiven (transport);
+
+    // The host may hand us more channels than we take in; they carry no input of ours.
+    const int numInputs = juce::jmin (getTotalNumInputChannels(), numChannels);
+    if (numInputs < numChannels && ! buffer.hasBeenCleared())
+        for (int ch = numInputs; ch < numChannels; ++ch)
+            buffer.clear (ch, 0, numSamples);
+
+    for (int ch = 0; ch < numInputs; ++ch)
+    {
+        auto* samples = buffer.getWritePointer (ch);
+        for (int i = 0; i < numSamples; ++i)
+            if (! std::isfinite (samples[i]))
+                samples[i] = 0.0f;
+    }
+
+    if (! inputHeard.load (std::memory_order_relaxed))
+    {
+        float peak = 0.0f;
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const auto range = juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (ch), numSamples);
+            peak = juce::jmax (peak, std::abs (range.getStart()), std::abs (range.getEnd()));
+        }
+        if (peak > 0.0001f)
+            inputHeard.store (true);
+    }
+
+    if (transport.plugin && transport.playing)
+        lfoClock = transport.ppq;
+
+    std::copy (blockValues, blockValues + numParams, baseValues);
+    const bool lfosRun = anyLfoOn (baseValues);
 
     GrainEngine::Context context;
-    context.plugin = wrapperType != wrapperType_Standalone;
+    context.plugin = transport.plugin;
+    context.playing = transport.playing;
+    context.bpm = transport.bpm;
 
-    constexpr int sliceLength = 64;
-    for (int start = 0; start < buffer.getNumSamples(); start += sliceLength)
+    for (int start = 0; start < numSamples; start += sliceLength)
     {
-        const auto length = juce::jmin (sliceLength, buffer.getNumSamples() - start);
-        juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+        const int n = juce::jmin (sliceLength, numSamples - start);
+
+        // LFO offsets never pile up from slice to slice.
+        std::copy (baseValues, baseValues + numParams, blockValues);
+        if (lfosRun)
+            runLfos (transport, start, n);
+
+        juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), numChannels, start, n);
+        context.ppq = transport.ppq + (double) start * transport.clockBpm / 60.0 / transport.sampleRate;
+
+        // Notes act at the start of the slice they fall in; events outside the block
+        // never reach the voices.
+        for (const auto event : midi)
+            if (event.samplePosition >= start && event.samplePosition < start + n)
+                engine.handleKeyMessage (event.data, event.numBytes);
+
         engine.render (blockValues, slice, context);
+
+        advanceLfoClock (transport, n);
     }
 
-    for (int i = 0; i < numParams; ++i)
-        heardValues[i].store (blockValues[i], std::memory_order_relaxed);
+    for (int k = 0; k < numParams; ++k)
+        heardValues[k].store (blockValues[k], std::memory_order_relaxed);
     heartbeat.store (juce::Time::getMillisecondCounter());
 }

@@ -165,6 +165,19 @@ OrvoVelunorProcessor::OrvoVelunorProcessor()
         heardValues[i] = defaults[(size_t) i];
     }
 
+    shoreBlend.setDefaultModes();
+
+    padEngine = makePadEngine (apvts, params);
+
+    {
+        // The learned links reach the 75 table parameters and the pad's four axes.
+        std::vector<juce::RangedAudioParameter*> midiTargets (params, params + numParams);
+        for (auto* axis : padEngine->axisParams)
+            midiTargets.push_back (axis);
+        midiMap = std::make_unique<MidiMap> (std::move (midiTargets), "ORVO VELUNOR");
+        midiMap->load();
+    }
+
     setThread (0, makeFactoryThread());
 
     // Only an absolute path is trusted: a relative one would depend on the host's

@@ -2,7 +2,112 @@
 
 #include "views/StepNames.h"
 
+#include <limits>
+
 using namespace orvo::velunor;
+
+namespace
+{
+    /** One change of the preset label. The parameter values of the same step are the
+        tree's own undo entries in the same transaction; this carries the label only. */
+    class HeldSwap final : public juce::UndoableAction
+    {
+    public:
+        HeldSwap (OrvoVelunorProcessor& p, OrvoVelunorProcessor::Held beforeChange, OrvoVelunorProcessor::Held afterChange)
+            : processor (p), before (std::move (beforeChange)), after (std::move (afterChange)) {}
+
+        bool perform() override
+        {
+            // The caller has already put the new label up; only redo needs to.
+            if (! skipPerform)
+                show (after);
+            skipPerform = false;
+            return true;
+        }
+
+        bool undo() override
+        {
+            show (before);
+            return true;
+        }
+
+    private:
+        void show (const OrvoVelunorProcessor::Held& label)
+        {
+            processor.presetName = label.name;
+            processor.currentProgram = label.program;
+        }
+
+        OrvoVelunorProcessor& processor;
+        OrvoVelunorProcessor::Held before, after;
+        bool skipPerform = true;
+    };
+
+    // A preset file is a few kilobytes; anything far bigger is not one of ours and is
+    // not worth holding in memory to find that out.
+    constexpr juce::int64 largestPresetFile = 4 * 1024 * 1024;
+
+    float currentValue (const juce::RangedAudioParameter& p)
+    {
+        return p.convertFrom0to1 (p.getValue());
+    }
+}
+
+//==============================================================================
+void OrvoVelunorProcessor::flushParameterWrites()
+{
+    // The tree's copy is the one public door to its flush; it also takes the tree's
+    // lock, as its own timer would.
+    apvts.copyState();
+}
+
+void OrvoVelunorProcessor::keepHeldValues (float* values)
+{
+    const auto current = [this] (int i) { return currentValue (*params[i]); };
+
+    values[pid::freeze] = current (pid::freeze);
+    values[pid::tempo] = current (pid::tempo);
+    for (int i = pid::thread; i <= pid::weave; ++i)
+        values[i] = current (i);
+    values[pid::mixLock] = current (pid::mixLock);
+
+    if (current (pid::mixLock) >= 0.5f)
+        for (int i = pid::mix; i <= pid::output; ++i)
+            values[i] = current (i);
+
+    for (int i = pid::vaivenOn; i <= pid::vaivenPadY; ++i)
+        values[i] = current (i);
+}
+
+void OrvoVelunorProcessor::applyValues (const float* values, const juce::String& stepName)
+{
+    // Writes still waiting in the tree belong to the step before this one.
+    flushParameterWrites();
+    undoManager.beginNewTransaction (stepName);
+
+    for (int i = 0; i < numParams; ++i)
+    {
+        auto& p = *params[i];
+        const auto difference = std::abs (values[i] - currentValue (p));
+
+        // A value that is not a number compares as no difference and is left alone; so
+        // does one that would leave the parameter where it is (a skewed knob's plain
+        // value comes back from its position a hair off).
+        if (! (difference > 1.0e-6f) || p.convertTo0to1 (values[i]) == p.getValue())
+            continue;
+
+        p.beginChangeGesture();
+        p.setValueNotifyingHost (p.convertTo0to1 (values[i]));
+        p.endChangeGesture();
+    }
+
+    flushParameterWrites();
+}
+
+void OrvoVelunorProcessor::addHeldStep (const Held& before)
+{
+    undoManager.perform (new HeldSwap (*this, before, Held { presetName, currentProgram }));
+}
 
 void OrvoVelunorProcessor::loadFactoryPreset (int index)
 {
@@ -11,10 +116,122 @@ void OrvoVelunorProcessor::loadFactoryPreset (int index)
         return;
 
     const auto& preset = presets[(size_t) index];
-    undoManager.beginNewTransaction (stepName ("PRESET  " + preset.name.toUpperCase()));
-    for (int i = 0; i < numParams; ++i)
-        params[i]->setValueNotifyingHost (params[i]->convertTo0to1 (preset.values[i]));
+    const Held before { presetName, currentProgram };
 
+    float values[numParams];
+    std::copy (std::begin (preset.values), std::end (preset.values), values);
+
+    if (preset.category == "INIT")
+    {
+        // INIT thaws the frost and brings the threads and the shores' controls home,
+        // but the tempo and a locked mixer are the user's.
+        values[pid::tempo] = currentValue (*params[pid::tempo]);
+        values[pid::mixLock] = currentValue (*params[pid::mixLock]);
+        if (values[pid::mixLock] >= 0.5f)
+            for (int i = pid::mix; i <= pid::output; ++i)
+                values[i] = currentValue (*params[i]);
+    }
+    else
+    {
+        keepHeldValues (values);
+    }
+
+    applyValues (values, stepName ("PRESET  " + preset.name));
     presetName = preset.name;
     currentProgram = index;
+    addHeldStep (before);
+
+    hasPreRoll = false;
+    atPreRoll = false;
+}
+
+bool OrvoVelunorProcessor::loadUserPreset (const juce::File& file)
+{
+    auto values = readPresetFile (file);
+    if (! values.has_value())
+        return false;
+
+    const Held before { presetName, currentProgram };
+    const auto name = file.getFileNameWithoutExtension();
+
+    keepHeldValues (values->data());
+    applyValues (values->data(), stepName ("PRESET  " + name));
+    presetName = name;
+    currentProgram = 0;
+    addHeldStep (before);
+
+    hasPreRoll = false;
+    atPreRoll = false;
+    return true;
+}
+
+void OrvoVelunorProcessor::toggleEscarcha()
+{
+    auto& p = *params[pid::freeze];
+    const bool on = currentValue (p) < 0.5f;
+
+    flushParameterWrites();
+    undoManager.beginNewTransaction (stepName (on ? "ESCARCHA  ON" : "ESCARCHA  OFF"));
+
+    p.beginChangeGesture();
+    p.setValueNotifyingHost (p.convertTo0to1 (on ? 1.0f : 0.0f));
+    p.endChangeGesture();
+
+    flushParameterWrites();
+}
+
+void OrvoVelunorProcessor::setParameterValue (int index, float plainValue)
+{
+    auto& p = *params[index];
+    p.beginChangeGesture();
+    p.setValueNotifyingHost (p.convertTo0to1 (plainValue));
+    p.endChangeGesture();
+
+    // Into the transaction that is open now (a thread load's SOURCE switch belongs to
+    // the load), not whichever one is open when the tree's timer comes round.
+    flushParameterWrites();
+}
+
+std::optional<std::array<float, numParams>> OrvoVelunorProcessor::readPresetFile (const juce::File& file)
+{
+    if (! file.existsAsFile() || file.getSize() > largestPresetFile)
+        return std::nullopt;
+
+    const auto xml = parseXmlText (file.loadFileAsString());
+    if (xml == nullptr)
+        return std::nullopt;
+
+    const auto tree = juce::ValueTree::fromXml (*xml);
+    if (! tree.hasType (apvts.state.getType()))
+        return std::nullopt;
+
+    const auto& specs = paramSpecs();
+    auto values = defaultValues();
+
+    for (const auto& child : tree)
+    {
+        if (! child.hasProperty ("id") || ! child.hasProperty ("value"))
+            continue;
+
+        const auto id = child["id"].toString();
+        for (int i = 0; i < numParams; ++i)
+        {
+            if (specs[(size_t) i].id != id)
+                continue;
+
+            // Out-of-range numbers are kept (applying them holds them to the range),
+            // but one that is not a finite number has no place to go: the default. A
+            // finite number too big for a float is past one end of the range.
+            const auto& spec = specs[(size_t) i];
+            const auto v = (double) child["value"];
+            if (! std::isfinite (v))
+                values[(size_t) i] = spec.defaultValue;
+            else if (std::abs (v) > (double) std::numeric_limits<float>::max())
+                values[(size_t) i] = v > 0 ? spec.max : spec.min;
+            else
+                values[(size_t) i] = (float) v;
+        }
+    }
+
+    return values;
 }

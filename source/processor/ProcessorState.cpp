@@ -1,24 +1,501 @@
 #include "processor/OrvoVelunorProcessor.h"
 
+#include <cstring>
+#include <locale>
+#include <map>
+#include <sstream>
+
 using namespace orvo::velunor;
+
+namespace
+{
+    // "VC2!" read as a little-endian number: the framing every deliverable shares.
+    constexpr juce::uint32 stateMagic = 0x21324356;
+    const char* const stateVersion = "0.2.1";
+
+    // Our own documents nest three or four levels deep; a parser that recurses per level
+    // must not be walked into the ground by a crafted one.
+    constexpr int deepestNesting = 48;
+
+    const juce::Identifier midiMapType ("MIDI_MAP");
+    const juce::Identifier midiSettingsType ("MIDI_SETTINGS");
+    const juce::Identifier vaivenType ("VAIVEN");
+    const juce::Identifier threadsType ("THREADS");
+    const juce::Identifier threadType ("THREAD");
+    const juce::Identifier shoreType ("SHORE");
+    const juce::Identifier paramType ("PARAM");
+    const juce::Identifier padType ("PAD");
+
+    /** True when the element nesting of the text goes deeper than `limit`. Only a
+        guard: comments, CDATA, declarations and quoted attribute values are skipped
+        well enough that our own files count right; the parser judges the rest. */
+    bool nestsTooDeep (const std::string& s, int limit)
+    {
+        int depth = 0;
+        size_t i = 0;
+
+        const auto skipPast = [&s] (size_t from, const char* end) -> size_t
+        {
+            const auto found = s.find (end, from);
+            return found == std::string::npos ? s.size() : found + std::strlen (end);
+        };
+
+        while ((i = s.find ('<', i)) != std::string::npos)
+        {
+            if (s.compare (i, 4, "<!--") == 0)            { i = skipPast (i + 4, "-->"); continue; }
+            if (s.compare (i, 9, "<![CDATA[") == 0)       { i = skipPast (i + 9, "]]>"); continue; }
+
+            const char next = i + 1 < s.size() ? s[i + 1] : '\0';
+            if (next == '/' || next == '?' || next == '!')
+            {
+                if (next == '/')
+                    --depth;
+                i = skipPast (i + 1, ">");
+                continue;
+            }
+
+            char quote = 0;
+            size_t j = i + 1;
+            for (; j < s.size(); ++j)
+            {
+                const char c = s[j];
+                if (quote != 0)      { if (c == quote) quote = 0; }
+                else if (c == '"' || c == '\'') quote = c;
+                else if (c == '>')   break;
+            }
+
+            if (j >= s.size())
+                return false;
+
+            if (s[j - 1] != '/' && ++depth > limit)
+                return true;
+
+            i = j + 1;
+        }
+
+        return false;
+    }
+
+    /** Strict UTF-8: every sequence well formed, shortest form, no surrogates, nothing
+        above U+10FFFF. (The framework's own check lets malformed continuations by.) */
+    bool isStrictUtf8 (const char* text, size_t length)
+    {
+        const auto* s = reinterpret_cast<const juce::uint8*> (text);
+        size_t i = 0;
+
+        while (i < length)
+        {
+            const auto c = s[i];
+            if (c < 0x80) { ++i; continue; }
+
+            int extra = 0;
+            juce::uint32 code = 0, lowest = 0;
+            if      ((c & 0xe0) == 0xc0) { extra = 1; code = c & 0x1fu; lowest = 0x80; }
+            else if ((c & 0xf0) == 0xe0) { extra = 2; code = c & 0x0fu; lowest = 0x800; }
+            else if ((c & 0xf8) == 0xf0) { extra = 3; code = c & 0x07u; lowest = 0x10000; }
+            else return false;
+
+            if (i + (size_t) extra >= length)
+                return false;
+
+            for (int k = 1; k <= extra; ++k)
+            {
+                const auto next = s[i + (size_t) k];
+                if ((next & 0xc0) != 0x80)
+                    return false;
+                code = (code << 6) | (next & 0x3fu);
+            }
+
+            if (code < lowest || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+                return false;
+
+            i += (size_t) extra + 1;
+        }
+
+        return true;
+    }
+
+    /** A whole number from a property, held to lo..hi; `fallback` when it is missing or
+        not a finite number. Read through a double so that huge texts cannot overflow. */
+    int wholeIn (const juce::ValueTree& tree, const juce::Identifier& name, int fallback, int lo, int hi)
+    {
+        if (! tree.hasProperty (name))
+            return juce::jlimit (lo, hi, fallback);
+
+        const auto v = (double) tree[name];
+        if (! std::isfinite (v))
+            return juce::jlimit (lo, hi, fallback);
+
+        return (int) juce::jlimit ((double) lo, (double) hi, v);
+    }
+
+    bool flagIn (const juce::ValueTree& tree, const juce::Identifier& name, bool fallback)
+    {
+        return tree.hasProperty (name) ? (bool) tree[name] : fallback;
+    }
+
+    /** A plain value held to its entry's range; a value that is not a finite number
+        has no place in the range and takes the default. */
+    float cleanValue (double v, float lo, float hi, float fallback)
+    {
+        if (! std::isfinite (v))
+            return fallback;
+        return (float) juce::jlimit ((double) lo, (double) hi, v);
+    }
+
+    /** Six significant digits, as a default output stream writes them, whatever the
+        host's locale: 0.35, 140, 9000, 0.123457, 1e-05. */
+    juce::String shoreNumber (float v)
+    {
+        std::ostringstream out;
+        out.imbue (std::locale::classic());
+        out << (double) v;
+        return juce::String (out.str());
+    }
+
+    juce::String shoreValuesText (const OrvoVelunorProcessor::Shore& shore)
+    {
+        const auto& specs = paramSpecs();
+        juce::StringArray tokens;
+
+        for (int i = 0; i < numParams; ++i)
+        {
+            // ESCARCHA, MIX LOCK, the VAIVÉN group and TEMPO never cross between shores.
+            if (i == pid::freeze || (i >= pid::mixLock && i <= pid::tempo))
+                continue;
+            tokens.add (specs[(size_t) i].id + "=" + shoreNumber (shore.values[(size_t) i]));
+        }
+
+        return tokens.joinIntoString (" ");
+    }
+
+    OrvoVelunorProcessor::Shore readShore (const juce::ValueTree& child)
+    {
+        const auto& specs = paramSpecs();
+        OrvoVelunorProcessor::Shore shore;
+        shore.name = child["name"].toString();
+        shore.values = defaultValues();
+
+        juce::StringArray tokens;
+        tokens.addTokens (child["values"].toString(), " ", "");
+
+        for (const auto& token : tokens)
+        {
+            const auto equals = token.indexOfChar ('=');
+            const auto id = equals < 0 ? token : token.substring (0, equals);
+            const auto number = equals < 0 ? juce::String() : token.substring (equals + 1);
+
+            for (int i = 0; i < numParams; ++i)
+            {
+                const auto& spec = specs[(size_t) i];
+                if (spec.id == id)
+                    shore.values[(size_t) i] = cleanValue (number.getDoubleValue(), spec.min, spec.max, spec.defaultValue);
+            }
+        }
+
+        return shore;
+    }
+
+    /** Detaches every child of a type and returns the first of them: only that one is
+        read, and none may stay behind to be saved again ahead of the fresh one. */
+    juce::ValueTree takeOut (juce::ValueTree& tree, const juce::Identifier& type)
+    {
+        auto first = tree.getChildWithName (type);
+        for (int i = tree.getNumChildren(); --i >= 0;)
+            if (tree.getChild (i).hasType (type))
+                tree.removeChild (i, nullptr);
+        return first;
+    }
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text)
+{
+    // A document starts with its markup; leading bytes of something else (a host's
+    // framing, say) mean this is not a document of ours.
+    if (! text.trimStart().startsWithChar ('<'))
+        return nullptr;
+
+    // Our documents never declare a document type; one that does could pull in other
+    // files or expand entities without end.
+    if (text.containsIgnoreCase ("<!DOCTYPE"))
+        return nullptr;
+
+    if (nestsTooDeep (text.toStdString(), deepestNesting))
+        return nullptr;
+
+    // Built from the text alone, the document has no source to open other files from.
+    juce::XmlDocument document (text);
+    return document.getDocumentElement();
+}
+
+//==============================================================================
+juce::ValueTree OrvoVelunorProcessor::copyState()
+{
+    auto tree = apvts.copyState();
+    tree.setProperty ("presetName", presetName, nullptr);
+    tree.setProperty ("factory", currentProgram, nullptr);
+    tree.setProperty ("version", stateVersion, nullptr);
+    return tree;
+}
 
 void OrvoVelunorProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto state = apvts.copyState();
-    state.setProperty ("presetName", presetName, nullptr);
-    state.setProperty ("factory", currentProgram, nullptr);
-    if (auto xml = state.createXml())
-        copyXmlToBinary (*xml, destData);
+    auto tree = copyState();
+
+    if (midiMap != nullptr)
+        tree.appendChild (midiMap->toValueTree(), nullptr);
+
+    juce::ValueTree settings (midiSettingsType);
+    settings.setProperty ("channel", midiChannel.load(), nullptr);
+    settings.setProperty ("programChange", midiProgramChange.load(), nullptr);
+    settings.setProperty ("thru", midiThru.load(), nullptr);
+    settings.setProperty ("outChannel", midiOutChannel.load(), nullptr);
+    tree.appendChild (settings, nullptr);
+
+    juce::ValueTree vaiven (vaivenType);
+    for (int i = 1; i < (int) shores.size(); ++i)
+    {
+        // Shore A is the knobs themselves, already in the tree.
+        if (! shores[(size_t) i].has_value())
+            continue;
+
+        juce::ValueTree shore (shoreType);
+        shore.setProperty ("index", i, nullptr);
+        shore.setProperty ("name", shores[(size_t) i]->name, nullptr);
+        shore.setProperty ("values", shoreValuesText (*shores[(size_t) i]), nullptr);
+        vaiven.appendChild (shore, nullptr);
+    }
+    tree.appendChild (vaiven, nullptr);
+
+    juce::ValueTree threads (threadsType);
+    for (int slot = 0; slot < GrainEngine::numSlots; ++slot)
+    {
+        SamplePtr sound;
+        {
+            const juce::SpinLock::ScopedLockType lock (engine.threadLock);
+            sound = engine.threads[(size_t) slot];
+        }
+
+        juce::ValueTree thread (threadType);
+        thread.setProperty ("slot", slot, nullptr);
+
+        if (sound != nullptr && sound->path.isNotEmpty())
+            thread.setProperty ("file", sound->path, nullptr);
+        else if (sound != nullptr)
+            thread.setProperty ("factory", true, nullptr);
+        else if (missingPaths[slot].isNotEmpty())
+            thread.setProperty ("file", missingPaths[slot], nullptr);
+
+        threads.appendChild (thread, nullptr);
+    }
+    tree.appendChild (threads, nullptr);
+
+    tree.setProperty ("mapFolder", map.getFolder().getFullPathName(), nullptr);
+
+    const auto xml = tree.createXml();
+    if (xml == nullptr)
+        return;
+
+    destData.reset();
+    {
+        juce::MemoryOutputStream out (destData, false);
+        out.writeInt ((int) stateMagic);
+        out.writeInt (0);
+        xml->writeTo (out, {});
+        out.writeByte (0);
+    }
+
+    const auto textLength = juce::ByteOrder::swapIfBigEndian ((juce::uint32) (destData.getSize() - 9));
+    destData.copyFrom (&textLength, 4, sizeof (textLength));
 }
 
 void OrvoVelunorProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
-        return;   // damaged or foreign: keep what we have
+    // 1. The framing: magic, a positive length, then text. Anything else changes nothing.
+    if (data == nullptr || sizeInBytes <= 8)
+        return;
+
+    const auto* bytes = static_cast<const char*> (data);
+    if (juce::ByteOrder::littleEndianInt (bytes) != stateMagic)
+        return;
+
+    const auto declared = (juce::int32) juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (declared <= 0)
+        return;
+
+    // Only the bytes that are there. The copy ends in zeros, so a damaged multi-byte
+    // character at the very end cannot make the decoder read past the host's block.
+    const auto available = (size_t) juce::jmin (declared, sizeInBytes - 8);
+    juce::HeapBlock<char> text (available + 4, true);
+    std::memcpy (text.get(), bytes + 8, available);
+
+    const auto textLength = (int) ::strnlen (text.get(), available);
+    if (textLength == 0 || ! isStrictUtf8 (text.get(), (size_t) textLength))
+        return;
+
+    const auto xml = parseXmlText (juce::String::fromUTF8 (text.get(), textLength));
+    if (xml == nullptr)
+        return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
-    presetName = tree.getProperty ("presetName", "INIT").toString();
-    currentProgram = juce::jlimit (0, getNumPrograms() - 1, (int) tree.getProperty ("factory", 0));
-    apvts.replaceState (tree);
+    if (! tree.isValid())
+        return;
+
+    // 2. What is not the parameter tree's never reaches it.
+    const auto midiMapTree = takeOut (tree, midiMapType);
+    const auto settings = takeOut (tree, midiSettingsType);
+    const auto vaiven = takeOut (tree, vaivenType);
+    const auto threads = takeOut (tree, threadsType);
+    const auto singleThread = takeOut (tree, threadType);
+
+    // 3. MIDI settings: from the state or back to their defaults.
+    midiChannel = wholeIn (settings, "channel", 0, 0, 16);
+    midiProgramChange = flagIn (settings, "programChange", true);
+    midiThru = flagIn (settings, "thru", false);
+    midiOutChannel = wholeIn (settings, "outChannel", 1, 1, 16);
+
+    // 4. Threads.
+    restoreThreads (threads, singleThread);
+
+    // 5. The MAP folder, only a full path to a folder that exists.
+    {
+        const auto folder = tree["mapFolder"].toString();
+        if (folder.isNotEmpty() && juce::File::isAbsolutePath (folder) && juce::File (folder).isDirectory())
+            map.setFolder (juce::File (folder));
+        tree.removeProperty ("mapFolder", nullptr);
+    }
+
+    // 6. The knobs and the label, only from a tree of ours.
+    if (tree.hasType (apvts.state.getType()))
+    {
+        presetName = tree.getProperty ("presetName", "INIT").toString();
+        currentProgram = wholeIn (tree, "factory", 0, 0, juce::jmax (getNumPrograms() - 1, 0));
+
+        cleanParameterTree (tree);
+        apvts.replaceState (tree);
+
+        // Binding the new tree may record value writes; the restore is no step.
+        flushParameterWrites();
+        undoManager.clearUndoHistory();
+
+        hasPreRoll = false;
+        atPreRoll = false;
+    }
+
+    // 7. MIDI links, when the state has them; they are kept in the links file too.
+    if (midiMapTree.isValid() && midiMap != nullptr)
+        midiMap->fromValueTree (midiMapTree, true);
+
+    // 8. Shores B..H exactly as the state has them; A is always the knobs.
+    ShoreArray restored {};
+    for (const auto& child : vaiven)
+    {
+        if (! child.hasType (shoreType))
+            continue;
+
+        const auto index = wholeIn (child, "index", 0, -1, (int) restored.size());
+        if (index >= 1 && index < (int) restored.size())
+            restored[(size_t) index] = readShore (child);
+    }
+    setShores (restored);
+}
+
+//==============================================================================
+void OrvoVelunorProcessor::restoreThreads (const juce::ValueTree& threads, const juce::ValueTree& singleThread)
+{
+    const juce::String factoryMark ("factory");
+    juce::String entries[GrainEngine::numSlots];
+
+    if (threads.isValid())
+    {
+        for (const auto& child : threads)
+        {
+            const auto slot = wholeIn (child, "slot", -1, -1, GrainEngine::numSlots);
+            if (! juce::isPositiveAndBelow (slot, GrainEngine::numSlots))
+                continue;
+
+            if (child.hasProperty ("file"))
+                entries[slot] = child["file"].toString();
+            else if (flagIn (child, "factory", false))
+                entries[slot] = factoryMark;
+        }
+    }
+    else
+    {
+        // A state from before there were five threads.
+        const auto file = singleThread["file"].toString();
+        entries[0] = file.isNotEmpty() ? file : factoryMark;
+    }
+
+    for (int slot = 0; slot < GrainEngine::numSlots; ++slot)
+    {
+        missingPaths[slot] = {};
+        const auto& entry = entries[slot];
+
+        if (entry == factoryMark)
+        {
+            SamplePtr current;
+            {
+                const juce::SpinLock::ScopedLockType lock (engine.threadLock);
+                current = engine.threads[(size_t) slot];
+            }
+
+            // The built-in sound is the same every time: keep the one already there.
+            setThread (slot, current != nullptr && current->path.isEmpty() ? current : makeFactoryThread());
+            continue;
+        }
+
+        if (entry.isEmpty())
+        {
+            setThread (slot, nullptr);
+            continue;
+        }
+
+        // A relative path would depend on the host's working folder: it is remembered,
+        // not followed.
+        auto sound = juce::File::isAbsolutePath (entry) ? loadSample (juce::File (entry), basicFormats()) : SamplePtr();
+        if (sound == nullptr)
+            missingPaths[slot] = entry;
+        setThread (slot, std::move (sound));
+    }
+}
+
+void OrvoVelunorProcessor::cleanParameterTree (juce::ValueTree& tree)
+{
+    // The framework binds a parameter to the last node that names it; earlier nodes
+    // for the same parameter, and any second pad element, would only be saved again.
+    std::map<juce::String, int> lastNode;
+    for (int i = 0; i < tree.getNumChildren(); ++i)
+    {
+        const auto child = tree.getChild (i);
+        if (child.hasType (paramType) && child.hasProperty ("id"))
+            lastNode[child["id"].toString()] = i;
+    }
+
+    const auto firstPad = tree.getChildWithName (padType);
+    for (int i = tree.getNumChildren(); --i >= 0;)
+    {
+        const auto child = tree.getChild (i);
+        const bool extraPad = child.hasType (padType) && child != firstPad;
+        const bool olderParam = child.hasType (paramType) && child.hasProperty ("id")
+                                && lastNode[child["id"].toString()] != i;
+        if (extraPad || olderParam)
+            tree.removeChild (i, nullptr);
+    }
+
+    for (auto child : tree)
+    {
+        if (! child.hasType (paramType) || ! child.hasProperty ("value"))
+            continue;
+
+        auto* p = apvts.getParameter (child["id"].toString());
+        if (p == nullptr)
+            continue;
+
+        // The framework would hand a value that is not a number straight to the audio.
+        const auto& range = p->getNormalisableRange();
+        const auto fallback = p->convertFrom0to1 (p->getDefaultValue());
+        child.setProperty ("value", cleanValue ((double) child["value"], range.start, range.end, fallback), nullptr);
+    }
 }

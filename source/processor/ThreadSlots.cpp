@@ -75,6 +75,8 @@ void OrvoVelunorProcessor::swapThread (int slot, SamplePtr sound, const juce::St
         before = engine.threads[(size_t) slot];
     }
 
+    // Knob writes the tree has not recorded yet belong to the step before this one.
+    flushParameterWrites();
     undoManager.beginNewTransaction (stepName (name));
     undoManager.perform (new ThreadSwap ([this, slot] (SamplePtr s) { setThread (slot, std::move (s)); },
                                          std::move (before), std::move (sound)));

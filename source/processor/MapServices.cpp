@@ -1,0 +1,66 @@
+// The audition of MAP sounds: joins the map's cache to the grain engine's audition slot.
+#include "processor/OrvoVelunorProcessor.h"
+
+namespace
+{
+// The message thread holds the engine's spin lock for one pointer and one flag only;
+// the sound that goes out is released after the lock, never inside it.
+void handToEngine (orvo::velunor::GrainEngine& engine, orvo::velunor::SamplePtr sound)
+{
+    {
+        const juce::SpinLock::ScopedLockType lock (engine.threadLock);
+        std::swap (engine.audition, sound);
+        engine.auditionChanged = true;
+    }
+    sound.reset();
+}
+} // namespace
+
+void OrvoVelunorProcessor::auditionMapSound (int index)
+{
+    // Hovering keeps asking for the entry under the pointer: the same one changes nothing,
+    // not even while it is still loading.
+    if (index >= 0 && index == auditionIndex)
+        return;
+
+    auditionIndex = index;
+
+    if (index < 0)
+    {
+        handToEngine (engine, {});
+        auditionWanted = -1;
+        return;
+    }
+
+    // Copied under the map's lock and handed over under the engine's, never both at once.
+    if (auto sound = map.cachedSound (index))
+    {
+        handToEngine (engine, std::move (sound));
+        auditionWanted = -1;
+        return;
+    }
+
+    map.request ({ &index, 1 });
+    auditionWanted = index;
+}
+
+void OrvoVelunorProcessor::stopAudition()
+{
+    auditionIndex = -1;
+    auditionWanted = -1;
+    handToEngine (engine, {});
+}
+
+bool OrvoVelunorProcessor::finishWaitingAudition()
+{
+    if (auditionWanted < 0)
+        return false;
+
+    auto sound = map.cachedSound (auditionWanted);
+    if (sound == nullptr)
+        return false;
+
+    handToEngine (engine, std::move (sound));
+    auditionWanted = -1;
+    return true;
+}

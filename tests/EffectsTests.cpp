@@ -1,0 +1,600 @@
+// COLOR, ECHO and SPACE, driven stage by stage over the engine's scratch buffers the way
+// the mixer runs them.
+#include "engine/GrainEngine.h"
+#include "params/ParamTable.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using orvo::velunor::GrainEngine;
+namespace pid = orvo::velunor::pid;
+
+namespace
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 64;
+
+    struct Stereo
+    {
+        std::vector<float> l, r;
+
+        explicit Stereo (size_t length = 0) : l (length, 0.0f), r (length, 0.0f) {}
+        size_t size() const { return l.size(); }
+    };
+
+    Stereo impulse (size_t length, float height = 1.0f)
+    {
+        Stereo s (length);
+        s.l[0] = s.r[0] = height;
+        return s;
+    }
+
+    Stereo noise (size_t length, float amplitude, juce::int64 seed)
+    {
+        juce::Random random (seed);
+        Stereo s (length);
+        for (size_t i = 0; i < length; ++i)
+        {
+            s.l[i] = amplitude * (2.0f * random.nextFloat() - 1.0f);
+            s.r[i] = amplitude * (2.0f * random.nextFloat() - 1.0f);
+        }
+        return s;
+    }
+
+    /** Index of the first sample of either channel whose magnitude exceeds `above`, or -1. */
+    int firstSound (const Stereo& s, float above = 0.0f)
+    {
+        for (size_t i = 0; i < s.size(); ++i)
+            if (std::abs (s.l[i]) > above || std::abs (s.r[i]) > above)
+                return (int) i;
+        return -1;
+    }
+
+    struct EffectsFixture : ::testing::Test
+    {
+        EffectsFixture()
+        {
+            engine.prepare (rate, 512);
+            values[(size_t) pid::colorOn] = 0.0f;
+            values[(size_t) pid::echoOn] = 0.0f;
+            values[(size_t) pid::spaceOn] = 0.0f;
+        }
+
+        float& value (int index) { return values[(size_t) index]; }
+
+        /** COLOR and the effect path over one sub-block, as the mixer runs them; the
+            drops after the wet sum was added land in `out`. */
+        void processBlock (const Stereo& in, Stereo& out, size_t start, int n)
+        {
+            std::copy_n (in.l.begin() + (std::ptrdiff_t) start, n, engine.dropsL.begin());
+            std::copy_n (in.r.begin() + (std::ptrdiff_t) start, n, engine.dropsR.begin());
+
+            const float* v = values.data();
+            engine.runColor (v, n);
+            engine.switchEcho (v);
+            engine.switchSpace (v);
+
+            const bool echoOn = value (pid::echoOn) >= 0.5f;
+            const bool spaceOn = value (pid::spaceOn) >= 0.5f;
+            if (echoOn || spaceOn)
+            {
+                std::fill_n (engine.wetL.begin(), n, 0.0f);
+                std::fill_n (engine.wetR.begin(), n, 0.0f);
+                if (echoOn)
+                    engine.runEcho (v, tempo, n);
+                if (spaceOn)
+                    engine.runSpace (v, n);
+                for (int j = 0; j < n; ++j)
+                {
+                    engine.dropsL[(size_t) j] += engine.wetL[(size_t) j];
+                    engine.dropsR[(size_t) j] += engine.wetR[(size_t) j];
+                }
+            }
+
+            std::copy_n (engine.dropsL.begin(), n, out.l.begin() + (std::ptrdiff_t) start);
+            std::copy_n (engine.dropsR.begin(), n, out.r.begin() + (std::ptrdiff_t) start);
+        }
+
+        Stereo process (const Stereo& in)
+        {
+            Stereo out (in.size());
+            for (size_t start = 0; start < in.size(); start += block)
+                processBlock (in, out, start, (int) std::min<size_t> (block, in.size() - start));
+            return out;
+        }
+
+        std::unique_ptr<GrainEngine> enginePtr = std::make_unique<GrainEngine>();
+        GrainEngine& engine = *enginePtr;
+        std::array<float, orvo::velunor::numParams> values = orvo::velunor::defaultValues();
+        double tempo = 120.0;
+    };
+
+    double rms (const std::vector<float>& v, size_t from)
+    {
+        double sum = 0.0;
+        for (size_t i = from; i < v.size(); ++i)
+            sum += (double) v[i] * v[i];
+        return std::sqrt (sum / (double) (v.size() - from));
+    }
+}
+
+//==============================================================================
+TEST_F (EffectsFixture, EffectsOffOrAtMixZeroLeaveTheDropsAsTheyAre)
+{
+    struct Case
+    {
+        const char* name;
+        bool echo, space;
+        int echoType, spaceType;
+    };
+
+    const Case cases[] {
+        { "all off", false, false, 0, 0 },
+        { "ECHO TAPE at mix 0", true, false, 0, 0 },
+        { "ECHO REVERSE at mix 0", true, false, 3, 0 },
+        { "SPACE HALL at mix 0", false, true, 0, 0 },
+        { "SPACE SHIMMER at mix 0", false, true, 0, 4 },
+        { "both at mix 0", true, true, 2, 3 },
+    };
+
+    const auto in = noise (9600, 0.5f, 7);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        engine.reset();
+        value (pid::echoOn) = c.echo ? 1.0f : 0.0f;
+        value (pid::spaceOn) = c.space ? 1.0f : 0.0f;
+        value (pid::echoType) = (float) c.echoType;
+        value (pid::spaceType) = (float) c.spaceType;
+        value (pid::echoMix) = 0.0f;
+        value (pid::spaceMix) = 0.0f;
+        value (pid::echoFeedback) = 1.0f;
+
+        const auto out = process (in);
+        EXPECT_EQ (out.l, in.l);
+        EXPECT_EQ (out.r, in.r);
+    }
+}
+
+//==============================================================================
+TEST_F (EffectsFixture, ColorOffPassesTheDropsWhateverItsKnobs)
+{
+    value (pid::tone) = 200.0f;
+    value (pid::resonance) = 1.0f;
+    value (pid::drive) = 1.0f;
+    value (pid::bits) = 1.0f;
+
+    const auto in = noise (2048, 0.8f, 3);
+    const auto out = process (in);
+    EXPECT_EQ (out.l, in.l);
+    EXPECT_EQ (out.r, in.r);
+}
+
+TEST_F (EffectsFixture, ToneLowPassSnapsAfterPrepareAndGlidesAfterwards)
+{
+    value (pid::colorOn) = 1.0f;
+    value (pid::tone) = 200.0f;
+    value (pid::resonance) = 0.0f;
+    value (pid::drive) = 0.0f;
+    value (pid::bits) = 0.0f;
+
+    Stereo sine (4800);
+    for (size_t i = 0; i < sine.size(); ++i)
+        sine.l[i] = sine.r[i] = 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 5000.0 * (double) i / rate);
+
+    // The first block already filters at 200 Hz: no glide down from the default tone.
+    Stereo out (sine.size());
+    processBlock (sine, out, 0, block);
+    EXPECT_EQ (engine.toneSmoothed, 200.0f);
+
+    for (size_t start = block; start < sine.size(); start += block)
+        processBlock (sine, out, start, block);
+
+    // Past the filter's first 10 ms the 5 kHz sine is more than 50 dB down.
+    const double ratio = rms (out.l, 480) / rms (sine.l, 480);
+    EXPECT_LT (20.0 * std::log10 (ratio), -50.0);
+    EXPECT_EQ (out.l, out.r);
+
+    // A later jump glides with a 20 ms time constant instead.
+    value (pid::tone) = 20000.0f;
+    processBlock (sine, out, 0, block);
+    const float expected = 200.0f + 19800.0f * (1.0f - std::exp (-64.0f / 960.0f));
+    EXPECT_NEAR (engine.toneSmoothed, expected, 0.5f);
+}
+
+TEST_F (EffectsFixture, DriveAndBitReduction)
+{
+    value (pid::colorOn) = 1.0f;
+    value (pid::tone) = 20000.0f;
+    value (pid::resonance) = 0.0f;
+
+    // DRIVE 1: 0.5 stays 0.5, 1 comes out at 0.5 tanh 8 / tanh 4; the low-pass passes DC.
+    value (pid::drive) = 1.0f;
+    value (pid::bits) = 0.0f;
+    Stereo level (4096);
+    std::fill (level.l.begin(), level.l.end(), 0.5f);
+    std::fill (level.r.begin(), level.r.end(), 1.0f);
+    auto out = process (level);
+    EXPECT_NEAR (out.l.back(), 0.5f, 1e-5f);
+    EXPECT_NEAR (out.r.back(), 0.5f * std::tanh (8.0f) / std::tanh (4.0f), 1e-5f);
+
+    // BITS 1: steps of 2^-3.5, a new value every 15 samples, while the filter keeps
+    // following the ramp in between.
+    engine.reset();
+    value (pid::drive) = 0.0f;
+    value (pid::bits) = 1.0f;
+    Stereo ramp (1500);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp.l[i] = ramp.r[i] = -0.9f + 1.8f * (float) i / (float) ramp.size();
+    out = process (ramp);
+
+    const float levels = std::exp2 (3.5f);
+    int changes = 0;
+    for (size_t i = 1; i < out.size(); ++i)
+    {
+        const float steps = out.l[i] * levels;
+        ASSERT_NEAR (steps, std::round (steps), 1e-3f) << i;
+        if (std::not_equal_to<float>() (out.l[i], out.l[i - 1]))
+        {
+            ASSERT_EQ ((i + 1) % 15, 0u) << i;     // the counter reaches 15 on every 15th sample
+            ++changes;
+        }
+    }
+    EXPECT_GT (changes, 10);
+}
+
+//==============================================================================
+TEST_F (EffectsFixture, EchoQuarterAtOneTwentyLagsAndPingPongs)
+{
+    value (pid::echoOn) = 1.0f;
+    value (pid::echoType) = 0.0f;       // TAPE
+    value (pid::echoTime) = 5.0f;       // 1/4
+    value (pid::echoWow) = 0.0f;
+    value (pid::echoFeedback) = 0.8f;
+    value (pid::echoMix) = 1.0f;
+
+    const auto out = process (impulse (72000 + 512));
+    EXPECT_EQ (engine.echo.delay, 24000.0);
+
+    // The drops enter the left line in mono; the first echo is heard on the left after
+    // one delay, exactly, the second on the right after two.
+    for (int i = 1; i < 24000; ++i)
+        ASSERT_EQ (out.l[(size_t) i], 0.0f) << i;
+    EXPECT_FLOAT_EQ (out.l[24000], 1.0f);
+    for (int i = 24001; i < 72000; ++i)
+        ASSERT_EQ (out.l[(size_t) i], 0.0f) << i;
+
+    for (int i = 1; i < 48000; ++i)
+        ASSERT_EQ (out.r[(size_t) i], 0.0f) << i;
+    EXPECT_NE (out.r[48000], 0.0f);
+
+    // The third comes back on the left.
+    EXPECT_NE (out.l[72000], 0.0f);
+}
+
+TEST_F (EffectsFixture, ReverseEchoPlaysThePastBackwardsAtNormalSpeed)
+{
+    value (pid::echoOn) = 1.0f;
+    value (pid::echoType) = 3.0f;       // REVERSE
+    value (pid::echoTime) = 5.0f;       // 1/4 at 120 BPM: windows of 24000 samples
+    value (pid::echoFeedback) = 0.0f;
+    value (pid::echoMix) = 1.0f;
+
+    // A loud pulse, then a soft one 200 samples later.
+    Stereo in (30000);
+    for (int i = 0; i < 8; ++i)
+    {
+        in.l[(size_t) i] = in.r[(size_t) i] = 1.0f;
+        in.l[(size_t) (200 + i)] = in.r[(size_t) (200 + i)] = 0.5f;
+    }
+    auto out = process (in);
+    for (size_t i = 0; i < 208; ++i)
+        out.l[i] -= in.l[i];
+
+    auto firstAbove = [&] (size_t from) {
+        for (size_t i = from; i < out.size(); ++i)
+            if (std::abs (out.l[i]) > 0.1f)
+                return i;
+        return out.size();
+    };
+    auto peak = [&] (size_t from) {
+        float p = 0.0f;
+        for (size_t i = from; i < from + 12 && i < out.size(); ++i)
+            p = std::max (p, std::abs (out.l[i]));
+        return p;
+    };
+
+    // The soft pulse comes back first, the loud one 200 samples after it.
+    const size_t soft = firstAbove (208);
+    ASSERT_LT (soft, out.size());
+    const size_t loud = firstAbove (soft + 20);
+    ASSERT_LT (loud, out.size());
+    EXPECT_NEAR ((double) loud - (double) soft, 200.0, 2.0);
+    EXPECT_NEAR (peak (loud) / peak (soft), 2.0f, 0.1f);
+}
+
+TEST_F (EffectsFixture, EchoDelayIsCutToTheLine)
+{
+    value (pid::echoOn) = 1.0f;
+    value (pid::echoTime) = 7.0f;       // 1/2
+    tempo = 40.0;                       // 3 s
+
+    const int line = (int) engine.echo.lineL.size();
+    EXPECT_EQ (line, 192016);
+
+    struct Case { int type; double delay; };
+    for (const auto c : { Case { 0, 144000.0 }, Case { 1, 144000.0 }, Case { 2, 144000.0 }, Case { 3, 96000.0 } })
+    {
+        SCOPED_TRACE (c.type);
+        value (pid::echoType) = (float) c.type;
+        process (Stereo (block));
+        EXPECT_EQ (engine.echo.delay, c.delay);
+    }
+}
+
+TEST_F (EffectsFixture, EchoTypeChangeOrRestartSilencesTheTail)
+{
+    value (pid::echoOn) = 1.0f;
+    value (pid::echoTime) = 0.0f;       // 1/16: 6000 samples at 120 BPM
+    value (pid::echoFeedback) = 1.0f;
+    value (pid::echoMix) = 1.0f;
+
+    enum How { typeChange, offAndOn, engineReset };
+
+    struct Case
+    {
+        const char* name;
+        int from, to;
+        How how;
+    };
+
+    const Case cases[] {
+        { "TAPE to BUCKET", 0, 2, typeChange },
+        { "REVERSE to DIGITAL", 3, 1, typeChange },
+        { "DIGITAL off and on", 1, 1, offAndOn },
+        { "BUCKET through a reset", 2, 2, engineReset },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        value (pid::echoType) = (float) c.from;
+        process (Stereo (block));
+        const auto tail = process (impulse (30000));
+        ASSERT_GT (rms (tail.l, 24000) + rms (tail.r, 24000), 1e-5);
+
+        if (c.how == offAndOn)
+        {
+            value (pid::echoOn) = 0.0f;
+            process (Stereo (block));
+            value (pid::echoOn) = 1.0f;
+        }
+        else if (c.how == engineReset)
+        {
+            engine.reset();
+        }
+        value (pid::echoType) = (float) c.to;
+        EXPECT_EQ (firstSound (process (Stereo (5900))), -1);
+    }
+}
+
+//==============================================================================
+TEST_F (EffectsFixture, SpaceLinesAtFortyEightKilohertz)
+{
+    const auto& s = engine.space;
+    EXPECT_EQ (s.predelayLine.size(), 12488u);
+    EXPECT_EQ (s.diffuserLength, (std::array<int, 4> { 229, 172, 611, 447 }));
+
+    const std::array<size_t, 8> lines { 3200, 3981, 4404, 4678, 5692, 6304, 7234, 7783 };
+    for (size_t k = 0; k < lines.size(); ++k)
+        EXPECT_EQ (s.lines[k].size(), lines[k]) << k;
+    EXPECT_EQ (s.shimmerLine.size(), 4808u);
+}
+
+TEST_F (EffectsFixture, SpacePredelayAndShortestLineLeaveTheStartUntouched)
+{
+    value (pid::spaceOn) = 1.0f;
+    value (pid::spaceMix) = 1.0f;
+    value (pid::spaceSize) = 0.5f;      // where the size glide starts: the scale holds still
+
+    constexpr double offsets[6] { 0.4, 0.22, 0.35, 0.18, 0.6, 0.8 };
+    constexpr double spans[6] { 1.8, 0.55, 0.75, 0.3, 1.55, 1.4 };
+    constexpr int predelay = 576;       // 12 ms
+
+    for (int type = 0; type < 6; ++type)
+    {
+        SCOPED_TRACE (type);
+        value (pid::spaceType) = (float) type;
+        const auto in = impulse (6000);
+        const auto out = process (in);
+
+        // Nothing comes back before the impulse has crossed the predelay and the
+        // shortest network line (less the modulation swing); then it does.
+        const double shortest = 29.7 * (offsets[type] + spans[type] * 0.5) * rate / 1000.0;
+        const int earliest = predelay + (int) shortest - 40;
+        for (int i = 0; i < earliest; ++i)
+        {
+            ASSERT_EQ (out.l[(size_t) i], in.l[(size_t) i]) << i;
+            ASSERT_EQ (out.r[(size_t) i], in.r[(size_t) i]) << i;
+        }
+
+        auto wet = out;
+        wet.l[0] -= 1.0f;
+        wet.r[0] -= 1.0f;
+        const int first = firstSound (wet);
+        EXPECT_GE (first, earliest);
+        EXPECT_LE (first, predelay + (int) shortest + 40);
+    }
+}
+
+TEST_F (EffectsFixture, DecayIsHeldWithinTheTypesRange)
+{
+    value (pid::spaceOn) = 1.0f;
+    value (pid::spaceMix) = 1.0f;
+    value (pid::spaceSize) = 0.5f;      // where the size glide rests, so every render starts alike
+
+    struct Case
+    {
+        const char* name;
+        int type;
+        float decay, same, different;
+    };
+
+    const Case cases[] {
+        { "ROOM stops at 2.5 s", 1, 20.0f, 2.5f, 2.0f },
+        { "SPRING stops at 6 s", 3, 20.0f, 6.0f, 5.0f },
+        { "0.1 s counts as 0.2 s", 0, 0.1f, 0.2f, 0.3f },
+    };
+
+    const auto in = noise (2000, 0.5f, 11);
+    Stereo input (24000);
+    std::copy (in.l.begin(), in.l.end(), input.l.begin());
+    std::copy (in.r.begin(), in.r.end(), input.r.begin());
+
+    auto renderWith = [&] (int type, float decay)
+    {
+        engine.reset();
+        value (pid::spaceType) = (float) type;
+        value (pid::spaceDecay) = decay;
+        return process (input);
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto capped = renderWith (c.type, c.decay);
+        const auto same = renderWith (c.type, c.same);
+        const auto different = renderWith (c.type, c.different);
+        EXPECT_EQ (capped.l, same.l);
+        EXPECT_EQ (capped.r, same.r);
+        EXPECT_NE (capped.l, different.l);
+    }
+}
+
+TEST_F (EffectsFixture, SpaceTypeChangeOrResetRestartsFromSilence)
+{
+    value (pid::spaceOn) = 1.0f;
+    value (pid::spaceMix) = 1.0f;
+    value (pid::spaceDecay) = 20.0f;
+    value (pid::spaceType) = 0.0f;
+
+    auto tail = process (impulse (12000));
+    ASSERT_GT (rms (tail.l, 10000), 1e-5);
+    value (pid::spaceType) = 5.0f;
+    EXPECT_EQ (firstSound (process (Stereo (2000))), -1);
+
+    tail = process (impulse (12000));
+    ASSERT_GT (rms (tail.l, 10000), 1e-5);
+    engine.reset();
+    EXPECT_EQ (firstSound (process (Stereo (2000))), -1);
+}
+
+TEST_F (EffectsFixture, SpaceSizeGlidesWithATwoHertzPole)
+{
+    value (pid::spaceOn) = 1.0f;
+    value (pid::spaceSize) = 1.0f;
+    ASSERT_EQ (engine.space.sizeSmoothed, 0.5f);
+
+    // One time constant of a 2 Hz one-pole is about 80 ms.
+    process (Stereo ((size_t) (rate / (juce::MathConstants<double>::twoPi * 2.0))));
+    EXPECT_NEAR (engine.space.sizeSmoothed, 0.5f + 0.5f * (1.0f - std::exp (-1.0f)), 0.005f);
+}
+
+//==============================================================================
+TEST_F (EffectsFixture, HotInputAtFullFeedbackStaysFinite)
+{
+    value (pid::colorOn) = 1.0f;
+    value (pid::tone) = 20000.0f;
+    value (pid::resonance) = 1.0f;
+    value (pid::drive) = 1.0f;
+    value (pid::bits) = 0.0f;
+    value (pid::echoOn) = 1.0f;
+    value (pid::echoTime) = 0.0f;
+    value (pid::echoFeedback) = 1.0f;
+    value (pid::echoWow) = 1.0f;
+    value (pid::echoMix) = 1.0f;
+    value (pid::spaceOn) = 1.0f;
+    value (pid::spaceSize) = 1.0f;
+    value (pid::spaceDecay) = 20.0f;
+    value (pid::spaceMix) = 1.0f;
+
+    auto in = noise (48000, 4.0f, 5);
+    in.l.resize (96000, 0.0f);
+    in.r.resize (96000, 0.0f);
+
+    for (int echoType = 0; echoType < 4; ++echoType)
+        for (int spaceType = 0; spaceType < 6; ++spaceType)
+        {
+            SCOPED_TRACE (testing::Message() << "echo " << echoType << ", space " << spaceType);
+            value (pid::echoType) = (float) echoType;
+            value (pid::spaceType) = (float) spaceType;
+            const auto out = process (in);
+            float peak = 0.0f;
+            for (size_t i = 0; i < out.size(); ++i)
+            {
+                ASSERT_TRUE (std::isfinite (out.l[i]) && std::isfinite (out.r[i])) << i;
+                peak = std::max ({ peak, std::abs (out.l[i]), std::abs (out.r[i]) });
+            }
+            EXPECT_LT (peak, 100.0f);
+        }
+}
+
+TEST_F (EffectsFixture, ADyingTailEndsInTrueSilenceWithoutSubnormals)
+{
+    // Checked without flush-to-zero, as a host that forgot to switch it on would run.
+    value (pid::echoOn) = 1.0f;
+    value (pid::echoTime) = 0.0f;       // 1/16 at 480 BPM: many passes a second
+    value (pid::echoFeedback) = 1.0f;
+    value (pid::echoMix) = 1.0f;
+    value (pid::spaceOn) = 1.0f;
+    value (pid::spaceDecay) = 20.0f;
+    value (pid::spaceMix) = 1.0f;
+    tempo = 480.0;
+
+    auto subnormal = [] (float x) { return std::fpclassify (x) == FP_SUBNORMAL; };
+    auto lineState = [&] (const std::vector<float>& line, bool& anySound)
+    {
+        for (const float x : line)
+        {
+            if (subnormal (x))
+                return false;
+            anySound = anySound || std::fpclassify (x) != FP_ZERO;
+        }
+        return true;
+    };
+
+    struct Case { int echoType, spaceType; };
+    for (const auto c : { Case { 0, 0 }, Case { 1, 5 }, Case { 2, 3 }, Case { 3, 4 } })
+    {
+        SCOPED_TRACE (testing::Message() << "echo " << c.echoType << ", space " << c.spaceType);
+        value (pid::echoType) = (float) c.echoType;
+        value (pid::spaceType) = (float) c.spaceType;
+
+        // A faint start, so that the tail reaches the bottom within a bounded time.
+        process (impulse (block, 1.0e-18f));
+
+        const Stereo silence (4800);
+        bool silent = false;
+        for (int tenth = 0; tenth < 600 && ! silent; ++tenth)
+        {
+            const auto out = process (silence);
+            for (size_t i = 0; i < out.size(); ++i)
+                ASSERT_FALSE (subnormal (out.l[i]) || subnormal (out.r[i])) << tenth << ", " << i;
+
+            bool sound = false;
+            ASSERT_TRUE (lineState (engine.echo.lineL, sound) && lineState (engine.echo.lineR, sound)) << tenth;
+            for (const auto& line : engine.space.lines)
+                ASSERT_TRUE (lineState (line, sound)) << tenth;
+            for (const auto& line : engine.space.diffusers)
+                ASSERT_TRUE (lineState (line, sound)) << tenth;
+            ASSERT_TRUE (lineState (engine.space.shimmerLine, sound)) << tenth;
+            silent = ! sound && firstSound (out) < 0;
+        }
+        EXPECT_TRUE (silent);
+    }
+}

@@ -1,0 +1,151 @@
+#pragma once
+
+// Small helpers shared by the engine tests: made-up sounds, an engine prepared at 48 kHz
+// with a full parameter snapshot, and a way to watch births one sample at a time.
+
+#include "engine/GrainEngine.h"
+#include "params/ParamTable.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace enginetest
+{
+using orvo::velunor::GrainEngine;
+using orvo::velunor::Sample;
+using orvo::velunor::SamplePtr;
+namespace pid = orvo::velunor::pid;
+
+/** A sound whose channel c, sample i holds fill (c, i). */
+inline SamplePtr makeSound (int length, int channels, const std::function<float (int, int)>& fill,
+                            double rate = 48000.0)
+{
+    auto s = std::make_shared<Sample>();
+    s->buffer.setSize (channels, length);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < length; ++i)
+            s->buffer.setSample (c, i, fill (c, i));
+    s->sampleRate = rate;
+    return s;
+}
+
+inline SamplePtr makeConstant (int length, float left, float right, double rate = 48000.0)
+{
+    return makeSound (length, 2, [=] (int c, int) { return c == 0 ? left : right; }, rate);
+}
+
+inline SamplePtr makeSine (int length, double hz, int channels = 1)
+{
+    return makeSound (length, channels, [=] (int, int i) {
+        return (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / 48000.0);
+    });
+}
+
+/** A drop as it stands right after one sample of render, with the sample it was born on. */
+struct Birth
+{
+    int sample = 0;
+    int index = 0;   // record in the pool
+    GrainEngine::Grain grain;
+};
+
+struct EngineFixture : ::testing::Test
+{
+    EngineFixture()
+    {
+        engine.prepare (48000.0, 64);
+        // SPACE is on by default; off, the drop sum reaches the mixer untouched.
+        values[pid::spaceOn] = 0.0f;
+        // The standalone application: the free stream always runs and the engine
+        // counts its own beats.
+        context.plugin = false;
+        context.playing = false;
+        context.bpm = 120.0;
+    }
+
+    /** No births at all: KEYS off in a plug-in whose transport stands still, so the pool
+        holds only the drops a test puts there. */
+    void noBirths()
+    {
+        values[pid::keysOn] = 0.0f;
+        values[pid::source] = 0.0f;
+        context.plugin = true;
+        context.playing = false;
+    }
+
+    void setSlot (int slot, SamplePtr sound)
+    {
+        engine.threads[(size_t) slot] = sound;
+        engine.activeThreads[(size_t) slot] = std::move (sound);
+    }
+
+    /** Renders one slice of the given input (mono when right is empty) and returns it. */
+    juce::AudioBuffer<float> renderSlice (int numSamples, float left = 0.0f, float right = 0.0f, int channels = 2)
+    {
+        juce::AudioBuffer<float> buffer (channels, numSamples);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            buffer.setSample (0, i, left);
+            if (channels > 1)
+                buffer.setSample (1, i, right);
+        }
+        engine.render (values.data(), buffer, context);
+        return buffer;
+    }
+
+    /** Renders numSamples one sample per call and reports every drop born. */
+    std::vector<Birth> watchBirths (int numSamples, const std::function<void (int)>& beforeSample = {})
+    {
+        std::vector<Birth> births;
+        juce::AudioBuffer<float> buffer (2, 1);
+        for (int s = 0; s < numSamples; ++s)
+        {
+            if (beforeSample)
+                beforeSample (s);
+
+            const auto spawned = engine.grainsSpawned;
+            buffer.clear();
+            engine.render (values.data(), buffer, context);
+            if (engine.grainsSpawned == spawned)
+                continue;
+
+            // A drop born in this call has rendered exactly one sample.
+            for (int i = 0; i < GrainEngine::numGrains; ++i)
+                if (engine.grains[(size_t) i].active && engine.grains[(size_t) i].age == 1)
+                    births.push_back ({ s, i, engine.grains[(size_t) i] });
+        }
+        return births;
+    }
+
+    /** Puts one drop into the pool by hand, held by key voice 0 in its hold stage. */
+    GrainEngine::Grain& placeDrop (int index, int thread, double position, double increment, int length)
+    {
+        engine.voices[0].note = 60;
+        engine.voices[0].stage = 2;
+        engine.voices[0].level = 1.0f;
+
+        auto& g = engine.grains[(size_t) index];
+        g = GrainEngine::Grain {};
+        g.active = true;
+        g.thread = thread;
+        g.position = position;
+        g.increment = increment;
+        g.length = length;
+        g.gainL = g.gainR = 1.0f;
+        g.voice = 0;
+        ++engine.activeGrains;
+        return g;
+    }
+
+    std::unique_ptr<GrainEngine> enginePtr = std::make_unique<GrainEngine>();
+    GrainEngine& engine = *enginePtr;
+    std::array<float, orvo::velunor::numParams> values = orvo::velunor::defaultValues();
+    GrainEngine::Context context;
+};
+
+} // namespace enginetest

@@ -1,0 +1,238 @@
+// The audio thread must never allocate. This file replaces the global allocation
+// functions of the test program with counting ones; they count only on a thread that
+// has asked for it, and only while it asks, so every other test runs as usual.
+#include "processor/OrvoVelunorProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+    thread_local bool countingHere = false;
+    std::atomic<long> allocations { 0 };
+
+    inline void noteAllocation() noexcept
+    {
+        if (countingHere)
+            allocations.fetch_add (1, std::memory_order_relaxed);
+    }
+
+    void* allocate (std::size_t size)
+    {
+        noteAllocation();
+        if (void* p = std::malloc (size == 0 ? 1 : size))
+            return p;
+        throw std::bad_alloc();
+    }
+
+    void* allocateAligned (std::size_t size, std::align_val_t alignment)
+    {
+        noteAllocation();
+        void* p = nullptr;
+        const auto a = std::max ((std::size_t) alignment, sizeof (void*));
+        if (::posix_memalign (&p, a, size == 0 ? 1 : size) != 0)
+            throw std::bad_alloc();
+        return p;
+    }
+}
+
+// The framework's own blocks (audio buffers, MIDI buffers, arrays, strings) come from
+// malloc and realloc rather than operator new, so on glibc those are counted too.
+#if defined(__GLIBC__) && ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
+extern "C"
+{
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+
+    void* malloc (std::size_t size)
+    {
+        noteAllocation();
+        return __libc_malloc (size);
+    }
+
+    void* calloc (std::size_t count, std::size_t size)
+    {
+        noteAllocation();
+        return __libc_calloc (count, size);
+    }
+
+    void* realloc (void* p, std::size_t size)
+    {
+        noteAllocation();
+        return __libc_realloc (p, size);
+    }
+}
+#endif
+
+void* operator new (std::size_t size) { return allocate (size); }
+void* operator new[] (std::size_t size) { return allocate (size); }
+void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
+void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
+
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return allocate (size); } catch (...) { return nullptr; }
+}
+
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return allocate (size); } catch (...) { return nullptr; }
+}
+
+void* operator new (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    try { return allocateAligned (size, a); } catch (...) { return nullptr; }
+}
+
+void* operator new[] (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    try { return allocateAligned (size, a); } catch (...) { return nullptr; }
+}
+
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, const std::nothrow_t&) noexcept { std::free (p); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }
+void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }
+
+namespace
+{
+    using namespace orvo::velunor;
+
+    struct CountAllocations
+    {
+        CountAllocations() { allocations = 0; countingHere = true; }
+        ~CountAllocations() { countingHere = false; }
+        long count() const { return allocations.load(); }
+    };
+
+    struct PlayingHead : juce::AudioPlayHead
+    {
+        double ppq = 0.0;
+
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm (120.0);
+            info.setPpqPosition (ppq);
+            info.setIsPlaying (true);
+            info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+            return info;
+        }
+    };
+
+    SamplePtr makeNoise (int length)
+    {
+        auto s = std::make_shared<Sample>();
+        s->buffer.setSize (2, length);
+        juce::Random random (7);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < length; ++i)
+                s->buffer.setSample (c, i, random.nextFloat() - 0.5f);
+        s->sampleRate = 44100.0;
+        return s;
+    }
+}
+
+TEST (NoAllocation, CountingSeesAnAllocation)
+{
+    CountAllocations counter;
+    auto* p = new int (3);
+    void* q = std::malloc (10);
+    delete p;
+    std::free (q);
+    EXPECT_GE (counter.count(), 1);
+}
+
+TEST (NoAllocation, ProcessBlockInSteadyStateAllocatesNothing)
+{
+    constexpr int blockSize = 512;
+    constexpr int numBlocks = 120;
+
+    auto processor = std::make_unique<OrvoVelunorProcessor>();
+    PlayingHead head;
+    processor->setPlayHead (&head);
+    processor->prepareToPlay (48000.0, blockSize);
+
+    auto set = [&] (int index, float value) {
+        auto* p = processor->params[index];
+        p->setValueNotifyingHost (p->convertTo0to1 (value));
+    };
+
+    // Everything busy at once: every drop sounding, reversed and scattered, COLOR,
+    // ECHO, SPACE, the three LFOs, an audition and a take from the input.
+    set (pid::size, 2000.0f);
+    set (pid::density, 120.0f);
+    set (pid::spray, 1.0f);
+    set (pid::pitch, 24.0f);
+    set (pid::scatter, 24.0f);
+    set (pid::reverse, 0.5f);
+    set (pid::weave, 1.0f);
+    set (pid::colorOn, 1.0f);
+    set (pid::echoOn, 1.0f);
+    set (pid::spaceOn, 1.0f);
+    for (int lfo = 0; lfo < 3; ++lfo)
+        set (pid::lfoOn (lfo), 1.0f);
+    for (int slot = 0; slot < GrainEngine::numSlots; ++slot)
+        processor->setThread (slot, makeNoise (48000));
+    {
+        const juce::SpinLock::ScopedLockType lock (processor->engine.threadLock);
+        processor->engine.audition = makeNoise (20 * 48000);
+        processor->engine.auditionChanged = true;
+    }
+    processor->engine.recordCommand = GrainEngine::commandStartInput;
+
+    // Every block carries MIDI: notes on and off, the pedal, pitch bend, an unlearned
+    // controller and a clock. The buffers are filled before counting starts.
+    std::vector<juce::MidiBuffer> midi ((size_t) numBlocks);
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        auto& m = midi[(size_t) b];
+        for (int k = 0; k < 8; ++k)
+            m.addEvent (juce::MidiMessage::noteOn (1, 48 + (b + k) % 24, (juce::uint8) 100), k * 7);
+        m.addEvent (juce::MidiMessage::noteOff (1, 48 + b % 24), 300);
+        m.addEvent (juce::MidiMessage::controllerEvent (1, 64, b % 2 == 0 ? 127 : 0), 100);
+        m.addEvent (juce::MidiMessage::pitchWheel (1, (b * 700) % 16384), 200);
+        m.addEvent (juce::MidiMessage::controllerEvent (2, 21, b % 128), 250);
+        m.addEvent (juce::MidiMessage::midiClock(), 400);
+    }
+
+    juce::AudioBuffer<float> audio (2, blockSize);
+    juce::Random random (3);
+    auto process = [&] (int b) {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                audio.setSample (c, i, 0.2f * (random.nextFloat() - 0.5f));
+        processor->processBlock (audio, midi[(size_t) b]);
+        head.ppq += blockSize * 2.0 / 48000.0;
+    };
+
+    // Warm-up: sounds are taken over, the pool fills, the take starts.
+    for (int b = 0; b < numBlocks / 2; ++b)
+        process (b);
+    ASSERT_EQ (processor->engine.activeGrains, GrainEngine::numGrains);
+    ASSERT_EQ (processor->engine.recordState.load(), GrainEngine::recordRunning);
+
+    long counted = 0;
+    {
+        CountAllocations counter;
+        for (int b = numBlocks / 2; b < numBlocks; ++b)
+            process (b);
+        counted = counter.count();
+    }
+
+    EXPECT_EQ (counted, 0);
+    EXPECT_GT (processor->engine.grainsSpawned, 0u);
+    processor->setPlayHead (nullptr);
+}
