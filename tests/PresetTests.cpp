@@ -156,7 +156,9 @@ TEST (FactoryPresets, EveryPresetKeepsTheRules)
             const auto v = preset.values[i];
             EXPECT_TRUE (std::isfinite (v) && v >= spec.min && v <= spec.max) << preset.name << " " << spec.id << " = " << v;
             if (spec.kind != ParamSpec::continuous)
+            {
                 EXPECT_EQ (v, std::round (v)) << preset.name << " " << spec.id;
+            }
         }
 
         for (auto i : untouched)
@@ -164,17 +166,21 @@ TEST (FactoryPresets, EveryPresetKeepsTheRules)
 
         const auto& c = preset.category;
         if (c == "GLITCH")
+        {
             EXPECT_EQ (preset.values[shape], 3.0f) << preset.name;
+        }
         if (c == "PLACE")
         {
             EXPECT_EQ (preset.values[position], 0.0f) << preset.name;
             EXPECT_EQ (preset.values[keysMode], 1.0f) << preset.name;
         }
         if (c == "DARK")
+        {
             EXPECT_EQ (preset.values[colorOn], 1.0f) << preset.name;
+        }
 
         // The input is a LIVE preset's own: no other preset listens to it.
-        EXPECT_EQ (preset.values[source] == 1.0f, c == "LIVE") << preset.name;
+        EXPECT_EQ (preset.values[source] >= 0.5f, c == "LIVE") << preset.name;
         if (c == "LIVE")
         {
             EXPECT_EQ (preset.values[keysOn], 0.0f) << preset.name;

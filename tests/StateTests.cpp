@@ -464,8 +464,12 @@ TEST_F (StateTest, ParameterValuesFromOutsideAreHeldToTheirRanges)
     // What goes back to the host is clean too.
     const auto tree = treeOf (saveOf (processor));
     for (const auto& child : tree)
+    {
         if (child.hasType ("PARAM"))
+        {
             EXPECT_TRUE (std::isfinite ((double) child["value"])) << child["id"].toString();
+        }
+    }
 }
 
 TEST_F (StateTest, DuplicateChildrenAreNotSavedAgain)
@@ -559,7 +563,7 @@ TEST_F (StateTest, MidiLinksOnlyWhenTheStateHasThem)
 TEST_F (StateTest, TheMapFolderOnlyFromAFullPathThatExists)
 {
     const auto folder = testFolder();
-    for (const juce::String path : { juce::String ("relative/folder"), folder.getChildFile ("nowhere").getFullPathName() })
+    for (const juce::String& path : { juce::String ("relative/folder"), folder.getChildFile ("nowhere").getFullPathName() })
     {
         restore (processor, edited ([&] (juce::ValueTree& tree) { tree.setProperty ("mapFolder", path, nullptr); }));
         EXPECT_EQ (processor.map.getFolder(), juce::File()) << path;
@@ -691,9 +695,13 @@ TEST_F (StateTest, ThousandsOfDamagedBlocksNeverBreakAnything)
                 << "round " << round << " " << specs[(size_t) i].id << " = " << v;
         }
         for (const auto& shore : target.shores)
+        {
             if (shore.has_value())
+            {
                 for (int i = 0; i < numParams; ++i)
                     ASSERT_TRUE (std::isfinite (shore->values[(size_t) i])) << "round " << round;
+            }
+        }
         ASSERT_TRUE (juce::isPositiveAndNotGreaterThan (target.currentProgram, 100));
         ASSERT_TRUE (juce::isPositiveAndNotGreaterThan (target.midiChannel.load(), 16));
     }

@@ -93,7 +93,7 @@ void OrvoVelunorProcessor::applyValues (const float* values, const juce::String&
         // A value that is not a number compares as no difference and is left alone; so
         // does one that would leave the parameter where it is (a skewed knob's plain
         // value comes back from its position a hair off).
-        if (! (difference > 1.0e-6f) || p.convertTo0to1 (values[i]) == p.getValue())
+        if (! (difference > 1.0e-6f) || juce::exactlyEqual (p.convertTo0to1 (values[i]), p.getValue()))
             continue;
 
         p.beginChangeGesture();
