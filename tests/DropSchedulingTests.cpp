@@ -2,6 +2,7 @@
 // streams, pitch steps, the thread choice and where LIVE drops may read.
 
 #include "EngineTestKit.h"
+#include "processor/OrvoVelunorProcessor.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -439,4 +440,77 @@ TEST_F (EngineFixture, LiveDropsReadOnlyTheWrittenPast)
     }
 
     EXPECT_GT (checked.size(), 50u);
+}
+
+//==============================================================================
+namespace
+{
+    struct HostAt120 : juce::AudioPlayHead
+    {
+        double ppq = 0.0;
+
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm (120.0);
+            info.setPpqPosition (ppq);
+            info.setIsPlaying (true);
+            return info;
+        }
+    };
+}
+
+TEST (DropCounts, PluginFollowsTheHostsPlayHead)
+{
+    struct Case
+    {
+        const char* name;
+        int grid;
+        float chaos;
+        int samples;
+        int expected;   // -1: two per step that the hash keeps
+    };
+
+    const Case cases[] {
+        { "1/16, CHAOS 0", 3, 0.0f, 93 * 512, 16 },
+        { "1/16, CHAOS 1", 3, 1.0f, 93 * 512, -1 },
+        { "free stream, CHAOS 0", 0, 0.0f, 84 * 512, 13 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto processor = std::make_unique<OrvoVelunorProcessor>();
+        HostAt120 head;
+        processor->setPlayHead (&head);
+        processor->prepareToPlay (48000.0, 512);
+
+        auto set = [&] (int index, float value) {
+            auto* p = processor->params[index];
+            p->setValueNotifyingHost (p->convertTo0to1 (value));
+        };
+        set (pid::keysOn, 0.0f);
+        set (pid::grid, (float) c.grid);
+        set (pid::chaos, c.chaos);
+        set (pid::size, 5.0f);
+
+        juce::AudioBuffer<float> audio (2, 512);
+        juce::MidiBuffer midi;
+        for (int done = 0; done < c.samples; done += 512)
+        {
+            audio.clear();
+            processor->processBlock (audio, midi);
+            head.ppq += 512 * 2.0 / 48000.0;
+        }
+
+        int expected = c.expected;
+        if (expected < 0)
+        {
+            expected = 0;
+            for (int step = 0; step < 8; ++step)
+                expected += GrainEngine::stepHash (step, -1) < 0.7 ? 0 : 2;
+        }
+        EXPECT_EQ (processor->engine.grainsSpawned, (std::uint64_t) expected);
+        processor->setPlayHead (nullptr);
+    }
 }

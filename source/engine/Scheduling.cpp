@@ -259,7 +259,10 @@ void GrainEngine::scheduleSubBlock (const float* values, int n) noexcept
 
         if (s.hasSource)
         {
-            // Counts one sample off a stream's clock; true when a drop is due.
+            // Counts one sample off a stream's clock; true when a drop is due. A fresh
+            // clock (0) fires on its first sample, and the count for the next drop starts
+            // from the -1 it reached there, so the first gap of a stream is one sample
+            // shorter than its interval and the later ones keep it.
             auto due = [&s, this] (Voice& row) noexcept
             {
                 if (s.gridOn)
