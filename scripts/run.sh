@@ -2,11 +2,7 @@
 # Builds the standalone application and the VST3 plug-in, installs the VST3 into
 # ~/.vst3 and starts the standalone application.
 set -euo pipefail
-here="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$here/scripts/configure.sh"
-build="$(bash "$here/scripts/builddir.sh")"
-cache="${ORVO_CACHE:-$HOME/.cache/orvo-velunor}"
-export CCACHE_BASEDIR="$here" CCACHE_DIR="${CCACHE_DIR:-$cache/ccache}"
+source "$(dirname "$0")/common.sh"
 cmake --build "$build" --target OrvoVelunor_Standalone OrvoVelunor_VST3 -j "$(nproc)"
 artefacts="$build/OrvoVelunor_artefacts/Release"
 mkdir -p "$HOME/.vst3"

@@ -1,5 +1,6 @@
 // The audio path of one host block: slices, transport, the snapshot, input cleaning,
 // and what happens when the host hands over broken audio, MIDI or positions.
+#include "TestKit.h"
 #include "processor/OrvoVelunorProcessor.h"
 
 #include <gtest/gtest.h>
@@ -8,17 +9,12 @@
 #include <limits>
 
 using namespace orvo::velunor;
+using testkit::HostPlayHead;
 
 namespace
 {
     constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
     constexpr float infinity = std::numeric_limits<float>::infinity();
-
-    struct FixedPlayHead : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> info;
-        juce::Optional<PositionInfo> getPosition() const override { return info; }
-    };
 
     struct AudioPathTest : ::testing::Test
     {
@@ -35,11 +31,7 @@ namespace
             processor->processBlock (audio, midi);
         }
 
-        void setPlain (int index, float value)
-        {
-            auto* p = processor->params[index];
-            p->setValueNotifyingHost (p->convertTo0to1 (value));
-        }
+        void setPlain (int index, float value) { testkit::setPlain (*processor->params[index], value); }
 
         bool outputFinite() const
         {
@@ -109,7 +101,7 @@ TEST_F (AudioPathTest, BrokenInputAndValuesLeaveEveryOutputSampleFinite)
         if (k != pid::keysAttack)
             processor->rawValues[k]->store ((k % 3) == 0 ? notANumber : ((k % 3) == 1 ? infinity : -infinity));
 
-    FixedPlayHead head;
+    HostPlayHead head;
     head.info = juce::AudioPlayHead::PositionInfo();
     head.info->setBpm (std::numeric_limits<double>::quiet_NaN());
     head.info->setPpqPosition (std::numeric_limits<double>::infinity());
@@ -151,7 +143,7 @@ TEST_F (AudioPathTest, BrokenInputAndValuesLeaveEveryOutputSampleFinite)
 TEST_F (AudioPathTest, AbsurdSongPositionsCountAsNone)
 {
     prepare();
-    FixedPlayHead head;
+    HostPlayHead head;
     processor->setPlayHead (&head);
 
     struct Case { double ppq; double clock; };
@@ -182,7 +174,7 @@ TEST_F (AudioPathTest, AbsurdSongPositionsCountAsNone)
 TEST_F (AudioPathTest, BrokenTempoFallsBackTo120)
 {
     prepare();
-    FixedPlayHead head;
+    HostPlayHead head;
     processor->setPlayHead (&head);
 
     struct Case { double bpm; double used; };

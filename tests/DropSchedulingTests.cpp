@@ -443,23 +443,6 @@ TEST_F (EngineFixture, LiveDropsReadOnlyTheWrittenPast)
 }
 
 //==============================================================================
-namespace
-{
-    struct HostAt120 : juce::AudioPlayHead
-    {
-        double ppq = 0.0;
-
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setBpm (120.0);
-            info.setPpqPosition (ppq);
-            info.setIsPlaying (true);
-            return info;
-        }
-    };
-}
-
 TEST (DropCounts, PluginFollowsTheHostsPlayHead)
 {
     struct Case
@@ -481,14 +464,11 @@ TEST (DropCounts, PluginFollowsTheHostsPlayHead)
     {
         SCOPED_TRACE (c.name);
         auto processor = std::make_unique<OrvoVelunorProcessor>();
-        HostAt120 head;
+        PlayingHead head;
         processor->setPlayHead (&head);
         processor->prepareToPlay (48000.0, 512);
 
-        auto set = [&] (int index, float value) {
-            auto* p = processor->params[index];
-            p->setValueNotifyingHost (p->convertTo0to1 (value));
-        };
+        auto set = [&] (int index, float value) { setPlain (*processor->params[index], value); };
         set (pid::keysOn, 0.0f);
         set (pid::grid, (float) c.grid);
         set (pid::chaos, c.chaos);

@@ -598,3 +598,231 @@ TEST_F (EffectsFixture, ADyingTailEndsInTrueSilenceWithoutSubnormals)
         EXPECT_TRUE (silent);
     }
 }
+
+//==============================================================================
+TEST_F (EffectsFixture, ToneIsHeldWithinItsRangeAndBelowTheRatesLimit)
+{
+    value (pid::colorOn) = 1.0f;
+    value (pid::resonance) = 0.5f;
+    value (pid::drive) = 0.0f;
+    value (pid::bits) = 0.0f;
+
+    struct Case
+    {
+        const char* name;
+        double sampleRate;
+        float tone, heardAs;
+    };
+
+    const Case cases[] {
+        { "below the range", 48000.0, 50.0f, 200.0f },
+        { "above the range", 48000.0, 30000.0f, 20000.0f },
+        { "20 kHz at 44.1 kHz", 44100.0, 20000.0f, 19845.0f },
+    };
+
+    const auto in = noise (2048, 0.5f, 13);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        engine.prepare (c.sampleRate, 512);
+        value (pid::tone) = c.tone;
+        const auto out = process (in);
+
+        engine.reset();
+        value (pid::tone) = c.heardAs;
+        const auto same = process (in);
+        EXPECT_EQ (out.l, same.l);
+        EXPECT_EQ (out.r, same.r);
+    }
+}
+
+TEST_F (EffectsFixture, ColorFollowsTheDrivenResonantLowPass)
+{
+    value (pid::colorOn) = 1.0f;
+    value (pid::tone) = 3000.0f;
+    value (pid::resonance) = 0.7f;
+    value (pid::drive) = 0.5f;
+    value (pid::bits) = 0.0f;
+
+    const auto in = noise (4096, 0.8f, 17);
+    const auto out = process (in);
+
+    // The same chain in double: tanh drive normalised at 0.5, then the trapezoidal
+    // state-variable low-pass with damping 2 - 1.85 RESONANCE.
+    const double g = std::tan (juce::MathConstants<double>::pi * 3000.0 / rate);
+    const double k = 2.0 - 1.85 * (double) 0.7f;
+    const double a1 = 1.0 / (1.0 + g * (g + k));
+    const double driveGain = 1.0 + 7.0 * 0.5;
+    const double driveNorm = 0.5 / std::tanh (0.5 * driveGain);
+
+    double s1 = 0.0, s2 = 0.0;
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        const double x = std::tanh ((double) in.l[i] * driveGain) * driveNorm;
+        const double band = (s1 + g * (x - s2)) * a1;
+        const double low = s2 + g * band;
+        s1 = 2.0 * band - s1;
+        s2 = 2.0 * low - s2;
+        ASSERT_NEAR (out.l[i], low, 1e-4) << i;
+    }
+}
+
+TEST_F (EffectsFixture, FractionalHoldAlternatesBetweenItsNeighbours)
+{
+    value (pid::colorOn) = 1.0f;
+    value (pid::tone) = 20000.0f;
+    value (pid::resonance) = 0.0f;
+    value (pid::drive) = 0.0f;
+    value (pid::bits) = 0.5f;           // hold 1 + 14 x 0.25 = 4.5 samples
+
+    Stereo ramp (64);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp.l[i] = ramp.r[i] = -0.5f + 0.02f * (float) i;
+    const auto out = process (ramp);
+
+    // A new value after 5 samples, then 4, then 5 ...
+    std::vector<size_t> takes;
+    for (size_t i = 1; i < out.size(); ++i)
+        if (std::not_equal_to<float>() (out.l[i], out.l[i - 1]))
+            takes.push_back (i);
+    EXPECT_EQ (takes, (std::vector<size_t> { 4, 8, 13, 17, 22, 26, 31, 35, 40, 44, 49, 53, 58, 62 }));
+}
+
+//==============================================================================
+TEST_F (EffectsFixture, FirstEchoesCarryEachTypesFeedbackFilters)
+{
+    value (pid::echoOn) = 1.0f;
+    value (pid::echoTime) = 5.0f;       // 1/4 at 120 BPM: 24000 samples
+    value (pid::echoWow) = 0.0f;
+    value (pid::echoFeedback) = 0.8f;
+    value (pid::echoMix) = 1.0f;
+
+    /** One side's feedback filters in double: low-pass (twice for BUCKET), then the
+        difference to a second low-pass, a high-pass. */
+    struct Filters
+    {
+        double a, b;
+        bool twoPoles;
+        double low = 0.0, low2 = 0.0, high = 0.0;
+
+        double operator() (double y)
+        {
+            low += (y - low) * (1.0 - a);
+            double s = low;
+            if (twoPoles)
+            {
+                low2 += (s - low2) * (1.0 - a);
+                s = low2;
+            }
+            high += (s - high) * (1.0 - b);
+            return s - high;
+        }
+    };
+
+    auto pole = [] (double hz) { return std::exp (-juce::MathConstants<double>::twoPi * hz / rate); };
+    auto soft = [] (double v, double drive) {
+        const double z = std::clamp (v * drive, -3.0, 3.0);
+        return z * (27.0 + z * z) / (27.0 + 9.0 * z * z) / drive;
+    };
+
+    struct Case
+    {
+        const char* name;
+        int type;
+        double lowHz, highHz;
+        bool twoPoles;
+        double drive;                   // 0: DIGITAL's hard clip
+    };
+
+    const Case cases[] {
+        { "TAPE", 0, 4500.0, 90.0, false, 1.1 },
+        { "DIGITAL", 1, 4500.0, 30.0, false, 0.0 },
+        { "BUCKET", 2, 3000.0, 140.0, true, 1.8 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        engine.reset();
+        value (pid::echoType) = (float) c.type;
+        const auto out = process (impulse (48000 + 64));
+
+        Filters left { pole (c.lowHz), pole (c.highHz), c.twoPoles };
+        Filters right = left;
+        const double hLeft = left (1.0);
+        const double v = 0.8 * hLeft;
+        const double fedBack = c.drive > 0.0 ? soft (v, c.drive) : std::clamp (v, -2.0, 2.0);
+
+        // The first echo is the delay read, except BUCKET's, which is heard through its
+        // filters; the right line holds the left side's feedback value.
+        const bool bucket = c.type == 2;
+        EXPECT_NEAR (out.l[24000], bucket ? hLeft : 1.0, 1e-6);
+        EXPECT_NEAR (out.r[48000], bucket ? right (fedBack) : fedBack, 1e-6);
+    }
+}
+
+TEST_F (EffectsFixture, FeedbackNeverPassesItsTypesCeiling)
+{
+    value (pid::echoOn) = 1.0f;
+    value (pid::echoTime) = 0.0f;       // 1/16: 6000 samples at 120 BPM
+    value (pid::echoFeedback) = 1.0f;
+    value (pid::echoMix) = 1.0f;
+
+    struct Case { const char* name; int type; float ceiling; };
+    const Case cases[] {
+        { "TAPE", 0, 1.0f / 1.1f },
+        { "DIGITAL", 1, 2.0f },
+        { "BUCKET", 2, 1.0f / 1.8f },
+        { "REVERSE", 3, 1.0f / 1.1f },
+    };
+
+    const auto in = noise (12000, 50.0f, 19);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        engine.reset();
+        value (pid::echoType) = (float) c.type;
+        process (in);
+
+        // The right line holds nothing but the left side's feedback values. The soft
+        // curve peaks where it is flat, so single precision may land a hair above it.
+        float peak = 0.0f;
+        for (const float x : engine.echo.lineR)
+            peak = std::max (peak, std::abs (x));
+        EXPECT_LE (peak, c.ceiling * (1.0f + 1.0e-6f));
+        EXPECT_GT (peak, 0.99f * c.ceiling);
+    }
+}
+
+//==============================================================================
+TEST_F (EffectsFixture, SpaceFirstReflectionCarriesTheNetworksGains)
+{
+    value (pid::spaceOn) = 1.0f;
+    value (pid::spaceType) = 0.0f;      // HALL
+    value (pid::spaceSize) = 0.5f;      // where the size glide rests: scale 0.4 + 1.8 x 0.5
+    value (pid::spaceDecay) = 1.0f;
+    value (pid::spaceMix) = 1.0f;
+
+    const auto out = process (impulse (3000));
+
+    // The impulse leaves the 12 ms predelay at 576, passes the four diffusers' direct
+    // paths (-g each), enters line 1 with sign -1 at 0.35, and is read back 37.1 ms x
+    // scale later between two samples; the damping low-pass (c = 0.6175) and the decay
+    // gain follow, and the right output takes 0.3 of it. Line 1 is the first heard on
+    // the right; nothing reaches that side before.
+    const double scale = 0.4 + 1.8 * 0.5;
+    const double delay = 37.1 * scale * rate / 1000.0;
+    const double written = -0.35 * std::pow ((double) 0.65f, 4.0);
+    const int first = 576 + (int) delay;
+    const double f = (double) first - delay - 575.0;
+    const double c = (double) 0.6175f;
+    const double gain = std::pow (10.0, -3.0 * delay / rate);
+
+    for (int i = 1; i < first; ++i)
+        ASSERT_EQ (out.r[(size_t) i], 0.0f) << i;
+
+    const double damp1 = c * f * written;
+    const double damp2 = damp1 + ((1.0 - f) * written - damp1) * c;
+    EXPECT_NEAR (out.r[(size_t) first], 0.3 * gain * damp1, 1e-6 * std::abs (damp1));
+    EXPECT_NEAR (out.r[(size_t) first + 1], 0.3 * gain * damp2, 1e-6 * std::abs (damp2));
+}

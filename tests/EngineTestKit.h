@@ -1,8 +1,9 @@
 #pragma once
 
-// Small helpers shared by the engine tests: made-up sounds, an engine prepared at 48 kHz
-// with a full parameter snapshot, and a way to watch births one sample at a time.
+// Small helpers shared by the engine tests: an engine prepared at 48 kHz with a full
+// parameter snapshot, drops put in by hand, and a way to watch births one sample at a time.
 
+#include "TestKit.h"
 #include "engine/GrainEngine.h"
 #include "params/ParamTable.h"
 
@@ -16,35 +17,11 @@
 
 namespace enginetest
 {
+using namespace testkit;
 using orvo::velunor::GrainEngine;
 using orvo::velunor::Sample;
 using orvo::velunor::SamplePtr;
 namespace pid = orvo::velunor::pid;
-
-/** A sound whose channel c, sample i holds fill (c, i). */
-inline SamplePtr makeSound (int length, int channels, const std::function<float (int, int)>& fill,
-                            double rate = 48000.0)
-{
-    auto s = std::make_shared<Sample>();
-    s->buffer.setSize (channels, length);
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < length; ++i)
-            s->buffer.setSample (c, i, fill (c, i));
-    s->sampleRate = rate;
-    return s;
-}
-
-inline SamplePtr makeConstant (int length, float left, float right, double rate = 48000.0)
-{
-    return makeSound (length, 2, [=] (int c, int) { return c == 0 ? left : right; }, rate);
-}
-
-inline SamplePtr makeSine (int length, double hz, int channels = 1)
-{
-    return makeSound (length, channels, [=] (int, int i) {
-        return (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / 48000.0);
-    });
-}
 
 /** A drop as it stands right after one sample of render, with the sample it was born on. */
 struct Birth

@@ -1,67 +1,28 @@
-#include "engine/GrainEngine.h"
-#include "params/ParamTable.h"
-
-#include <gtest/gtest.h>
+#include "EngineTestKit.h"
 
 #include <cmath>
 #include <limits>
 #include <memory>
 
-using orvo::velunor::GrainEngine;
-using orvo::velunor::Sample;
-using orvo::velunor::SamplePtr;
+using namespace enginetest;
 
 namespace
 {
-    SamplePtr makeSound (int length, int channels = 2)
-    {
-        auto s = std::make_shared<Sample>();
-        s->buffer.setSize (channels, length);
-        s->buffer.clear();
-        s->sampleRate = 48000.0;
-        return s;
-    }
-
-    struct GrainEngineFixture : ::testing::Test
+    struct GrainEngineFixture : EngineFixture
     {
         GrainEngineFixture()
         {
-            engine.prepare (48000.0, 64);
             // A plug-in with the transport stopped and KEYS off: nothing is born, so
-            // the pool holds only what a test puts there.
-            context.plugin = true;
-            context.playing = false;
-            values[orvo::velunor::pid::keysOn] = 0.0f;
+            // the pool holds only what a test puts there. SPACE stays on, as a fresh
+            // engine has it, so broken input is checked through it too.
+            noBirths();
+            values[pid::spaceOn] = orvo::velunor::defaultValues()[pid::spaceOn];
         }
 
-        void renderBlock (int numSamples = 64, int channels = 2)
-        {
-            juce::AudioBuffer<float> buffer (channels, numSamples);
-            buffer.clear();
-            engine.render (values.data(), buffer, context);
-        }
+        void renderBlock (int numSamples = 64, int channels = 2) { renderSlice (numSamples, 0.0f, 0.0f, channels); }
 
-        void addGrain (int index, int thread, bool live)
-        {
-            // Held by key voice 0 in its hold stage, so no stage ends it before its length.
-            engine.voices[0].note = 60;
-            engine.voices[0].stage = 2;
-            engine.voices[0].level = 1.0f;
-
-            auto& g = engine.grains[(size_t) index];
-            g = GrainEngine::Grain {};
-            g.active = true;
-            g.live = live;
-            g.thread = thread;
-            g.voice = 0;
-            g.length = 1 << 20;
-            ++engine.activeGrains;
-        }
-
-        std::unique_ptr<GrainEngine> enginePtr = std::make_unique<GrainEngine>();
-        GrainEngine& engine = *enginePtr;
-        std::array<float, orvo::velunor::numParams> values = orvo::velunor::defaultValues();
-        GrainEngine::Context context;
+        /** A drop that lasts far longer than any test renders. */
+        void addGrain (int index, int thread, bool live) { placeDrop (index, thread, 0.0, 1.0, 1 << 20).live = live; }
     };
 }
 

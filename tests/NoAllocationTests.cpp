@@ -1,6 +1,7 @@
 // The audio thread must never allocate. This file replaces the global allocation
 // functions of the test program with counting ones; they count only on a thread that
 // has asked for it, and only while it asks, so every other test runs as usual.
+#include "TestKit.h"
 #include "processor/OrvoVelunorProcessor.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,7 @@ void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexce
 namespace
 {
     using namespace orvo::velunor;
+    using namespace testkit;
 
     struct CountAllocations
     {
@@ -117,31 +119,10 @@ namespace
         long count() const { return allocations.load(); }
     };
 
-    struct PlayingHead : juce::AudioPlayHead
-    {
-        double ppq = 0.0;
-
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setBpm (120.0);
-            info.setPpqPosition (ppq);
-            info.setIsPlaying (true);
-            info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
-            return info;
-        }
-    };
-
     SamplePtr makeNoise (int length)
     {
-        auto s = std::make_shared<Sample>();
-        s->buffer.setSize (2, length);
-        juce::Random random (7);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < length; ++i)
-                s->buffer.setSample (c, i, random.nextFloat() - 0.5f);
-        s->sampleRate = 44100.0;
-        return s;
+        return makeSound (length, 2, [random = juce::Random (7)] (int, int) mutable { return random.nextFloat() - 0.5f; },
+                          44100.0);
     }
 }
 
@@ -165,10 +146,7 @@ TEST (NoAllocation, ProcessBlockInSteadyStateAllocatesNothing)
     processor->setPlayHead (&head);
     processor->prepareToPlay (48000.0, blockSize);
 
-    auto set = [&] (int index, float value) {
-        auto* p = processor->params[index];
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-    };
+    auto set = [&] (int index, float value) { setPlain (*processor->params[index], value); };
 
     // Everything busy at once: every drop sounding, reversed and scattered, COLOR,
     // ECHO, SPACE, the three LFOs, an audition and a take from the input.

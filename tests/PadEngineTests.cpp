@@ -1,6 +1,7 @@
 // The pad engine: axis moves reaching their targets, corner blends, hold and spring-back,
 // the drive's shapes and its lock to the song, state replacement, undo, and the
 // processor's pad set-up. The timer is called by hand with a clock the test steps.
+#include "TestKit.h"
 #include "pad/PadEngine.h"
 #include "processor/OrvoVelunorProcessor.h"
 
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 using orvo::pad::Engine;
 using orvo::pad::PadTemplate;
@@ -40,30 +40,6 @@ namespace
         void setStateInformation (const void*, int) override {}
     };
 
-    /** Counts open change gestures per parameter index; a balanced host ends at zero. */
-    struct GestureWatch : juce::AudioProcessorListener
-    {
-        std::map<int, int> open;
-        bool unbalanced = false;
-
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++open[index]; }
-        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
-        {
-            if (--open[index] < 0)
-                unbalanced = true;
-        }
-
-        int totalOpen() const
-        {
-            int n = 0;
-            for (const auto& [index, count] : open)
-                n += count;
-            return n;
-        }
-    };
-
     PadTemplate axes (const char* name, const char* x, const char* y, const char* z, const char* w)
     {
         PadTemplate t;
@@ -88,7 +64,7 @@ namespace
         BareProcessor processor;
         juce::UndoManager undo;
         juce::AudioProcessorValueTreeState apvts { processor, &undo, "ROOT", layout() };
-        GestureWatch gestures;
+        testkit::HostWatch gestures;
         double now = 1000.0;
         std::unique_ptr<Engine> engine;
 
@@ -671,4 +647,43 @@ TEST_F (ProcessorPad, TheSavedSongCarriesThePadSettings)
     other.padEngine->timerCallback();
     EXPECT_EQ (other.padEngine->currentTemplateName(), "RAIN");
     EXPECT_TRUE (other.padEngine->isHold());
+}
+
+// Every slot of the twelve factory set-ups, by parameter ID: a swapped pair of targets or
+// a flipped direction would still aim at drivable parameters, so only the full table
+// shows it.
+TEST (PadFactoryTemplates, HoldExactlyTheirTargetsAndDirections)
+{
+    struct Expected { const char* name; bool corners; std::array<juce::String, 4> targets; std::array<bool, 4> down; };
+    const Expected table[] {
+        { "THE THREAD",      false, { "position", "size", "spray", "density" },           {} },
+        { "THE WIND",        false, { "spray", "chaos", "pan", "density" },               {} },
+        { "THE DROPS",       false, { "size", "pitch", "scatter", "reverse" },            {} },
+        { "THE LIGHT",       false, { "tone", "resonance", "drive", "bits" },             {} },
+        { "RAIN",            false, { "density", "chaos", "size", "spray" },              {} },
+        { "THE ROOM",        false, { "spaceMix", "spaceSize", "echoMix", "echoFeedback" }, {} },
+        { "TRAVEL",          false, { "scan", "position", "spray", "size" },              {} },
+        { "PITCH AND PLACE", false, { "pitch", "position", "scatter", "fine" },           {} },
+        { "THAW",            true,  { "size", "density", "spray", "spaceMix" },           { false, true, true, false } },
+        { "SHATTER",         true,  { "size", "density", "bits", "reverse" },             { true, false, false, false } },
+        { "SINK",            true,  { "pitch", "tone", "spaceDecay", "size" },            { true, true, false, false } },
+        { "SCATTER",         true,  { "scatter", "spray", "chaos", "pan" },               { false, false, false, false } },
+    };
+
+    const auto templates = padFactoryTemplates();
+    ASSERT_EQ (templates.size(), std::size (table));
+
+    for (size_t k = 0; k < templates.size(); ++k)
+    {
+        const auto& t = templates[k];
+        const auto& e = table[k];
+        SCOPED_TRACE (e.name);
+        EXPECT_EQ (t.name, e.name);
+        EXPECT_EQ (t.corners, e.corners);
+        EXPECT_EQ (t.pullsDown, e.down);
+
+        const std::array<juce::String, 4> none;
+        EXPECT_EQ (t.axisTargets, e.corners ? none : e.targets);
+        EXPECT_EQ (t.cornerTargets, e.corners ? e.targets : none);
+    }
 }

@@ -1,5 +1,6 @@
 // The factory presets, preset loading with its held values, user preset files, and the
 // named undo steps that change many knobs at once.
+#include "TestKit.h"
 #include "processor/OrvoVelunorProcessor.h"
 #include "views/StepNames.h"
 
@@ -9,6 +10,7 @@
 #include <set>
 
 using namespace orvo::velunor;
+using namespace testkit;
 
 namespace
 {
@@ -33,33 +35,13 @@ namespace
         return n;
     }
 
-    /** A host transport that plays from the start of the song at 120 BPM in 4/4. */
-    struct PlayingHead : juce::AudioPlayHead
-    {
-        double ppq = 0.0;
-
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setBpm (120.0);
-            info.setPpqPosition (ppq);
-            info.setIsPlaying (true);
-            info.setTimeSignature (TimeSignature { 4, 4 });
-            return info;
-        }
-    };
-
     struct PresetTest : ::testing::Test
     {
         OrvoVelunorProcessor processor;
         juce::TemporaryFile tempFile { ".velunor" };
 
-        float value (int index) { return processor.params[index]->convertFrom0to1 (processor.params[index]->getValue()); }
-
-        void set (int index, float plain)
-        {
-            processor.params[index]->setValueNotifyingHost (processor.params[index]->convertTo0to1 (plain));
-        }
+        float value (int index) { return plainOf (*processor.params[index]); }
+        void set (int index, float plain) { setPlain (*processor.params[index], plain); }
 
         int numSteps() { return processor.undoManager.getUndoDescriptions().size(); }
         juce::String lastStep() { return stepDisplayName (processor.undoManager.getUndoDescription()); }
@@ -77,14 +59,6 @@ namespace
             tree.createXml()->writeTo (file, {});
             return file;
         }
-    };
-
-    /** Counts what the host is told, per parameter index. */
-    struct HostWatch : juce::AudioProcessorListener
-    {
-        std::set<int> changed;
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { changed.insert (index); }
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
     };
 }
 

@@ -1,5 +1,6 @@
 // The processor as a host sees it: buses, programs, parameters and their texts, the
 // built-in sound on thread 1 and the thread slots.
+#include "TestKit.h"
 #include "processor/OrvoVelunorProcessor.h"
 
 #include <gtest/gtest.h>
@@ -24,9 +25,7 @@ namespace
 
         static SamplePtr makeSound (int length, const juce::String& name = "s")
         {
-            auto s = std::make_shared<Sample>();
-            s->buffer.setSize (1, length);
-            s->buffer.clear();
+            auto s = testkit::makeSound (length, 1);
             s->name = name;
             computeOverview (*s);
             return s;

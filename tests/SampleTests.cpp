@@ -1,3 +1,4 @@
+#include "TestKit.h"
 #include "engine/Sample.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <stdexcept>
 
 using namespace orvo::velunor;
+using testkit::patchChunkField;
 
 namespace
 {
@@ -21,63 +23,20 @@ class SampleFiles : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // Unique per fixture: ctest runs test processes side by side.
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getChildFile ("orvo-sample-tests-" + juce::Uuid().toString());
-        ASSERT_TRUE (folder.createDirectory());
+        ASSERT_TRUE (folder.isDirectory());
         formats.registerBasicFormats();
     }
 
-    void TearDown() override { folder.deleteRecursively(); }
-
-    // 32-bit float keeps written values exact; 16-bit keeps long files small.
     juce::File writeWav (const juce::String& name, double rate, int channels, int frames,
                          const Fill& fill, int bits = 32)
     {
-        auto file = folder.getChildFile (name);
-        file.deleteFile();
-        auto stream = file.createOutputStream();
-        if (stream == nullptr)
-            return file;
-
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (stream.get(), rate, (unsigned int) channels, bits, {}, 0));
-        if (writer == nullptr)
-            return file;
-        stream.release();   // the writer owns it now
-
-        juce::AudioBuffer<float> audio (channels, frames);
-        for (int ch = 0; ch < channels; ++ch)
-            for (int i = 0; i < frames; ++i)
-                audio.setSample (ch, i, fill (ch, i));
-
-        writer->writeFromAudioSampleBuffer (audio, 0, frames);
-        return file;
-    }
-
-    // Overwrites the 32-bit little-endian field `offset` bytes after the start of a chunk.
-    static void patchChunkField (const juce::File& file, const char* chunk, int offset, juce::uint32 value)
-    {
-        juce::MemoryBlock bytes;
-        ASSERT_TRUE (file.loadFileAsData (bytes));
-        auto* data = static_cast<char*> (bytes.getData());
-        for (size_t i = 12; i + (size_t) offset + 4 <= bytes.getSize(); ++i)
-        {
-            if (std::memcmp (data + i, chunk, 4) == 0)
-            {
-                const juce::uint32 le = juce::ByteOrder::swapIfBigEndian (value);
-                std::memcpy (data + i + (size_t) offset, &le, 4);
-                ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
-                return;
-            }
-        }
-        FAIL() << "no " << chunk << " chunk";
+        return testkit::writeWav (folder.getChildFile (name), rate, channels, frames, fill, bits);
     }
 
     SamplePtr load (const juce::File& file) { return loadSample (file, formats); }
 
-    juce::File folder;
+    testkit::TemporaryFolder temporary { "orvo-sample-tests-" };
+    const juce::File folder = temporary.file;
     juce::AudioFormatManager formats;
 };
 

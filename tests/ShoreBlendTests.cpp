@@ -286,3 +286,37 @@ TEST (VaivenMotion, ChoicesSnapBackToWholeSteps)
     for (int i = 0; i <= (int) spec.max; ++i)
         EXPECT_EQ (fromNormalised (pid::echoTime, toNormalised (pid::echoTime, (float) i)), (float) i) << i;
 }
+
+TEST (VaivenMotion, TheWayBackLandsOnLegalValuesAsTheHostParameterDoes)
+{
+    // Between two steps a switch or a choice comes back as the nearer whole step, never
+    // as the fraction between them; a continuous value only stays within its travel.
+    struct Case { int index; float normalised; float plain; };
+    const Case cases[] = {
+        { pid::echoTime, 2.6f / 7.0f, 3.0f },
+        { pid::echoTime, 2.4f / 7.0f, 2.0f },
+        { pid::spaceType, 0.95f, 5.0f },
+        { pid::vaivenCrossing, 0.5f, 4.0f },
+        { pid::colorOn, 0.7f, 1.0f },
+        { pid::colorOn, 0.3f, 0.0f },
+        { pid::source, 0.5f, 1.0f },       // the host's bool rounds its middle up
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (fromNormalised (c.index, c.normalised), c.plain) << paramSpecs()[(size_t) c.index].id << " " << c.normalised;
+
+    const auto& specs = paramSpecs();
+    for (int k = 0; k < numParams; ++k)
+    {
+        const auto& spec = specs[(size_t) k];
+        for (const float x : { 0.0f, 0.13f, 0.5f, 0.77f, 1.0f })
+        {
+            const float v = fromNormalised (k, x);
+            EXPECT_TRUE (v >= spec.min && v <= spec.max) << spec.id << " " << x;
+            if (spec.kind != ParamSpec::continuous)
+            {
+                EXPECT_EQ (v, std::round (v)) << spec.id << " " << x;
+            }
+        }
+    }
+}

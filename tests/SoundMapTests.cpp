@@ -1,5 +1,6 @@
 // The MAP: folder scan and analysis on the worker threads, layout, nearest entries,
 // loading into the cache with its trimming, and the audition of MAP sounds.
+#include "TestKit.h"
 #include "engine/SoundMap.h"
 #include "processor/OrvoVelunorProcessor.h"
 
@@ -7,12 +8,12 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <thread>
 
 using namespace orvo::velunor;
+using testkit::patchChunkField;
 
 namespace
 {
@@ -42,14 +43,9 @@ struct MapFiles : ::testing::Test
 {
     void SetUp() override
     {
-        // Unique per fixture: ctest runs test processes side by side.
-        root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getChildFile ("orvo-map-tests-" + juce::Uuid().toString());
-        ASSERT_TRUE (root.createDirectory());
+        ASSERT_TRUE (root.isDirectory());
         formats.registerBasicFormats();
     }
-
-    void TearDown() override { root.deleteRecursively(); }
 
     juce::File folder (const juce::String& name)
     {
@@ -58,45 +54,10 @@ struct MapFiles : ::testing::Test
         return dir;
     }
 
-    // 32-bit float keeps written values exact (and lets non-finite ones through).
+    /** A mono WAV file. */
     static juce::File writeWav (const juce::File& file, double rate, int frames, const Fill& fill, int bits = 32)
     {
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        auto stream = file.createOutputStream();
-        if (stream == nullptr)
-            return file;
-
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 1, bits, {}, 0));
-        if (writer == nullptr)
-            return file;
-        stream.release();
-
-        juce::AudioBuffer<float> audio (1, frames);
-        for (int i = 0; i < frames; ++i)
-            audio.setSample (0, i, fill (i));
-        writer->writeFromAudioSampleBuffer (audio, 0, frames);
-        return file;
-    }
-
-    // Overwrites the 32-bit little-endian field `offset` bytes after the start of a chunk.
-    static void patchChunkField (const juce::File& file, const char* chunk, int offset, juce::uint32 value)
-    {
-        juce::MemoryBlock bytes;
-        ASSERT_TRUE (file.loadFileAsData (bytes));
-        auto* data = static_cast<char*> (bytes.getData());
-        for (size_t i = 12; i + (size_t) offset + 4 <= bytes.getSize(); ++i)
-        {
-            if (std::memcmp (data + i, chunk, 4) == 0)
-            {
-                const juce::uint32 le = juce::ByteOrder::swapIfBigEndian (value);
-                std::memcpy (data + i + (size_t) offset, &le, 4);
-                ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
-                return;
-            }
-        }
-        FAIL() << "no " << chunk << " chunk";
+        return testkit::writeWav (file, rate, 1, frames, [&] (int, int i) { return fill (i); }, bits);
     }
 
     // Many small, distinct, usable sounds.
@@ -120,15 +81,11 @@ struct MapFiles : ::testing::Test
         return e;
     }
 
-    static SamplePtr makeSound()
-    {
-        auto s = std::make_shared<Sample>();
-        s->buffer.setSize (1, 64);
-        s->buffer.clear();
-        return s;
-    }
+    /** A short silent sound for the cache. */
+    static SamplePtr makeSound() { return testkit::makeSound (64, 1); }
 
-    juce::File root;
+    testkit::TemporaryFolder temporary { "orvo-map-tests-" };
+    const juce::File root = temporary.file;
     juce::AudioFormatManager formats;
 };
 } // namespace
@@ -518,4 +475,24 @@ TEST_F (MapFiles, AuditionWaitsForTheCacheAndEndsWithTheFolder)
     EXPECT_EQ (engine.audition, nullptr);
     EXPECT_EQ (processor.auditionIndex, -1);
     EXPECT_EQ (processor.auditionWanted, -1);
+}
+
+// The walk takes files only, hidden ones included: a folder named like a sound is walked
+// into, not collected, and a dot in front of a name hides nothing from the MAP.
+TEST_F (MapFiles, HiddenSoundsCountAndFoldersNamedLikeSoundsAreWalked)
+{
+    const auto dir = folder ("hidden");
+    writeWav (dir.getChildFile (".quiet.wav"), 8000.0, 800, sine (300.0, 8000.0));
+    writeWav (dir.getChildFile (".attic").getChildFile ("b.aiff.wav"), 8000.0, 800, sine (900.0, 8000.0));
+    writeWav (dir.getChildFile ("kit.wav").getChildFile ("c.wav"), 8000.0, 800, sine (2000.0, 8000.0));
+
+    Map map;
+    map.setFolder (dir);
+    ASSERT_TRUE (waitReady (map));
+    EXPECT_EQ (map.found.load(), 3);
+
+    const auto entries = map.copyEntries();
+    ASSERT_EQ (entries.size(), 3u);
+    for (const auto& e : entries)
+        EXPECT_TRUE (juce::File (e.path).existsAsFile()) << e.path;
 }

@@ -1,10 +1,12 @@
 // The saved state: its framing, what it holds, restoring it into a fresh processor,
 // and what a damaged or foreign block may and may not do.
+#include "TestKit.h"
 #include "processor/OrvoVelunorProcessor.h"
 
 #include <gtest/gtest.h>
 
 using namespace orvo::velunor;
+using namespace testkit;
 
 namespace
 {
@@ -18,22 +20,9 @@ namespace
     /** A short stereo sine, written as a real file so that the restore has to read it. */
     juce::File writeSound (const juce::String& name, float frequency)
     {
-        const auto file = testFolder().getChildFile (name);
-        file.deleteFile();
-
-        juce::AudioBuffer<float> buffer (2, 4800);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                buffer.setSample (ch, i, 0.5f * std::sin ((float) i * frequency * juce::MathConstants<float>::twoPi / 48000.0f));
-
-        juce::WavAudioFormat wav;
-        auto* out = new juce::FileOutputStream (file);
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (out, 48000.0, 2, 16, {}, 0));
-        if (writer == nullptr)
-            delete out;
-        else
-            writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
-        return file;
+        return writeWav (testFolder().getChildFile (name), 48000.0, 2, 4800, [=] (int, int i) {
+            return 0.5f * std::sin ((float) i * frequency * juce::MathConstants<float>::twoPi / 48000.0f);
+        }, 16);
     }
 
     juce::MemoryBlock saveOf (OrvoVelunorProcessor& p)
@@ -80,13 +69,9 @@ namespace
     {
         OrvoVelunorProcessor processor;
 
-        float value (OrvoVelunorProcessor& p, int index) { return p.params[index]->convertFrom0to1 (p.params[index]->getValue()); }
+        float value (OrvoVelunorProcessor& p, int index) { return plainOf (*p.params[index]); }
         float value (int index) { return value (processor, index); }
-
-        void set (int index, float plain)
-        {
-            processor.params[index]->setValueNotifyingHost (processor.params[index]->convertTo0to1 (plain));
-        }
+        void set (int index, float plain) { setPlain (*processor.params[index], plain); }
 
         /** The saved tree with `edit` applied, framed again. */
         template <typename Edit>
@@ -744,4 +729,51 @@ TEST_F (StateTest, ASwappedOutSoundLivesOnlyAsLongAsItsUndoStep)
     processor.undoManager.clearUndoHistory();
     processor.sweepSamples();
     EXPECT_TRUE (old.expired());
+}
+
+TEST_F (StateTest, NamesAndOrderOfTheSavedElements)
+{
+    // Other readers of a song see the XML as text: attribute and child order are part
+    // of the format, and a restore must not reshuffle them.
+    OrvoVelunorProcessor::ShoreArray shores {};
+    shores[1] = OrvoVelunorProcessor::Shore { "B", defaultValues() };
+    processor.setShores (shores);
+    processor.midiMap->slots[74].store (pid::position + 1);
+    processor.missingPaths[4] = testFolder().getChildFile ("gone.wav").getFullPathName();
+    processor.loadFactoryPreset (3);
+
+    const auto namesOf = [] (const juce::ValueTree& t)
+    {
+        juce::StringArray names;
+        for (int i = 0; i < t.getNumProperties(); ++i)
+            names.add (t.getPropertyName (i).toString());
+        return names.joinIntoString (" ");
+    };
+
+    OrvoVelunorProcessor fresh;
+    restore (fresh, saveOf (processor));
+
+    for (auto* p : { &processor, &fresh })
+    {
+        const auto tree = treeOf (saveOf (*p));
+        EXPECT_EQ (namesOf (tree), "presetName factory version mapFolder");
+
+        const int n = tree.getNumChildren();
+        ASSERT_GT (n, 4);
+        juce::StringArray lastTypes;
+        for (int i = n - 4; i < n; ++i)
+            lastTypes.add (tree.getChild (i).getType().toString());
+        EXPECT_EQ (lastTypes.joinIntoString (" "), "MIDI_MAP MIDI_SETTINGS VAIVEN THREADS");
+        for (int i = 0; i < n - 4; ++i)
+            EXPECT_TRUE (tree.getChild (i).hasType ("PARAM") || tree.getChild (i).hasType ("PAD")) << i;
+
+        EXPECT_EQ (namesOf (tree.getChildWithName ("MIDI_MAP").getChild (0)), "channel cc param");
+        EXPECT_EQ (namesOf (tree.getChildWithName ("MIDI_SETTINGS")), "channel programChange thru outChannel");
+        EXPECT_EQ (namesOf (tree.getChildWithName ("VAIVEN").getChild (0)), "index name values");
+
+        const auto threads = tree.getChildWithName ("THREADS");
+        EXPECT_EQ (namesOf (threads.getChild (0)), "slot factory");
+        EXPECT_EQ (namesOf (threads.getChild (1)), "slot");
+        EXPECT_EQ (namesOf (threads.getChild (4)), "slot file");
+    }
 }

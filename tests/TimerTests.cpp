@@ -1,6 +1,7 @@
 // The processor's 100 ms timer, driven one tick at a time: takes from the input and the
 // MAP becoming WAV files and undoable thread swaps, learned links, program changes and
 // the MIDI actions.
+#include "TestKit.h"
 #include "processor/OrvoVelunorProcessor.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 using namespace orvo::velunor;
+using namespace testkit;
 
 namespace
 {
@@ -22,18 +24,6 @@ namespace
     {
         return takesFolder().findChildFiles (juce::File::findFiles, false, "*.wav");
     }
-
-    struct HostWatcher final : juce::AudioProcessorListener
-    {
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-        {
-            if (details.programChanged)
-                ++programChanges;
-        }
-
-        int programChanges = 0;
-    };
 
     struct TimerTest : ::testing::Test
     {
@@ -58,11 +48,7 @@ namespace
             return engine().threads[(size_t) i];
         }
 
-        float plain (int index)
-        {
-            auto& p = *processor->params[index];
-            return p.convertFrom0to1 (p.getValue());
-        }
+        float plain (int index) { return plainOf (*processor->params[index]); }
 
         /** One block of input; every sample from fill (frame) on both channels. */
         void block (int samples, const std::function<float (int)>& fill, juce::MidiBuffer midiIn = {})
@@ -99,7 +85,7 @@ namespace
         juce::String lastStatus() const { return statuses.isEmpty() ? juce::String() : statuses[statuses.size() - 1]; }
 
         std::unique_ptr<OrvoVelunorProcessor> processor = std::make_unique<OrvoVelunorProcessor>();
-        HostWatcher host;
+        HostWatch host;
         juce::StringArray statuses;
         int fed = 0;
     };

@@ -1,6 +1,7 @@
 // VAIVÉN and the LFOs inside the processor: shores as undo steps and their hand-over to
 // the audio side, the ferry and the tide driven by the host's transport, and the LFO
 // clock.
+#include "TestKit.h"
 #include "processor/OrvoVelunorProcessor.h"
 #include "views/StepNames.h"
 
@@ -10,16 +11,10 @@
 #include <limits>
 
 using namespace orvo::velunor;
+using namespace testkit;
 
 namespace
 {
-    /** A host play head whose position the test sets between blocks. */
-    struct TestPlayHead final : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override { return info; }
-        PositionInfo info;
-    };
-
     struct VaivenTest : ::testing::Test
     {
         static constexpr double rate = 48000.0;
@@ -34,11 +29,7 @@ namespace
 
         ~VaivenTest() override { processor.setPlayHead (nullptr); }
 
-        void set (int index, float plain)
-        {
-            auto* p = processor.params[index];
-            p->setValueNotifyingHost (p->convertTo0to1 (plain));
-        }
+        void set (int index, float plain) { setPlain (*processor.params[index], plain); }
 
         void process (int blocks = 1)
         {
@@ -52,9 +43,9 @@ namespace
 
         void hostAt (double ppq, bool playing, double bpm = 120.0)
         {
-            playHead.info.setPpqPosition (ppq);
-            playHead.info.setIsPlaying (playing);
-            playHead.info.setBpm (bpm);
+            playHead.info->setPpqPosition (ppq);
+            playHead.info->setIsPlaying (playing);
+            playHead.info->setBpm (bpm);
         }
 
         static OrvoVelunorProcessor::Shore shoreWith (const juce::String& name, int index, float value)
@@ -68,7 +59,7 @@ namespace
         float ferry() const { return processor.shownFerry.load(); }
 
         OrvoVelunorProcessor processor;
-        TestPlayHead playHead;
+        HostPlayHead playHead;   // the test sets its position between blocks
         juce::AudioBuffer<float> buffer { 2, blockLength };
     };
 }
@@ -303,7 +294,7 @@ TEST (VaivenStandalone, LfoClockRunsOnTheEnginesBeatsAtTempo)
     OrvoVelunorProcessor processor;
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
 
-    auto set = [&] (int index, float plain) { processor.params[index]->setValueNotifyingHost (processor.params[index]->convertTo0to1 (plain)); };
+    auto set = [&] (int index, float plain) { setPlain (*processor.params[index], plain); };
     set (pid::tempo, 90.0f);
     set (pid::lfo1On, 1.0f);
     processor.prepareToPlay (48000.0, 480);

@@ -8,6 +8,13 @@
 namespace orvo::velunor
 {
 
+namespace
+{
+    // TONE's range, Hz.
+    constexpr float toneLowest = 200.0f;
+    constexpr float toneHighest = 20000.0f;
+}
+
 void GrainEngine::runColor (const float* values, int n) noexcept
 {
     if (n <= 0)
@@ -30,26 +37,28 @@ void GrainEngine::runColor (const float* values, int n) noexcept
     }
 
     // A 20 ms glide stepped once per sub-block. It runs while COLOR is off too, so that
-    // switching it on starts from the knobs as they are.
-    const float rate = (float) sampleRate;
-    const float glide = 1.0f - std::exp (-(float) n / (0.02f * rate));
+    // switching it on starts from the knobs as they are. Coefficients that depend on the
+    // rate are worked out in double and applied in single precision.
+    const float glide = (float) (1.0 - std::exp (-(double) n / (0.02 * sampleRate)));
     toneSmoothed += (tone - toneSmoothed) * glide;
     resonanceSmoothed += (resonance - resonanceSmoothed) * glide;
     driveSmoothed += (drive - driveSmoothed) * glide;
     bitsSmoothed += (bits - bitsSmoothed) * glide;
 
-    if (values[pid::colorOn] < 0.5f)
+    if (! (values[pid::colorOn] >= 0.5f))
         return;
 
     // The knobs' own ranges bound these; holding them there keeps the filter stable
     // whatever a damaged value might carry.
-    const float cutoff = std::clamp (toneSmoothed, 20.0f, 0.45f * rate);
+    const float toneHz = std::clamp (toneSmoothed, toneLowest, toneHighest);
     const float res = std::clamp (resonanceSmoothed, 0.0f, 1.0f);
     const float drv = std::clamp (driveSmoothed, 0.0f, 1.0f);
     const float bts = std::clamp (bitsSmoothed, 0.0f, 1.0f);
 
-    // State-variable low-pass with trapezoidal integrators (zero-delay feedback).
-    const float g = std::tan (juce::MathConstants<float>::pi * cutoff / rate);
+    // State-variable low-pass with trapezoidal integrators (zero-delay feedback). Its
+    // cutoff stays below 0.45 of the rate, short of where the prewarping runs away.
+    const double cutoff = std::min ((double) toneHz, 0.45 * sampleRate);
+    const float g = (float) std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate);
     const float k = 2.0f - 1.85f * res;
     const float a1 = 1.0f / (1.0f + g * (g + k));
 

@@ -91,8 +91,7 @@ namespace
     inline float softClip (float v, float drive) noexcept
     {
         const float z = std::clamp (v * drive, -3.0f, 3.0f);
-        const float z2 = z * z;
-        return z * (27.0f + z2) / ((27.0f + 9.0f * z2) * drive);
+        return z * (27.0f + z * z) / (27.0f + 9.0f * z * z) / drive;
     }
 
     /** One type's per-sample loop; the type is a template argument so that each loop
@@ -139,7 +138,9 @@ namespace
                 // are zero at the seams, where the heads jump back.
                 const double window = std::max (delay, 64.0);
                 const double q1 = reversePhase;
-                const double q2 = reversePhase + 0.5 >= 1.0 ? reversePhase - 0.5 : reversePhase + 0.5;
+                double q2 = reversePhase + 0.5;
+                if (q2 >= 1.0)
+                    q2 -= 1.0;
 
                 const double d1 = std::clamp (1.0 + 2.0 * q1 * window, 1.0, b.longestRead);
                 const double d2 = std::clamp (1.0 + 2.0 * q2 * window, 1.0, b.longestRead);

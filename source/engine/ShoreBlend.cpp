@@ -48,7 +48,10 @@ float toNormalised (int index, float plain) noexcept
 
 float fromNormalised (int index, float normalised) noexcept
 {
-    return travels().ranges[(size_t) index].convertFrom0to1 (normalised);
+    // The way back ends on a legal value, as it does for the host parameter: switches
+    // and choices land on their nearer whole step, everything stays within its travel.
+    const auto& range = travels().ranges[(size_t) index];
+    return range.snapToLegalValue (range.convertFrom0to1 (normalised));
 }
 
 //==============================================================================

@@ -59,12 +59,33 @@ namespace
         float kSize, kLow, kBand, kShimmer;
         float diffusion;
         float damping;                  // the damping low-pass step c
-        double decayPerSample;          // -3 ln 10 / (T x rate): a delay of d keeps e^(that x d)
+        double decayLength;             // T x rate: the samples over which a tail falls 60 dB
         int predelay;
         double modStep;                 // modulator phase step
         double shimmerWindow;
-        double lineSamples[SpaceState::numLines];    // line lengths at scale 1, samples
+        double rate;
     };
+
+    /** The mixing matrix: the 8 x 8 Hadamard matrix in Sylvester order, whose entry is +1
+        where row and column share an even number of set bits, else -1. */
+    struct Hadamard
+    {
+        float sign[SpaceState::numLines][SpaceState::numLines] {};
+
+        constexpr Hadamard()
+        {
+            for (int k = 0; k < SpaceState::numLines; ++k)
+                for (int i = 0; i < SpaceState::numLines; ++i)
+                {
+                    int bits = k & i, parity = 0;
+                    for (; bits != 0; bits &= bits - 1)
+                        parity ^= 1;
+                    sign[k][i] = parity == 0 ? 1.0f : -1.0f;
+                }
+        }
+    };
+
+    constexpr Hadamard hadamard;
 
     /** Linear interpolation of a line `distance` samples behind its write index. */
     inline float readLinear (const float* line, int length, int writeIndex, double distance, int fresh) noexcept
@@ -110,10 +131,25 @@ namespace
         double modPhase = s.modPhase;
         int fresh = s.written;
 
+        // Once SIZE has come to rest the line delays stand still, and so do the decay
+        // gains of the lines the modulator leaves alone: both are worked out again only
+        // when their input moves, which gives the same values as every sample would.
+        double scaleNow = -1.0;
+        double sized[numLines] {};
+        double gainDelay[numLines];
+        double gain[numLines] {};
+        std::fill (gainDelay, gainDelay + numLines, -1.0);
+
         for (int j = 0; j < n; ++j)
         {
             sizeSmoothed += (b.size - sizeSmoothed) * b.kSize;
             const double scale = std::min (largestScale, character.sizeOffset + character.sizeSpan * (double) sizeSmoothed);
+            if (! juce::exactlyEqual (scale, scaleNow))
+            {
+                scaleNow = scale;
+                for (int k = 0; k < numLines; ++k)
+                    sized[k] = lineMs[k] * scale * b.rate / 1000.0;
+            }
 
             float u = (inL[j] + inR[j]) * 0.5f;
 
@@ -137,7 +173,9 @@ namespace
                 // windows cross-faded by triangle gains that are zero at the seams.
                 shimmerLine[s.shimmerIndex] = s.shimmerIn;
                 const double q1 = s.shimmerPhase;
-                const double q2 = q1 + 0.5 >= 1.0 ? q1 - 0.5 : q1 + 0.5;
+                double q2 = q1 + 0.5;
+                if (q2 >= 1.0)
+                    q2 -= 1.0;
                 const float r1 = readLinear (shimmerLine, shimmerLength, s.shimmerIndex,
                                              (1.0 - q1) * b.shimmerWindow + 2.0, fresh + 1);
                 const float r2 = readLinear (shimmerLine, shimmerLength, s.shimmerIndex,
@@ -192,7 +230,7 @@ namespace
             float o[numLines];
             for (int k = 0; k < numLines; ++k)
             {
-                double d = b.lineSamples[k] * scale;
+                double d = sized[k];
                 if constexpr (Type == cloud)
                     d += (double) (((k & 1) == 0 ? m2 : m1) * character.modulation * (0.6f + 0.08f * (float) k));
                 else if (k == 0)
@@ -207,22 +245,20 @@ namespace
                 float& damp = s.damp[(size_t) k];
                 damp = fx::flush (damp + (tapped - damp) * b.damping);
                 // Each pass through a line loses the share of 60 dB that its delay is of T.
-                o[k] = damp * std::exp ((float) (b.decayPerSample * d));
+                if (! juce::exactlyEqual (d, gainDelay[k]))
+                {
+                    gainDelay[k] = d;
+                    gain[k] = std::pow (10.0, -3.0 * d / b.decayLength);
+                }
+                o[k] = (float) (damp * gain[k]);
             }
 
-            // Unitary mix: the 8 x 8 Hadamard matrix in Sylvester order, as three
-            // butterfly stages, scaled by 1 / sqrt (8).
-            float h[numLines];
-            std::copy (o, o + numLines, h);
-            for (int span = 1; span < numLines; span <<= 1)
-                for (int i = 0; i < numLines; i += span << 1)
-                    for (int k = i; k < i + span; ++k)
-                    {
-                        const float x = h[k];
-                        const float y = h[k + span];
-                        h[k] = x + y;
-                        h[k + span] = x - y;
-                    }
+            // Unitary mix, scaled by 1 / sqrt (8). Each row is summed in column order; the
+            // loops run column by column so that the eight rows go side by side.
+            float h[numLines] {};
+            for (int i = 0; i < numLines; ++i)
+                for (int k = 0; k < numLines; ++k)
+                    h[k] += hadamard.sign[k][i] * o[i];
 
             for (int k = 0; k < numLines; ++k)
             {
@@ -368,7 +404,8 @@ void GrainEngine::runSpace (const float* values, int n) noexcept
     b.character = &character;
 
     const float decay = std::max (0.2f, std::min (values[pid::spaceDecay], character.longestDecay));
-    b.decayPerSample = -3.0 * std::log (10.0) / ((double) decay * rate);
+    b.decayLength = (double) decay * rate;
+    b.rate = rate;
 
     b.size = std::clamp (values[pid::spaceSize], 0.0f, 1.0f);
     b.mix = values[pid::spaceMix];
@@ -381,8 +418,6 @@ void GrainEngine::runSpace (const float* values, int n) noexcept
     b.damping = 1.0f - 0.85f * std::clamp (0.45f * character.damping, 0.0f, 1.0f);
     b.modStep = (type == cloud ? 0.17 : 0.31) / rate;
     b.shimmerWindow = 0.045 * rate;
-    for (int k = 0; k < SpaceState::numLines; ++k)
-        b.lineSamples[k] = lineMs[k] * rate / 1000.0;
 
     const float* inL = spaceInL.data();
     const float* inR = spaceInR.data();

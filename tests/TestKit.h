@@ -1,0 +1,188 @@
+#pragma once
+
+// Helpers that many test files share: made-up sounds, what a host tells the processor and
+// what it is told back, a private temporary folder, and WAV files written (and damaged on
+// purpose).
+
+#include "engine/Sample.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace testkit
+{
+using orvo::velunor::Sample;
+using orvo::velunor::SamplePtr;
+
+//==============================================================================
+/** A sound whose channel c, sample i holds fill (c, i); still open for a test to name it. */
+inline std::shared_ptr<Sample> makeSound (int length, int channels, const std::function<float (int, int)>& fill,
+                                          double rate = 48000.0)
+{
+    auto s = std::make_shared<Sample>();
+    s->buffer.setSize (channels, length);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < length; ++i)
+            s->buffer.setSample (c, i, fill (c, i));
+    s->sampleRate = rate;
+    return s;
+}
+
+/** A silent sound at 48 kHz. */
+inline std::shared_ptr<Sample> makeSound (int length, int channels = 2)
+{
+    return makeSound (length, channels, [] (int, int) { return 0.0f; });
+}
+
+inline std::shared_ptr<Sample> makeConstant (int length, float left, float right, double rate = 48000.0)
+{
+    return makeSound (length, 2, [=] (int c, int) { return c == 0 ? left : right; }, rate);
+}
+
+inline std::shared_ptr<Sample> makeSine (int length, double hz, int channels = 1)
+{
+    return makeSound (length, channels, [=] (int, int i) {
+        return (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / 48000.0);
+    });
+}
+
+//==============================================================================
+/** A host transport that plays from the start of the song at 120 BPM in 4/4; the test
+    moves ppq on between blocks. */
+struct PlayingHead : juce::AudioPlayHead
+{
+    double ppq = 0.0;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (120.0);
+        info.setPpqPosition (ppq);
+        info.setIsPlaying (true);
+        info.setTimeSignature (TimeSignature { 4, 4 });
+        return info;
+    }
+};
+
+/** A host play head that tells whatever the test puts in info (nothing, once it is reset). */
+struct HostPlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override { return info; }
+
+    juce::Optional<PositionInfo> info = PositionInfo();
+};
+
+/** What a host is told: the parameters that changed, the program changes, and the change
+    gestures still open per parameter index (a balanced processor ends at zero). */
+struct HostWatch : juce::AudioProcessorListener
+{
+    std::set<int> changed;
+    int programChanges = 0;
+    std::map<int, int> open;
+    bool unbalanced = false;
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { changed.insert (index); }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.programChanged)
+            ++programChanges;
+    }
+
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++open[index]; }
+
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
+    {
+        if (--open[index] < 0)
+            unbalanced = true;
+    }
+
+    int totalOpen() const
+    {
+        int n = 0;
+        for (const auto& [index, count] : open)
+            n += count;
+        return n;
+    }
+};
+
+//==============================================================================
+/** A private folder for one test's files, gone with the object. Unique per object:
+    ctest runs test processes side by side. */
+struct TemporaryFolder
+{
+    explicit TemporaryFolder (const juce::String& prefix)
+        : file (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (prefix + juce::Uuid().toString()))
+    {
+        file.createDirectory();
+    }
+
+    ~TemporaryFolder() { file.deleteRecursively(); }
+
+    TemporaryFolder (const TemporaryFolder&) = delete;
+    TemporaryFolder& operator= (const TemporaryFolder&) = delete;
+
+    const juce::File file;
+};
+
+/** Writes a WAV file (its folder made first) whose channel c, frame i holds fill (c, i).
+    32-bit float keeps written values exact and lets non-finite ones through; 16 bits
+    keep long files small. */
+inline juce::File writeWav (const juce::File& file, double rate, int channels, int frames,
+                            const std::function<float (int, int)>& fill, int bits = 32)
+{
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+    if (stream == nullptr)
+        return file;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), rate, (unsigned int) channels, bits, {}, 0));
+    if (writer == nullptr)
+        return file;
+    stream.release();   // the writer owns it now
+
+    juce::AudioBuffer<float> audio (channels, frames);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < frames; ++i)
+            audio.setSample (ch, i, fill (ch, i));
+
+    writer->writeFromAudioSampleBuffer (audio, 0, frames);
+    return file;
+}
+
+/** Overwrites the 32-bit little-endian field `offset` bytes after the start of a chunk. */
+inline void patchChunkField (const juce::File& file, const char* chunk, int offset, juce::uint32 value)
+{
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    auto* data = static_cast<char*> (bytes.getData());
+    for (size_t i = 12; i + (size_t) offset + 4 <= bytes.getSize(); ++i)
+    {
+        if (std::memcmp (data + i, chunk, 4) == 0)
+        {
+            const juce::uint32 le = juce::ByteOrder::swapIfBigEndian (value);
+            std::memcpy (data + i + (size_t) offset, &le, 4);
+            ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+            return;
+        }
+    }
+    FAIL() << "no " << chunk << " chunk";
+}
+
+//==============================================================================
+/** A parameter moved to a plain value as a host moves it: no gesture, no undo step. */
+inline void setPlain (juce::RangedAudioParameter& p, float plain) { p.setValueNotifyingHost (p.convertTo0to1 (plain)); }
+
+inline float plainOf (const juce::RangedAudioParameter& p) { return p.convertFrom0to1 (p.getValue()); }
+
+} // namespace testkit
