@@ -225,3 +225,74 @@ TEST_F (EngineFixture, PanSpreadsByTheConstantPowerLaw)
     EXPECT_LT (lowest, 0.2f);
     EXPECT_GT (highest, 0.8f);
 }
+
+//==============================================================================
+TEST_F (EngineFixture, WrappedReadsAreExactThroughManyTurnsEitherWay)
+{
+    noBirths();
+    // The shortest sound that plays, read with fractional steps through dozens of its
+    // turns, from far outside it, exactly on and just short of its seams: every sample
+    // must be the plain wrap (floor division in double) read to the bit, however the
+    // loop spares itself that division.
+    juce::Random random (5);
+    const int size = GrainEngine::minSoundSamples;
+    const auto sound = makeSound (size, 2, [&] (int, int) { return random.nextFloat() * 2.0f - 1.0f; });
+
+    auto curve = [] (float ym1, float y0, float y1, float y2, float f) {
+        const float c = 0.5f * (y1 - ym1);
+        const float v = y0 - y1;
+        const float w = c + v;
+        const float a = w + v + 0.5f * (y2 - y0);
+        const float b = w + a;
+        return ((a * f - b) * f + c) * f + y0;
+    };
+
+    struct Case
+    {
+        double start, increment;
+    };
+    const Case cases[] {
+        { 3.1, -2.37 },                                 // backwards through 0 and on below it
+        { -1.0e6 + 0.3, 1.61 },                         // far before the sound, forwards
+        { 5.0 * size - 1.0e-9, 0.999999 },              // a hair short of a seam
+        { 4.0 * size, -1.0 },                           // exactly on a seam, whole steps
+        { -0.25, (double) size },                       // one whole turn per sample
+        { 2.5e7 + 0.75, -3.9 },                         // far past the end, backwards
+        { std::nextafter (-3.0 * size, 0.0), 0.5 },     // where the division rounds to the seam
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.start);
+        engine.reset();
+        setSlot (4, sound);
+        // GLASS in its flat middle under a held voice: the envelope is exactly 1.
+        auto& g = placeDrop (0, 4, c.start, c.increment, 100000);
+        g.shape = 3;
+        g.age = 50000;
+        g.gainL = 0.7f;
+        g.gainR = 0.3f;
+
+        double position = c.start;
+        for (int slice = 0; slice < 3; ++slice)
+        {
+            renderSlice (64);
+            for (int j = 0; j < 64; ++j)
+            {
+                const double pos = position - std::floor (position / size) * size;
+                const int k = (int) pos;
+                const auto f = (float) (pos - k);
+                auto at = [&] (int ch, int i) { return sound->buffer.getSample (ch, ((i % size) + size) % size); };
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    const float expected = curve (at (ch, k - 1), at (ch, k), at (ch, k + 1), at (ch, k + 2), f)
+                                           * (ch == 0 ? 0.7f : 0.3f);
+                    ASSERT_EQ ((ch == 0 ? engine.dropsL : engine.dropsR)[(size_t) j], expected)
+                        << "slice " << slice << " sample " << j << " position " << position;
+                }
+                position += c.increment;
+            }
+        }
+        EXPECT_EQ (g.position, position);
+    }
+}

@@ -494,3 +494,64 @@ TEST (DropCounts, PluginFollowsTheHostsPlayHead)
         processor->setPlayHead (nullptr);
     }
 }
+
+//==============================================================================
+TEST_F (EngineFixture, FreeLiveStreamIsExactToTheBit)
+{
+    // A LIVE free stream with a partial CHAOS: when each drop comes and where it starts
+    // in the ring are worked out here from the drand48 draws alone, and must match to
+    // the bit. The interval mixes its two parts in double precision, and so does the
+    // start: only the position itself is single precision.
+    values[pid::source] = 1.0f;
+    values[pid::keysOn] = 0.0f;
+    values[pid::grid] = 0.0f;
+    values[pid::density] = 40.0f;
+    values[pid::chaos] = 0.35f;
+    values[pid::scatter] = 0.0f;
+    values[pid::reverse] = 0.0f;
+    values[pid::pitch] = 0.0f;
+    values[pid::fine] = 0.0f;
+    values[pid::spray] = 0.6f;
+    values[pid::size] = 50.0f;      // 2400 samples
+
+    std::uint64_t state = 16801;
+    auto draw = [&state] {
+        state = (state * 0x5DEECE66Dull + 11) & ((1ull << 48) - 1);
+        return (float) (std::uint32_t) (state >> 16) * 0x1p-32f;
+    };
+
+    const int samples = 30000;
+    const auto births = watchBirths (samples);
+
+    const float chaos = values[pid::chaos];
+    const double mean = 48000.0 / (double) values[pid::density];
+    double timer = 0.0;
+    size_t b = 0;
+    for (int s = 0; s < samples; ++s)
+    {
+        timer -= 1.0;
+        if (timer > 0.0)
+            continue;
+
+        const float u = std::clamp (draw(), 0.0001f, 0.99999988f);
+        timer += mean * ((1.0 - chaos) - chaos * std::log ((double) u));
+        draw();   // SPRAY
+        draw();   // direction
+        draw();   // pan
+
+        ASSERT_LT (b, births.size());
+        EXPECT_EQ (births[b].sample, s) << b;
+
+        // The ring holds s + 1 samples at this birth, and the head stands just past them.
+        const auto& g = births[b].grain;
+        const double written = (double) std::min (s + 1, engine.liveLength);
+        const double room = std::max (written - 64.0 - 2400.0 - 256.0, 0.0);
+        const double start = (double) ((s + 1) % engine.liveLength) - ((1.0 - g.startPosition) * room + 64.0);
+        EXPECT_EQ (g.position, start + 1.0) << b;    // one sample played
+        ++b;
+    }
+
+    EXPECT_EQ (b, births.size());
+    EXPECT_GT (b, 15u);
+    EXPECT_EQ (engine.freeStream.timer, timer);
+}
