@@ -1,6 +1,12 @@
 // Every sounding drop adds its samples into the drop sum of the sub-block. This is the
 // engine's hottest loop (up to 192 drops on every sample), so it runs over raw pointers
-// with the source and the level row picked once per drop.
+// with the source and the level row picked once per drop, and plays four or eight
+// consecutive samples of a drop side by side in vector lanes wherever it can.
+//
+// Every way of playing does the same single-precision operations in the same order as
+// the one-sample path, so the output is the same to the bit whichever runs: the vector
+// lanes only do that arithmetic for several samples at once. Keep it that way (no
+// reassociation, no fused multiply-add) when changing anything here.
 
 #include "engine/GrainEngine.h"
 
@@ -12,6 +18,17 @@
  #include <emmintrin.h>
 #else
  #define ORVO_DROPS_SSE 0
+#endif
+
+// Eight samples at once where the processor has AVX2, picked when the library loads.
+// The wide code is compiled for AVX2 alone, without FMA, so no multiply and add are
+// fused and the results stay those of the plain path.
+#if ORVO_DROPS_SSE && (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+ #define ORVO_DROPS_AVX2 1
+ #define ORVO_AVX2_FUNCTION __attribute__ ((target ("avx2")))
+ #include <immintrin.h>
+#else
+ #define ORVO_DROPS_AVX2 0
 #endif
 
 namespace orvo::velunor
@@ -39,20 +56,10 @@ namespace
     }
 
    #if ORVO_DROPS_SSE
-    /** The same curve for both channels at once, lane 0 left and lane 1 right: the
-        operations and their order are those of catmullRom, so each lane's result is the
-        same to the bit. l and r each hold a channel's four neighbours in order. */
-    inline __m128 catmullRomPair (__m128 l, __m128 r, float fraction) noexcept
+    /** The same curve on four lanes, lane n for the nth of four consecutive samples. */
+    inline __m128 catmullRom (__m128 ym1, __m128 y0, __m128 y1, __m128 y2, __m128 f) noexcept
     {
-        const __m128 low = _mm_unpacklo_ps (l, r);    // ym1 L, ym1 R, y0 L, y0 R
-        const __m128 high = _mm_unpackhi_ps (l, r);   // y1 L, y1 R, y2 L, y2 R
-        const __m128 ym1 = low;
-        const __m128 y0 = _mm_movehl_ps (low, low);
-        const __m128 y1 = high;
-        const __m128 y2 = _mm_movehl_ps (high, high);
         const __m128 half = _mm_set1_ps (0.5f);
-        const __m128 f = _mm_set1_ps (fraction);
-
         const __m128 c = _mm_mul_ps (half, _mm_sub_ps (y1, ym1));
         const __m128 v = _mm_sub_ps (y0, y1);
         const __m128 w = _mm_add_ps (c, v);
@@ -60,6 +67,69 @@ namespace
         const __m128 b = _mm_add_ps (w, a);
         return _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_sub_ps (_mm_mul_ps (a, f), b), f), c), f), y0);
     }
+
+    /** One channel at four read points k[n] + f[n]. The four neighbours of a point are
+        one unaligned load; a transpose turns the four loads into the vectors of first,
+        second, third and fourth neighbours. */
+    inline __m128 readFour (const float* channel, const int* k, __m128 f) noexcept
+    {
+        __m128 ym1 = _mm_loadu_ps (channel + k[0] - 1);
+        __m128 y0 = _mm_loadu_ps (channel + k[1] - 1);
+        __m128 y1 = _mm_loadu_ps (channel + k[2] - 1);
+        __m128 y2 = _mm_loadu_ps (channel + k[3] - 1);
+        _MM_TRANSPOSE4_PS (ym1, y0, y1, y2);
+        return catmullRom (ym1, y0, y1, y2, f);
+    }
+   #endif
+
+   #if ORVO_DROPS_AVX2
+    /** The same curve on eight lanes. */
+    ORVO_AVX2_FUNCTION inline __m256 catmullRom (__m256 ym1, __m256 y0, __m256 y1, __m256 y2, __m256 f) noexcept
+    {
+        const __m256 half = _mm256_set1_ps (0.5f);
+        const __m256 c = _mm256_mul_ps (half, _mm256_sub_ps (y1, ym1));
+        const __m256 v = _mm256_sub_ps (y0, y1);
+        const __m256 w = _mm256_add_ps (c, v);
+        const __m256 a = _mm256_add_ps (_mm256_add_ps (w, v), _mm256_mul_ps (half, _mm256_sub_ps (y2, y0)));
+        const __m256 b = _mm256_add_ps (w, a);
+        return _mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (_mm256_mul_ps (a, f), b), f), c), f), y0);
+    }
+
+    /** The neighbours of two read points, one in each half of a register. */
+    ORVO_AVX2_FUNCTION inline __m256 loadPair (const float* channel, int k, int kHigh) noexcept
+    {
+        return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (channel + k - 1)),
+                                     _mm_loadu_ps (channel + kHigh - 1), 1);
+    }
+
+    /** One channel at eight read points: as readFour, with the neighbours of points n
+        and n + 4 in the two halves of one register. The transpose works within halves. */
+    ORVO_AVX2_FUNCTION inline __m256 readEight (const float* channel, const int* k, __m256 f) noexcept
+    {
+        const __m256 r0 = loadPair (channel, k[0], k[4]);
+        const __m256 r1 = loadPair (channel, k[1], k[5]);
+        const __m256 r2 = loadPair (channel, k[2], k[6]);
+        const __m256 r3 = loadPair (channel, k[3], k[7]);
+
+        const __m256 t0 = _mm256_unpacklo_ps (r0, r1);
+        const __m256 t1 = _mm256_unpackhi_ps (r0, r1);
+        const __m256 t2 = _mm256_unpacklo_ps (r2, r3);
+        const __m256 t3 = _mm256_unpackhi_ps (r2, r3);
+        const __m256 ym1 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0));
+        const __m256 y0 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
+        const __m256 y1 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0));
+        const __m256 y2 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
+        return catmullRom (ym1, y0, y1, y2, f);
+    }
+
+    bool processorHasAvx2() noexcept
+    {
+        __builtin_cpu_init();   // may run before the constructor that would call it
+        return __builtin_cpu_supports ("avx2") != 0;
+    }
+
+    // Read once as the library loads, so the audio thread only reads a flag.
+    const bool wideVectors = processorHasAvx2();
    #endif
 
     inline int wrapIndex (int index, int size) noexcept
@@ -86,11 +156,14 @@ namespace
         time. Hundreds of drops each read a short run from somewhere in up to five
         two-minute sounds: too many streams for the hardware to guess, so every run
         would start with waits on memory. The lines of the next drop are asked for while
-        the current one plays, spread over its samples so they overlap with its work. */
+        the current one plays, one per sample so they overlap with its work. */
     struct RunAhead
     {
         static constexpr int floatsPerLine = 64 / (int) sizeof (float);
-        static constexpr int maxLines = 64;
+
+        // Enough for a whole sub-block read four octaves up, two lines more for the
+        // neighbours and a run that does not start on a line.
+        static constexpr int maxLines = GrainEngine::maxSubBlock * 16 / floatsPerLine + 2;
 
         const float* left = nullptr;
         const float* right = nullptr;
@@ -113,22 +186,274 @@ namespace
             lines = std::min ((last - first) / floatsPerLine + 1, maxLines);
         }
 
-        void next() noexcept
+        /** The next lines, one for each of the samples just played. */
+        void next (int samples) noexcept
         {
-            if (issued >= lines)
-                return;
-            prefetch (left + issued * floatsPerLine);
-            if (right != left)
-                prefetch (right + issued * floatsPerLine);
-            ++issued;
+            const int stop = std::min (issued + samples, lines);
+            for (; issued < stop; ++issued)
+            {
+                prefetch (left + issued * floatsPerLine);
+                if (right != left)
+                    prefetch (right + issued * floatsPerLine);
+            }
         }
 
-        void rest() noexcept
-        {
-            while (issued < lines)
-                next();
-        }
+        void rest() noexcept { next (lines); }
     };
+
+    /** One drop playing through a sub-block: what it reads and how, fixed for the
+        sub-block, and where it stands. */
+    struct DropPlayer
+    {
+        const float* left = nullptr;
+        const float* right = nullptr;    // the left channel again for a mono sound
+        int size = 0;
+        const float* table = nullptr;    // the envelope shape
+        float tableScale = 0.0f;         // table steps per output sample
+        const float* row = nullptr;      // the stream's level over the sub-block
+        float gainL = 0.0f, gainR = 0.0f;
+        double increment = 0.0;
+
+        double position = 0.0;
+        int age = 0;
+
+        // Wrapping the read position needs a division, but the wrap count only changes
+        // when the drop crosses an end of its source. While the position stays a whole
+        // sample inside the last wrap found, the quotient is known and the result is the
+        // same to the bit.
+        double wrapBase = 0.0;
+        double wrapTop = -1.0;
+
+        bool insideWrap (double p) const noexcept { return p >= wrapBase && p < wrapTop; }
+
+        void findWrap() noexcept
+        {
+            wrapBase = std::floor (position / (double) size) * (double) size;
+            wrapTop = wrapBase + (double) size - 1.0;
+        }
+
+        /** All four neighbours of read index k inside the source, no seam to cross. */
+        bool clearOfSeam (int k) const noexcept { return k >= 1 && k + 2 < size; }
+
+        /** Adds output sample j and moves on by one sample. */
+        void playOne (float* outL, float* outR, int j) noexcept
+        {
+            const float t = (float) age * tableScale;
+            const int i = std::min ((int) t, 1023);
+            const float e = (table[i] + (t - (float) i) * (table[i + 1] - table[i])) * row[j];
+
+            if (! insideWrap (position))
+                findWrap();
+            const double pos = position - wrapBase;
+            const int k = (int) pos;
+            const float f = (float) (pos - k);
+
+            int im1 = k - 1, i0 = k, i1 = k + 1, i2 = k + 2;
+            if (! clearOfSeam (k))
+            {
+                // Near the seam the neighbours come from both ends of the source.
+                im1 = wrapIndex (im1, size);
+                i0 = wrapIndex (i0, size);
+                i1 = wrapIndex (i1, size);
+                i2 = wrapIndex (i2, size);
+            }
+
+            const float l = catmullRom (left[im1], left[i0], left[i1], left[i2], f);
+            const float r = right != left ? catmullRom (right[im1], right[i0], right[i1], right[i2], f) : l;
+            outL[j] += l * gainL * e;
+            outR[j] += r * gainR * e;
+
+            position += increment;
+            ++age;
+        }
+
+        // The vector ways below play a run of samples only when every read in it lies
+        // inside the last wrap found and clear of the seam; otherwise they change
+        // nothing and return false, and the run is played by a narrower way. The read
+        // position steps in double precision one sample after the other, exactly as in
+        // playOne. The steps all go one way, so when the first and the last position of
+        // a run pass, every one between does, and so do their whole parts.
+        //
+        // The envelope is that of playOne: the age below the length keeps t in 0..1024,
+        // so capping t before truncating gives the index that capping after does.
+
+       #if ORVO_DROPS_SSE
+        /** Adds output samples j..j+3 and moves on by four. */
+        bool playFour (float* outL, float* outR, int j) noexcept
+        {
+            double p[4];
+            p[0] = position;
+            for (int n = 1; n < 4; ++n)
+                p[n] = p[n - 1] + increment;
+            if (! (insideWrap (p[0]) && insideWrap (p[3])))
+                return false;
+
+            int k[4];
+            float f[4];
+            for (int n = 0; n < 4; ++n)
+            {
+                const double pos = p[n] - wrapBase;
+                k[n] = (int) pos;
+                f[n] = (float) (pos - k[n]);
+            }
+            if (! (clearOfSeam (k[0]) && clearOfSeam (k[3])))
+                return false;
+
+            const __m128 e = envelopeFour (j);
+            const __m128 fraction = _mm_loadu_ps (f);
+            const __m128 l = readFour (left, k, fraction);
+            const __m128 r = right != left ? readFour (right, k, fraction) : l;
+            const __m128 addL = _mm_mul_ps (_mm_mul_ps (l, _mm_set1_ps (gainL)), e);
+            const __m128 addR = _mm_mul_ps (_mm_mul_ps (r, _mm_set1_ps (gainR)), e);
+            _mm_storeu_ps (outL + j, _mm_add_ps (_mm_loadu_ps (outL + j), addL));
+            _mm_storeu_ps (outR + j, _mm_add_ps (_mm_loadu_ps (outR + j), addR));
+
+            position = p[3] + increment;
+            age += 4;
+            return true;
+        }
+
+        /** The envelope of output samples j..j+3. */
+        __m128 envelopeFour (int j) const noexcept
+        {
+            const __m128i ages = _mm_add_epi32 (_mm_set1_epi32 (age), _mm_setr_epi32 (0, 1, 2, 3));
+            const __m128 t = _mm_mul_ps (_mm_cvtepi32_ps (ages), _mm_set1_ps (tableScale));
+            const __m128i index = _mm_cvttps_epi32 (_mm_min_ps (t, _mm_set1_ps (1023.0f)));
+            alignas (16) int i[4];
+            _mm_store_si128 (reinterpret_cast<__m128i*> (i), index);
+
+            __m128 below, above;
+            if (i[0] == i[3])
+            {
+                // Long drops stay on one step of the table for many samples.
+                below = _mm_set1_ps (table[i[0]]);
+                above = _mm_set1_ps (table[i[0] + 1]);
+            }
+            else
+            {
+                below = _mm_setr_ps (table[i[0]], table[i[1]], table[i[2]], table[i[3]]);
+                above = _mm_setr_ps (table[i[0] + 1], table[i[1] + 1], table[i[2] + 1], table[i[3] + 1]);
+            }
+            const __m128 step = _mm_sub_ps (t, _mm_cvtepi32_ps (index));
+            return _mm_mul_ps (_mm_add_ps (below, _mm_mul_ps (step, _mm_sub_ps (above, below))), _mm_loadu_ps (row + j));
+        }
+       #endif
+
+       #if ORVO_DROPS_AVX2
+        /** Adds output samples j..j+7 and moves on by eight. */
+        ORVO_AVX2_FUNCTION bool playEight (float* outL, float* outR, int j) noexcept
+        {
+            alignas (32) double p[8];
+            p[0] = position;
+            for (int n = 1; n < 8; ++n)
+                p[n] = p[n - 1] + increment;
+            if (! (insideWrap (p[0]) && insideWrap (p[7])))
+                return false;
+
+            const __m256d base = _mm256_set1_pd (wrapBase);
+            const __m256d low = _mm256_sub_pd (_mm256_load_pd (p), base);
+            const __m256d high = _mm256_sub_pd (_mm256_load_pd (p + 4), base);
+            const __m128i kLow = _mm256_cvttpd_epi32 (low);
+            const __m128i kHigh = _mm256_cvttpd_epi32 (high);
+            alignas (16) int k[8];
+            _mm_store_si128 (reinterpret_cast<__m128i*> (k), kLow);
+            _mm_store_si128 (reinterpret_cast<__m128i*> (k + 4), kHigh);
+            if (! (clearOfSeam (k[0]) && clearOfSeam (k[7])))
+                return false;
+
+            const __m128 fLow = _mm256_cvtpd_ps (_mm256_sub_pd (low, _mm256_cvtepi32_pd (kLow)));
+            const __m128 fHigh = _mm256_cvtpd_ps (_mm256_sub_pd (high, _mm256_cvtepi32_pd (kHigh)));
+            const __m256 fraction = _mm256_insertf128_ps (_mm256_castps128_ps256 (fLow), fHigh, 1);
+
+            const __m256 e = envelopeEight (j);
+            const __m256 l = readEight (left, k, fraction);
+            const __m256 r = right != left ? readEight (right, k, fraction) : l;
+            const __m256 addL = _mm256_mul_ps (_mm256_mul_ps (l, _mm256_set1_ps (gainL)), e);
+            const __m256 addR = _mm256_mul_ps (_mm256_mul_ps (r, _mm256_set1_ps (gainR)), e);
+            _mm256_storeu_ps (outL + j, _mm256_add_ps (_mm256_loadu_ps (outL + j), addL));
+            _mm256_storeu_ps (outR + j, _mm256_add_ps (_mm256_loadu_ps (outR + j), addR));
+
+            position = p[7] + increment;
+            age += 8;
+            return true;
+        }
+
+        /** The envelope of output samples j..j+7. */
+        ORVO_AVX2_FUNCTION __m256 envelopeEight (int j) const noexcept
+        {
+            const __m256i ages = _mm256_add_epi32 (_mm256_set1_epi32 (age), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+            const __m256 t = _mm256_mul_ps (_mm256_cvtepi32_ps (ages), _mm256_set1_ps (tableScale));
+            const __m256i index = _mm256_cvttps_epi32 (_mm256_min_ps (t, _mm256_set1_ps (1023.0f)));
+            alignas (32) int i[8];
+            _mm256_store_si256 (reinterpret_cast<__m256i*> (i), index);
+
+            __m256 below, above;
+            if (i[0] == i[7])
+            {
+                below = _mm256_set1_ps (table[i[0]]);
+                above = _mm256_set1_ps (table[i[0] + 1]);
+            }
+            else
+            {
+                below = _mm256_setr_ps (table[i[0]], table[i[1]], table[i[2]], table[i[3]],
+                                        table[i[4]], table[i[5]], table[i[6]], table[i[7]]);
+                above = _mm256_setr_ps (table[i[0] + 1], table[i[1] + 1], table[i[2] + 1], table[i[3] + 1],
+                                        table[i[4] + 1], table[i[5] + 1], table[i[6] + 1], table[i[7] + 1]);
+            }
+            const __m256 step = _mm256_sub_ps (t, _mm256_cvtepi32_ps (index));
+            return _mm256_mul_ps (_mm256_add_ps (below, _mm256_mul_ps (step, _mm256_sub_ps (above, below))),
+                                  _mm256_loadu_ps (row + j));
+        }
+       #endif
+    };
+
+    /** Plays samples j..end-1 of a drop: four at a time where it can, one at a time
+        across a seam or a wrap and for the last few. */
+    inline void play (DropPlayer& drop, RunAhead& ahead, float* outL, float* outR, int j, int end) noexcept
+    {
+       #if ORVO_DROPS_SSE
+        for (; j + 4 <= end; j += 4)
+        {
+            if (! drop.playFour (outL, outR, j))
+                for (int m = 0; m < 4; ++m)
+                    drop.playOne (outL, outR, j + m);
+            ahead.next (4);
+        }
+       #endif
+        for (; j < end; ++j)
+        {
+            drop.playOne (outL, outR, j);
+            ahead.next (1);
+        }
+    }
+
+   #if ORVO_DROPS_AVX2
+    /** As play, eight at a time first. */
+    ORVO_AVX2_FUNCTION void playWide (DropPlayer& drop, RunAhead& ahead, float* outL, float* outR, int j, int end) noexcept
+    {
+        for (; j + 8 <= end; j += 8)
+        {
+            if (drop.playEight (outL, outR, j))
+                ahead.next (8);
+            else
+                play (drop, ahead, outL, outR, j, j + 8);
+        }
+        play (drop, ahead, outL, outR, j, end);
+    }
+   #endif
+
+    /** Plays samples j..end-1 of a drop the widest way this processor has. */
+    inline void playDrop (DropPlayer& drop, RunAhead& ahead, float* outL, float* outR, int j, int end) noexcept
+    {
+       #if ORVO_DROPS_AVX2
+        if (wideVectors)
+        {
+            playWide (drop, ahead, outL, outR, j, end);
+            return;
+        }
+       #endif
+        play (drop, ahead, outL, outR, j, end);
+    }
 }
 
 void GrainEngine::renderDrops (int n) noexcept
@@ -195,96 +520,32 @@ void GrainEngine::renderDrops (int n) noexcept
             continue;
         }
 
-        const float* const srcL = source.left;
-        const float* const srcR = source.right;
-        const int size = source.size;
-
         const bool keyDrop = g.voice >= 0 && g.voice < numVoices;
-        const float* const row = levelRows[(size_t) (keyDrop ? g.voice : freeRow)].data();
-        const float* const table = shapes[(size_t) std::clamp (g.shape, 0, numShapes - 1)].data();
-        const float tableScale = 1024.0f / (float) g.length;
-        const double sizeD = size;
-       #if ORVO_DROPS_SSE
-        const __m128 gains = _mm_setr_ps (g.gainL, g.gainR, 0.0f, 0.0f);
-       #else
-        const bool stereo = srcR != srcL;
-        const float gainL = g.gainL;
-        const float gainR = g.gainR;
-       #endif
-        const double increment = g.increment;
 
-        double position = g.position;
-        int age = g.age;
+        DropPlayer drop;
+        drop.left = source.left;
+        drop.right = source.right;
+        drop.size = source.size;
+        drop.table = shapes[(size_t) std::clamp (g.shape, 0, numShapes - 1)].data();
+        drop.tableScale = 1024.0f / (float) g.length;
+        drop.row = levelRows[(size_t) (keyDrop ? g.voice : freeRow)].data();
+        drop.gainL = g.gainL;
+        drop.gainR = g.gainR;
+        drop.increment = g.increment;
+        drop.position = g.position;
+        drop.age = g.age;
 
-        // Wrapping the read position needs a division, but the wrap count only changes
-        // when the drop crosses an end of its source. While the position stays a whole
-        // sample inside the last wrap found, the quotient is known and the result is the
-        // same to the bit.
-        double wrapBase = 0.0;
-        double wrapTop = -1.0;
+        // Found up front, the wrap lets the very first samples play side by side too.
+        drop.findWrap();
 
         // The drop plays up to its length or the end of the sub-block, whichever is first.
-        const int end = (int) std::min ((std::int64_t) n, (std::int64_t) g.offset + (g.length - age));
+        const int end = (int) std::min ((std::int64_t) n, (std::int64_t) g.offset + (g.length - g.age));
 
-        for (int j = g.offset; j < end; ++j)
-        {
-            const float t = (float) age * tableScale;
-            const int i = std::min ((int) t, 1023);
-            const float e = (table[i] + (t - (float) i) * (table[i + 1] - table[i])) * row[j];
-
-            if (! (position >= wrapBase && position < wrapTop))
-            {
-                wrapBase = std::floor (position / sizeD) * sizeD;
-                wrapTop = wrapBase + sizeD - 1.0;
-            }
-            const double pos = position - wrapBase;
-            const int k = (int) pos;
-            const float f = (float) (pos - k);
-
-           #if ORVO_DROPS_SSE
-            __m128 l, r;
-            if (k >= 1 && k + 2 < size)
-            {
-                l = _mm_loadu_ps (srcL + k - 1);
-                r = _mm_loadu_ps (srcR + k - 1);
-            }
-            else
-            {
-                // Near the seam the neighbours come from both ends of the source.
-                const int im1 = wrapIndex (k - 1, size), i0 = wrapIndex (k, size);
-                const int i1 = wrapIndex (k + 1, size), i2 = wrapIndex (k + 2, size);
-                l = _mm_setr_ps (srcL[im1], srcL[i0], srcL[i1], srcL[i2]);
-                r = _mm_setr_ps (srcR[im1], srcR[i0], srcR[i1], srcR[i2]);
-            }
-
-            const __m128 out = _mm_mul_ps (_mm_mul_ps (catmullRomPair (l, r, f), gains), _mm_set1_ps (e));
-            outL[j] += _mm_cvtss_f32 (out);
-            outR[j] += _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
-           #else
-            int im1 = k - 1, i0 = k, i1 = k + 1, i2 = k + 2;
-            if (! (k >= 1 && k + 2 < size))
-            {
-                // Near the seam the neighbours come from both ends of the source.
-                im1 = wrapIndex (im1, size);
-                i0 = wrapIndex (i0, size);
-                i1 = wrapIndex (i1, size);
-                i2 = wrapIndex (i2, size);
-            }
-
-            const float left = catmullRom (srcL[im1], srcL[i0], srcL[i1], srcL[i2], f);
-            const float right = stereo ? catmullRom (srcR[im1], srcR[i0], srcR[i1], srcR[i2], f) : left;
-            outL[j] += left * gainL * e;
-            outR[j] += right * gainR * e;
-           #endif
-
-            position += increment;
-            ++age;
-            ahead.next();
-        }
+        playDrop (drop, ahead, outL, outR, g.offset, end);
         ahead.rest();
 
-        g.position = position;
-        g.age = age;
+        g.position = drop.position;
+        g.age = drop.age;
         g.offset = 0;
 
         // Stopped when a sample finds it finished: one that ends exactly with the
@@ -297,7 +558,7 @@ void GrainEngine::renderDrops (int n) noexcept
         }
 
         // A silent stream that is over takes its unfinished drops with it.
-        if (row[n - 1] <= 0.0f)
+        if (drop.row[n - 1] <= 0.0f)
         {
             const bool over = keyDrop ? voices[(size_t) g.voice].stage == 0 : freeGate <= 0.0f;
             if (over)
