@@ -118,6 +118,11 @@ float GrainEngine::writeOutput (const float* values, juce::AudioBuffer<float>& s
     const bool auditioning = auditionNow != nullptr || auditionOld != nullptr;
     const float fadeStep = (float) (1.0 / (auditionFadeSeconds * sampleRate));
 
+    // The sounds can only go away inside the loop, never change, so their steps hold
+    // for the whole sub-block.
+    const double stepNow = auditionNow != nullptr ? playbackStep (*auditionNow, sampleRate) : 0.0;
+    const double stepOld = auditionOld != nullptr ? playbackStep (*auditionOld, sampleRate) : 0.0;
+
     // Only the audio thread moves the recorder into and out of states 1 and 2, so one
     // look per sub-block tells whether the take needs any work here.
     const int takeState = recordState.load (std::memory_order_relaxed);
@@ -141,7 +146,7 @@ float GrainEngine::writeOutput (const float* values, juce::AudioBuffer<float>& s
                 readAudition (sound, auditionPos, l, r);
                 aL += l * auditionFade;
                 aR += r * auditionFade;
-                auditionPos += playbackStep (sound, sampleRate);
+                auditionPos += stepNow;
                 if (auditionPos >= sound.buffer.getNumSamples())
                     auditionNow.reset();     // plays once, never loops
             }
@@ -153,7 +158,7 @@ float GrainEngine::writeOutput (const float* values, juce::AudioBuffer<float>& s
                 readAudition (sound, auditionOldPos, l, r);
                 aL += l * (1.0f - auditionFade);
                 aR += r * (1.0f - auditionFade);
-                auditionOldPos += playbackStep (sound, sampleRate);
+                auditionOldPos += stepOld;
                 if (auditionFade >= 1.0f || auditionOldPos >= sound.buffer.getNumSamples())
                     auditionOld.reset();
             }
