@@ -75,7 +75,7 @@ public:
 
         if (const auto aspect = (float) constrainer->getFixedAspectRatio(); aspect > 0.0f && height > 0.0f)
         {
-            // Keep the side that strays less from the ratio, then hold both in their limits.
+            // The ratio fitted inside the wanted size, then both sides held in their limits.
             if (width / height > aspect)
             {
                 width = height * aspect;

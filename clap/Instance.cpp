@@ -52,7 +52,13 @@ bool Instance::init()
 
     loop = std::make_unique<HostLoop> (host);
 
+    hostParams = hostExtension<clap_host_params_t> (host, CLAP_EXT_PARAMS);
+    hostState = hostExtension<clap_host_state_t> (host, CLAP_EXT_STATE);
+    hostGui = hostExtension<clap_host_gui_t> (host, CLAP_EXT_GUI);
+
     {
+        // Everything is in place before the framework's own message thread (a host
+        // without timers) may run the processor's timers.
         const juce::MessageManagerLock lock;
 
         // Not the standalone type: the product decides its standalone behaviour from it.
@@ -64,19 +70,15 @@ bool Instance::init()
         parameters = std::make_unique<Parameters> (*processor, [p = processor.get()] (const juce::String& id) {
             return Product::moduleOf (*p, id);
         });
+        parameters->onChangesWaiting = [this] {
+            if (hostParams != nullptr && hostParams->request_flush != nullptr)
+                hostParams->request_flush (&host);
+        };
+        parameters->onProcessorChanged = [this] (const auto& details) { processorChanged (details); };
+
+        renderer = std::make_unique<Renderer> (*processor, *parameters);
     }
 
-    hostParams = hostExtension<clap_host_params_t> (host, CLAP_EXT_PARAMS);
-    hostState = hostExtension<clap_host_state_t> (host, CLAP_EXT_STATE);
-    hostGui = hostExtension<clap_host_gui_t> (host, CLAP_EXT_GUI);
-
-    parameters->onChangesWaiting = [this] {
-        if (hostParams != nullptr && hostParams->request_flush != nullptr)
-            hostParams->request_flush (&host);
-    };
-    parameters->onProcessorChanged = [this] (const auto& details) { processorChanged (details); };
-
-    renderer = std::make_unique<Renderer> (*processor, *parameters);
     readTrackInfo();
     return true;
 }
@@ -136,11 +138,6 @@ void Instance::processorChanged (const juce::AudioProcessorListener::ChangeDetai
 }
 
 //==============================================================================
-void Instance::flushParams (const clap_input_events_t* in, const clap_output_events_t* out)
-{
-    parameters->flush (in, out);
-}
-
 bool Instance::saveState (const clap_ostream_t& stream)
 {
     juce::MemoryBlock bytes;
@@ -227,11 +224,6 @@ bool Instance::setRenderMode (clap_plugin_render_mode mode)
 
     processor->setNonRealtime (mode == CLAP_RENDER_OFFLINE);
     return true;
-}
-
-void Instance::trackInfoChanged()
-{
-    readTrackInfo();
 }
 
 void Instance::readTrackInfo()

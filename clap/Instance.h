@@ -46,7 +46,6 @@ public:
     //==============================================================================
     // Extensions.
     Parameters* params() noexcept { return parameters.get(); }
-    void flushParams (const clap_input_events_t* in, const clap_output_events_t* out);   // [active ? audio : main]
 
     bool saveState (const clap_ostream_t& stream);
     bool loadState (const clap_istream_t& stream);
@@ -57,7 +56,9 @@ public:
     std::uint32_t latency() const;
     std::uint32_t tail() const noexcept;                                     // [main-thread, audio-thread]
     bool setRenderMode (clap_plugin_render_mode mode);
-    void trackInfoChanged();
+
+    /** Hands the host's track name and colour to the processor. */
+    void readTrackInfo();
 
     void onTimer (clap_id timer);
     void onFd (int fd);
@@ -78,7 +79,6 @@ public:
     }
 
 private:
-    void readTrackInfo();
     void processorChanged (const juce::AudioProcessorListener::ChangeDetails& details);
 
     const clap_host_t& host;

@@ -107,7 +107,7 @@ namespace
     const clap_plugin_track_info_t trackInfoTable {
         [] (const clap_plugin_t* p) {
             if (auto* i = ready (p))
-                i->trackInfoChanged();
+                i->readTrackInfo();
         }
     };
 

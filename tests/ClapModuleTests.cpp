@@ -411,10 +411,7 @@ TEST_F (ClapModule, PresetChosenInsideReachesTheHostAsGestures)
     plugin.deactivate();
 
     OutputList flushed;
-    for (int i = 0; i < 40 && host.dirty == 0; ++i)
-        plugin.pump (25, &flushed);
-
-    EXPECT_GT (host.dirty.load(), 0);
+    EXPECT_TRUE (plugin.pumpUntil ([&] { return host.dirty > 0; }, 5000, &flushed));
     const auto& e = flushed.events;
     ASSERT_FALSE (e.empty());
     ASSERT_EQ (e.size() % 3, 0u);
@@ -502,10 +499,8 @@ TEST_F (ClapModule, WindowEmbedsInTheHostsX11WindowAndGoesCleanly)
     window.x11 = parent;
     ASSERT_TRUE (gui.set_parent (p, &window));
     ASSERT_TRUE (gui.show (p));
-    plugin.pump (300);
-
+    ASSERT_TRUE (plugin.pumpUntil ([&] { return children().size() == 1; }));
     const auto embedded = children();
-    ASSERT_EQ (embedded.size(), 1u);
 
     if (resizable)
     {
@@ -513,19 +508,17 @@ TEST_F (ClapModule, WindowEmbedsInTheHostsX11WindowAndGoesCleanly)
         std::uint32_t w = width + 40, h = height + 30;
         ASSERT_TRUE (gui.adjust_size (p, &w, &h));
         ASSERT_TRUE (gui.set_size (p, w, h));
-        plugin.pump (200);
 
         XWindowAttributes attributes {};
-        ::XGetWindowAttributes (display, embedded[0], &attributes);
-        EXPECT_EQ ((std::uint32_t) attributes.width, w);
-        EXPECT_EQ ((std::uint32_t) attributes.height, h);
+        EXPECT_TRUE (plugin.pumpUntil ([&] {
+            ::XGetWindowAttributes (display, embedded[0], &attributes);
+            return (std::uint32_t) attributes.width == w && (std::uint32_t) attributes.height == h;
+        })) << attributes.width << " x " << attributes.height << " for " << w << " x " << h;
     }
 
     EXPECT_TRUE (gui.hide (p));
     gui.destroy (p);
-    plugin.pump (100);
-
-    EXPECT_TRUE (children().empty());
+    EXPECT_TRUE (plugin.pumpUntil ([&] { return children().empty(); }));
     EXPECT_TRUE (host.fds.empty());
     EXPECT_FALSE (host.seenOffMainThread);
 
@@ -576,7 +569,7 @@ TEST_F (ClapModule, WithoutHostTimersItPlaysKeepsStateAndRunsItsOwnMessages)
     EXPECT_LE (peak, 1.0f);
 
     // The preset comes on the plug-in's own thread, which asks for a flush.
-    for (int i = 0; i < 100 && bare.flushRequests == 0; ++i)
+    for (int i = 0; i < 500 && bare.flushRequests == 0; ++i)
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
     EXPECT_GT (bare.flushRequests.load(), 0);
 

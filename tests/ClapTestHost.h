@@ -486,6 +486,19 @@ public:
         }
     }
 
+    /** Runs the main loop until `done` holds, for at most `limitMs`; says whether it held. */
+    template <typename Done>
+    bool pumpUntil (Done&& done, int limitMs = 5000, OutputList* flushed = nullptr)
+    {
+        for (int waited = 0; ! done(); waited += 20)
+        {
+            if (waited >= limitMs)
+                return false;
+            pump (20, flushed);
+        }
+        return true;
+    }
+
     //==============================================================================
     // Parameters.
     std::uint32_t paramCount() const { return ext<clap_plugin_params_t> (CLAP_EXT_PARAMS)->count (plugin); }
