@@ -62,6 +62,31 @@ if [ ! -f "$JUCE_DIR/.ready" ]; then
   touch "$JUCE_DIR/.ready"
 fi
 
+# ---- CLAP ABI headers from Debian 13's dpf-source package -----------------
+# Only the package's copy of the public CLAP headers is kept (in clap/include/clap);
+# nothing else of it is unpacked into the cache. The binary twin of the source line
+# above names the same mirror; apt's package cache stays private like its lists.
+CLAP_DIR="$CACHE/clap"
+if [ ! -f "$CLAP_DIR/.ready" ]; then
+  CLAP_APT="$CACHE/apt-clap"
+  rm -rf "$CLAP_APT" "$CLAP_DIR"
+  mkdir -p "$CLAP_APT/lists/partial" "$CLAP_APT/cache/archives/partial" "$CLAP_DIR/include"
+  sed -n 's/^deb-src /deb /p' "$CACHE/apt/sources.list" > "$CLAP_APT/sources.list"
+  CLAP_APT_OPTS=(-o "Dir::Etc::sourcelist=$CLAP_APT/sources.list" -o "Dir::Etc::sourceparts=/dev/null"
+                 -o "Dir::State::Lists=$CLAP_APT/lists" -o "Dir::Cache=$CLAP_APT/cache"
+                 -o "APT::Sandbox::User=root")
+  apt-get "${CLAP_APT_OPTS[@]}" update -qq
+  (cd "$CLAP_APT" && apt-get "${CLAP_APT_OPTS[@]}" download -qq dpf-source)
+  deb=$(find "$CLAP_APT" -maxdepth 1 -name 'dpf-source_*.deb' | head -n1)
+  [ -n "$deb" ] || { echo "setup: dpf-source not downloaded" >&2; exit 1; }
+  dpkg-deb -x "$deb" "$CLAP_APT/unpacked"
+  headers="$CLAP_APT/unpacked/usr/share/dpf/distrho/src/clap"
+  [ -f "$headers/entry.h" ] || { echo "setup: CLAP headers not found in $deb" >&2; exit 1; }
+  cp -r "$headers" "$CLAP_DIR/include/clap"
+  rm -rf "$CLAP_APT"
+  touch "$CLAP_DIR/.ready"
+fi
+
 # ---- Typefaces (SIL Open Font License), woff2 -> ttf -----------------------
 FONT_DIR="$CACHE/fonts"
 if [ ! -f "$FONT_DIR/.ready" ]; then

@@ -1,6 +1,7 @@
 // The audio thread must never allocate. This file replaces the global allocation
 // functions of the test program with counting ones; they count only on a thread that
 // has asked for it, and only while it asks, so every other test runs as usual.
+#include "ClapTestHost.h"
 #include "TestKit.h"
 #include "processor/OrvoVelunorProcessor.h"
 
@@ -214,3 +215,57 @@ TEST (NoAllocation, ProcessBlockInSteadyStateAllocatesNothing)
     EXPECT_GT (processor->engine.grainsSpawned, 0u);
     processor->setPlayHead (nullptr);
 }
+
+TEST (NoAllocation, ClapProcessAllocatesNothing)
+{
+    // The CLAP module's process calls, as a host makes them: notes, MIDI and parameter
+    // events that cut the blocks into parts, a transport change inside a block, and
+    // changes handed back to the host. The module's allocations go through this
+    // program's allocation functions too.
+    constexpr std::uint32_t blockSize = 512;
+    constexpr int numBlocks = 120;
+
+    claptest::Module module;
+    ASSERT_NE (module.factory, nullptr);
+    claptest::Host host;
+    claptest::Plugin plugin (module, host);
+    ASSERT_TRUE (plugin.initialised);
+    ASSERT_TRUE (plugin.activate (48000.0, blockSize));
+
+    const clap_id size = plugin.idOf ("SIZE"), tone = plugin.idOf ("TONE"), grid = plugin.idOf ("GRID");
+    plugin.set (plugin.idOf ("COLOR"), 1.0);
+    plugin.set (plugin.idOf ("ECHO"), 1.0);
+
+    std::vector<claptest::EventList> events ((size_t) numBlocks);
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        auto& e = events[(size_t) b];
+        for (int k = 0; k < 6; ++k)
+            e.note (CLAP_EVENT_NOTE_ON, (std::uint32_t) (k * 9), 48 + (b + k) % 24);
+        e.note (CLAP_EVENT_NOTE_OFF, 300, 48 + b % 24);
+        e.midi (100, 0xB0, 64, b % 2 == 0 ? 127 : 0);
+        e.midi (200, 0xE0, 0, (std::uint8_t) (b % 128));
+        e.param (64, size, (b % 10) / 10.0).param (129, tone, (b % 7) / 7.0).param (333, grid, (double) (b % 7));
+        e.transport (256, claptest::playingAt (b * 1.0 + 0.5, 100.0 + b));
+    }
+
+    claptest::StereoBlock block (blockSize);
+    claptest::OutputList out;
+    out.events.reserve (1u << 16);
+    const auto transport = claptest::playingAt (0.0, 120.0);
+
+    for (int b = 0; b < numBlocks / 2; ++b)
+        plugin.process (block, events[(size_t) b], out, &transport);
+
+    long counted = 0;
+    {
+        CountAllocations counter;
+        for (int b = numBlocks / 2; b < numBlocks; ++b)
+            plugin.process (block, events[(size_t) b], out, &transport);
+        counted = counter.count();
+    }
+
+    EXPECT_EQ (counted, 0);
+    EXPECT_GT (block.peak(), 0.0f);
+}
+

@@ -1,0 +1,318 @@
+#include "Parameters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace orvo::velunor::clap
+{
+
+namespace
+{
+    thread_local bool insideAudioCall = false;
+    thread_local bool hostIsChanging = false;
+
+    void copyText (const juce::String& text, char* destination, std::size_t size)
+    {
+        // Cut at a character boundary and always terminated.
+        text.copyToUTF8 (destination, size);
+    }
+}
+
+clap_id clapIdOf (const juce::String& parameterId) noexcept
+{
+    std::uint32_t hash = 2166136261u;
+    for (auto* p = parameterId.toRawUTF8(); *p != 0; ++p)
+    {
+        hash ^= (std::uint8_t) *p;
+        hash *= 16777619u;
+    }
+
+    return hash == CLAP_INVALID_ID ? hash - 1 : hash;
+}
+
+//==============================================================================
+Parameters::ScopedAudioCall::ScopedAudioCall() : previous (std::exchange (insideAudioCall, true)) {}
+Parameters::ScopedAudioCall::~ScopedAudioCall() { insideAudioCall = previous; }
+
+Parameters::ScopedHostChange::ScopedHostChange() : previous (std::exchange (hostIsChanging, true)) {}
+Parameters::ScopedHostChange::~ScopedHostChange() { hostIsChanging = previous; }
+
+//==============================================================================
+double Parameters::Record::toPlain (double normalised) const
+{
+    if (! stepped)
+        return normalised;
+
+    return (double) parameter->convertFrom0to1 ((float) juce::jlimit (0.0, 1.0, normalised));
+}
+
+float Parameters::Record::toNormalised (double plain) const
+{
+    if (! stepped)
+        return (float) juce::jlimit (0.0, 1.0, plain);
+
+    // Stepped values are whole numbers; CLAP cuts anything else toward zero.
+    return parameter->convertTo0to1 ((float) std::trunc (juce::jlimit (min, max, plain)));
+}
+
+//==============================================================================
+Parameters::Parameters (juce::AudioProcessor& p, const std::function<juce::String (const juce::String&)>& moduleOf)
+    : processor (p)
+{
+    const auto& all = processor.getParameters();
+    recordOfIndex.assign ((size_t) all.size(), -1);
+
+    for (int i = 0; i < all.size(); ++i)
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (all[i]);
+        if (ranged == nullptr)
+            continue;   // a host cannot address a parameter without an ID
+
+        Record record;
+        record.parameter = ranged;
+        record.id = clapIdOf (ranged->getParameterID());
+        record.stepped = ranged->isDiscrete();
+        record.module = moduleOf (ranged->getParameterID());
+
+        if (record.stepped)
+        {
+            const auto& range = ranged->getNormalisableRange();
+            record.min = range.start;
+            record.max = range.end;
+        }
+
+        recordOfIndex[(size_t) i] = (int) records.size();
+        byId.emplace_back (record.id, (int) records.size());
+        records.push_back (std::move (record));
+    }
+
+    std::sort (byId.begin(), byId.end());
+    // Two IDs with one hash would make one of them unreachable; the tests guard this.
+    jassert (std::adjacent_find (byId.begin(), byId.end(),
+                                 [] (auto& a, auto& b) { return a.first == b.first; }) == byId.end());
+
+    gestureOpen.assign (records.size(), false);
+    processor.addListener (this);
+}
+
+Parameters::~Parameters()
+{
+    processor.removeListener (this);
+}
+
+const Parameters::Record* Parameters::find (clap_id id) const noexcept
+{
+    const auto it = std::lower_bound (byId.begin(), byId.end(), std::make_pair (id, 0));
+    return it != byId.end() && it->first == id ? &records[(size_t) it->second] : nullptr;
+}
+
+//==============================================================================
+bool Parameters::getInfo (std::uint32_t index, clap_param_info_t& info) const
+{
+    if (index >= records.size())
+        return false;
+
+    const auto& record = records[index];
+    const auto& parameter = *record.parameter;
+
+    info = {};
+    info.id = record.id;
+    info.flags = (parameter.isAutomatable() ? (clap_param_info_flags) CLAP_PARAM_IS_AUTOMATABLE : 0u)
+               | (record.stepped ? (clap_param_info_flags) CLAP_PARAM_IS_STEPPED : 0u);
+    info.cookie = nullptr;
+    copyText (parameter.getName (CLAP_NAME_SIZE), info.name, sizeof (info.name));
+    copyText (record.module, info.module, sizeof (info.module));
+    info.min_value = record.min;
+    info.max_value = record.max;
+    info.default_value = record.toPlain (parameter.getDefaultValue());
+    return true;
+}
+
+bool Parameters::getValue (clap_id id, double& value) const
+{
+    const auto* record = find (id);
+    if (record == nullptr)
+        return false;
+
+    value = record->toPlain (record->parameter->getValue());
+    return true;
+}
+
+bool Parameters::valueToText (clap_id id, double value, char* display, std::uint32_t size) const
+{
+    const auto* record = find (id);
+    if (record == nullptr || display == nullptr || size == 0 || ! std::isfinite (value))
+        return false;
+
+    copyText (record->parameter->getText (record->toNormalised (value), (int) size), display, size);
+    return true;
+}
+
+bool Parameters::textToValue (clap_id id, const char* display, double& value) const
+{
+    const auto* record = find (id);
+    if (record == nullptr || display == nullptr)
+        return false;
+
+    const auto normalised = record->parameter->getValueForText (juce::String::fromUTF8 (display));
+    if (! std::isfinite (normalised))
+        return false;
+
+    value = record->toPlain (normalised);
+    return true;
+}
+
+//==============================================================================
+void Parameters::apply (const clap_event_header_t& event)
+{
+    if (event.space_id != CLAP_CORE_EVENT_SPACE_ID || event.type != CLAP_EVENT_PARAM_VALUE
+        || event.size < sizeof (clap_event_param_value_t))
+        return;
+
+    const auto& change = reinterpret_cast<const clap_event_param_value_t&> (event);
+    const auto* record = find (change.param_id);
+    if (record == nullptr || ! std::isfinite (change.value))
+        return;
+
+    const auto normalised = record->toNormalised (change.value);
+    if (juce::approximatelyEqual (record->parameter->getValue(), normalised))
+        return;
+
+    // The framework's notifying setter, as the VST3 wrapper uses it: the tree, the pad
+    // and an open editor all hear the host's change.
+    const ScopedHostChange hostChange;
+    record->parameter->setValueNotifyingHost (normalised);
+}
+
+void Parameters::flush (const clap_input_events_t* in, const clap_output_events_t* out)
+{
+    const ScopedAudioCall audioCall;
+
+    if (in != nullptr && in->size != nullptr && in->get != nullptr)
+        for (std::uint32_t i = 0, n = in->size (in); i < n; ++i)
+            if (const auto* event = in->get (in, i))
+                apply (*event);
+
+    drainTo (out);
+}
+
+void Parameters::drainTo (const clap_output_events_t* out)
+{
+    if (out == nullptr || out->try_push == nullptr)
+        return;
+
+    if (holding)
+    {
+        if (! send (held, *out))
+            return;
+        holding = false;
+    }
+
+    ParamChange change;
+    while (changes.pop (change))
+    {
+        if (! send (change, *out))
+        {
+            held = change;
+            holding = true;
+            return;
+        }
+    }
+
+    if (changesLost.exchange (false))
+    {
+        // Some changes found the queue full, a gesture's end among them perhaps: close
+        // every gesture still open and tell every value as it is now.
+        for (int i = 0; i < (int) records.size(); ++i)
+        {
+            const bool sent = (! gestureOpen[(size_t) i] || send ({ ParamChange::gestureEnd, i, 0.0 }, *out))
+                           && send ({ ParamChange::value, i, records[(size_t) i].parameter->getValue() }, *out);
+            if (! sent)
+            {
+                changesLost = true;   // the host's list is full: all again next time
+                return;
+            }
+        }
+    }
+}
+
+bool Parameters::send (const ParamChange& change, const clap_output_events_t& out)
+{
+    const auto& record = records[(size_t) change.record];
+    auto open = gestureOpen[(size_t) change.record];
+
+    if (change.kind != ParamChange::value)
+    {
+        // Only balanced gestures reach the host: a second begin or an end without a
+        // begin (after lost changes) is dropped.
+        const bool begin = change.kind == ParamChange::gestureBegin;
+        if (begin == open)
+            return true;
+
+        clap_event_param_gesture_t event {};
+        event.header.size = sizeof (event);
+        event.header.space_id = CLAP_CORE_EVENT_SPACE_ID;
+        event.header.type = begin ? CLAP_EVENT_PARAM_GESTURE_BEGIN : CLAP_EVENT_PARAM_GESTURE_END;
+        event.param_id = record.id;
+
+        if (! out.try_push (&out, &event.header))
+            return false;
+
+        gestureOpen[(size_t) change.record] = begin;
+        return true;
+    }
+
+    clap_event_param_value_t event {};
+    event.header.size = sizeof (event);
+    event.header.space_id = CLAP_CORE_EVENT_SPACE_ID;
+    event.header.type = CLAP_EVENT_PARAM_VALUE;
+    event.param_id = record.id;
+    event.note_id = -1;
+    event.port_index = -1;
+    event.channel = -1;
+    event.key = -1;
+    event.value = record.toPlain (change.normalised);
+    return out.try_push (&out, &event.header);
+}
+
+//==============================================================================
+void Parameters::queue (const ParamChange& change)
+{
+    if (! changes.push (change))
+        changesLost = true;
+
+    if (! insideAudioCall && onChangesWaiting)
+        onChangesWaiting();
+}
+
+int Parameters::recordAt (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, (int) recordOfIndex.size()) ? recordOfIndex[(size_t) index] : -1;
+}
+
+void Parameters::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue)
+{
+    if (const auto record = recordAt (index); record >= 0 && ! hostIsChanging)
+        queue ({ ParamChange::value, record, newValue });
+}
+
+void Parameters::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index)
+{
+    if (const auto record = recordAt (index); record >= 0)
+        queue ({ ParamChange::gestureBegin, record, 0.0 });
+}
+
+void Parameters::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index)
+{
+    if (const auto record = recordAt (index); record >= 0)
+        queue ({ ParamChange::gestureEnd, record, 0.0 });
+}
+
+void Parameters::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details)
+{
+    if (onProcessorChanged)
+        onProcessorChanged (details);
+}
+
+} // namespace orvo::velunor::clap

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "ChangeQueue.h"
+
+#include <clap/events.h>
+#include <clap/ext/params.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <vector>
+
+namespace orvo::velunor::clap
+{
+
+/** A parameter's CLAP id: the 32-bit FNV-1a hash of its parameter ID's UTF-8 bytes,
+    so it stays the same whatever the parameter's place in the list. Never the CLAP
+    "invalid" id. Saved projects hold these numbers: the rule must never change. */
+clap_id clapIdOf (const juce::String& parameterId) noexcept;
+
+/** The processor's parameters as a CLAP host sees them, both ways.
+
+    Values: a continuous parameter travels 0..1 along its own travel, as the VST3 shows
+    it, so a host's automation moves it exactly as its knob moves; a stepped one (a
+    choice, a switch, a whole number) shows its plain steps, min..max.
+
+    Changes made outside the host reach it as output events: every change the processor
+    reports (from the editor, a learned controller, a preset) is queued without a lock
+    and handed out by drainTo() in process() or flush(). Changes the host made itself,
+    and those of a state it loads, are not echoed back. */
+class Parameters : private juce::AudioProcessorListener
+{
+public:
+    /** moduleOf names the module path of a parameter ID; may be empty. */
+    Parameters (juce::AudioProcessor& processor, const std::function<juce::String (const juce::String&)>& moduleOf);
+    ~Parameters() override;
+
+    //==============================================================================
+    // Main thread.
+    std::uint32_t count() const noexcept { return (std::uint32_t) records.size(); }
+    bool getInfo (std::uint32_t index, clap_param_info_t& info) const;
+    bool getValue (clap_id id, double& value) const;
+    bool valueToText (clap_id id, double value, char* display, std::uint32_t size) const;
+    bool textToValue (clap_id id, const char* display, double& value) const;
+
+    //==============================================================================
+    // process() or flush(): the audio thread, or the main thread while inactive.
+
+    /** Sets the parameter of a host's value event, at once. Other events are ignored. */
+    void apply (const clap_event_header_t& event);
+
+    /** A host's flush: its value events, then the changes waiting for it. */
+    void flush (const clap_input_events_t* in, const clap_output_events_t* out);
+
+    /** Hands the changes waiting in the queue to the host, in order, with gestures kept
+        balanced. A change the host's list refuses stays for the next call. */
+    void drainTo (const clap_output_events_t* out);
+
+    //==============================================================================
+    /** Called on a thread other than an audio call's when changes are waiting, so that
+        the host can be asked for a flush. */
+    std::function<void()> onChangesWaiting;
+
+    /** Forwards the processor's other news (latency, state, parameter infos). */
+    std::function<void (const juce::AudioProcessorListener::ChangeDetails&)> onProcessorChanged;
+
+    /** Marks the calling thread as inside process() or flush() while it lives. */
+    class ScopedAudioCall
+    {
+    public:
+        ScopedAudioCall();
+        ~ScopedAudioCall();
+    private:
+        bool previous;
+        JUCE_DECLARE_NON_COPYABLE (ScopedAudioCall)
+    };
+
+    /** While it lives, changes on the calling thread are the host's own (its events, a
+        state it loads) and are not queued for it. */
+    class ScopedHostChange
+    {
+    public:
+        ScopedHostChange();
+        ~ScopedHostChange();
+    private:
+        bool previous;
+        JUCE_DECLARE_NON_COPYABLE (ScopedHostChange)
+    };
+
+private:
+    struct Record
+    {
+        juce::RangedAudioParameter* parameter = nullptr;
+        clap_id id = CLAP_INVALID_ID;
+        bool stepped = false;
+        double min = 0.0, max = 1.0;   // plain range as the host sees it
+        juce::String module;
+
+        double toPlain (double normalised) const;
+        float toNormalised (double plain) const;
+    };
+
+    const Record* find (clap_id id) const noexcept;
+    int recordAt (int processorIndex) const noexcept;   // -1 for none
+    void queue (const ParamChange& change);
+    bool send (const ParamChange& change, const clap_output_events_t& out);
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue) override;
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override;
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override;
+
+    juce::AudioProcessor& processor;
+    std::vector<Record> records;                    // in the processor's order
+    std::vector<int> recordOfIndex;                 // processor index -> record, or -1
+    std::vector<std::pair<clap_id, int>> byId;      // sorted by id
+
+    ChangeQueue changes { 4096 };
+    std::atomic<bool> changesLost { false };
+
+    // The consumer's side: gestures the host has been told of, and a change it refused.
+    std::vector<bool> gestureOpen;
+    bool holding = false;
+    ParamChange held;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Parameters)
+};
+
+} // namespace orvo::velunor::clap

@@ -1,0 +1,579 @@
+// The built "ORVO VELUNOR.clap", loaded with dlopen and driven as a CLAP host drives it:
+// entry and factory, every extension, parameters against the processor's own, state
+// bytes both ways, notes, parameter events, transport, MIDI learn, presets chosen from
+// inside, track info and the embedded X11 window.
+#include "ClapTestHost.h"
+#include "TestKit.h"
+#include "processor/OrvoVelunorProcessor.h"
+
+#include <X11/Xlib.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace claptest;
+using orvo::velunor::numParams;
+using orvo::velunor::pid::keysOn;
+
+namespace
+{
+    constexpr double rate = 48000.0;
+    constexpr std::uint32_t blockFrames = 512;
+
+    struct ClapModule : ::testing::Test
+    {
+        Module module;
+        Host host;
+
+        void SetUp() override
+        {
+            ASSERT_NE (module.handle, nullptr) << ::dlerror();
+            ASSERT_NE (module.factory, nullptr);
+        }
+    };
+
+    /** Peak of the output over `blocks` blocks with the given events in the first. */
+    float playFor (Plugin& plugin, int blocks, EventList first, const clap_event_transport_t* transport = nullptr)
+    {
+        StereoBlock block (blockFrames);
+        OutputList out;
+        EventList none;
+        float peak = 0.0f;
+        for (int b = 0; b < blocks; ++b)
+        {
+            EXPECT_EQ (plugin.process (block, b == 0 ? first : none, out, transport), CLAP_PROCESS_CONTINUE);
+            peak = std::max (peak, block.peak());
+        }
+        return peak;
+    }
+}
+
+//==============================================================================
+TEST_F (ClapModule, ExportsOnlyItsEntryAndDescribesOnePlugin)
+{
+    // Nothing of the framework or the product leaks out of the module.
+    EXPECT_EQ (::dlsym (module.handle, "createPluginFilter"), nullptr);
+    EXPECT_EQ (::dlsym (module.handle, "GetPluginFactory"), nullptr);
+
+    EXPECT_TRUE (clap_version_is_compatible (module.entry->clap_version));
+    EXPECT_EQ (module.entry->get_factory ("no.such.factory"), nullptr);
+
+    const auto& factory = *module.factory;
+    ASSERT_EQ (factory.get_plugin_count (&factory), 1u);
+    EXPECT_EQ (factory.get_plugin_descriptor (&factory, 1), nullptr);
+
+    const auto* d = factory.get_plugin_descriptor (&factory, 0);
+    ASSERT_NE (d, nullptr);
+    EXPECT_STREQ (d->id, "com.marvesk.orvo-velunor");
+    EXPECT_STREQ (d->name, "ORVO VELUNOR");
+    EXPECT_STREQ (d->vendor, "Marvesk");
+    EXPECT_STREQ (d->version, "0.2.1");
+
+    std::vector<std::string> features;
+    for (auto** f = d->features; *f != nullptr; ++f)
+        features.emplace_back (*f);
+    EXPECT_EQ (features, (std::vector<std::string> { "instrument", "sampler", "granular", "audio-effect", "stereo" }));
+
+    EXPECT_EQ (factory.create_plugin (&factory, host.clap(), "com.marvesk.other"), nullptr);
+    EXPECT_EQ (factory.create_plugin (&factory, nullptr, d->id), nullptr);
+}
+
+TEST_F (ClapModule, AnswersEveryExtensionItOffers)
+{
+    Plugin plugin (module, host);
+    ASSERT_TRUE (plugin.initialised);
+
+    for (const auto* id : { CLAP_EXT_PARAMS, CLAP_EXT_STATE, CLAP_EXT_AUDIO_PORTS, CLAP_EXT_NOTE_PORTS, CLAP_EXT_NOTE_NAME,
+                            CLAP_EXT_LATENCY, CLAP_EXT_TAIL, CLAP_EXT_RENDER, CLAP_EXT_TRACK_INFO, CLAP_EXT_TRACK_INFO_COMPAT,
+                            CLAP_EXT_TIMER_SUPPORT, CLAP_EXT_POSIX_FD_SUPPORT, CLAP_EXT_GUI })
+        EXPECT_NE (plugin.ext<void> (id), nullptr) << id;
+    EXPECT_EQ (plugin.ext<void> ("clap.no-such-extension"), nullptr);
+
+    // One stereo pair each way, in place.
+    const auto& audio = *plugin.ext<clap_plugin_audio_ports_t> (CLAP_EXT_AUDIO_PORTS);
+    for (const bool isInput : { true, false })
+    {
+        ASSERT_EQ (audio.count (plugin.plugin, isInput), 1u);
+        clap_audio_port_info_t info {};
+        ASSERT_TRUE (audio.get (plugin.plugin, 0, isInput, &info));
+        EXPECT_EQ (info.channel_count, 2u);
+        EXPECT_STREQ (info.port_type, CLAP_PORT_STEREO);
+        EXPECT_NE (info.flags & CLAP_AUDIO_PORT_IS_MAIN, 0u);
+        EXPECT_EQ (info.in_place_pair, info.id);
+        EXPECT_FALSE (audio.get (plugin.plugin, 1, isInput, &info));
+    }
+
+    // One note input, CLAP notes and MIDI; no output.
+    const auto& notes = *plugin.ext<clap_plugin_note_ports_t> (CLAP_EXT_NOTE_PORTS);
+    EXPECT_EQ (notes.count (plugin.plugin, true), 1u);
+    EXPECT_EQ (notes.count (plugin.plugin, false), 0u);
+    clap_note_port_info_t noteInfo {};
+    ASSERT_TRUE (notes.get (plugin.plugin, 0, true, &noteInfo));
+    EXPECT_EQ (noteInfo.supported_dialects & (CLAP_NOTE_DIALECT_CLAP | CLAP_NOTE_DIALECT_MIDI),
+               (std::uint32_t) (CLAP_NOTE_DIALECT_CLAP | CLAP_NOTE_DIALECT_MIDI));
+
+    EXPECT_EQ (plugin.ext<clap_plugin_note_name_t> (CLAP_EXT_NOTE_NAME)->count (plugin.plugin), 0u);
+    EXPECT_EQ (plugin.ext<clap_plugin_latency_t> (CLAP_EXT_LATENCY)->get (plugin.plugin), 0u);
+
+    const auto& render = *plugin.ext<clap_plugin_render_t> (CLAP_EXT_RENDER);
+    EXPECT_FALSE (render.has_hard_realtime_requirement (plugin.plugin));
+    EXPECT_TRUE (render.set (plugin.plugin, CLAP_RENDER_OFFLINE));
+    EXPECT_TRUE (render.set (plugin.plugin, CLAP_RENDER_REALTIME));
+    EXPECT_FALSE (render.set (plugin.plugin, 7));
+
+    // The processor's ten seconds, at the rate it runs at.
+    ASSERT_TRUE (plugin.activate (44100.0, 256));
+    EXPECT_EQ (plugin.ext<clap_plugin_tail_t> (CLAP_EXT_TAIL)->get (plugin.plugin), 441000u);
+}
+
+//==============================================================================
+TEST_F (ClapModule, ParametersAreTheProcessorsWithStableIds)
+{
+    Plugin plugin (module, host);
+    ASSERT_TRUE (plugin.initialised);
+
+    OrvoVelunorProcessor processor;
+    const auto& expected = processor.getParameters();
+    ASSERT_EQ (expected.size(), numParams + 4);
+    ASSERT_EQ (plugin.paramCount(), (std::uint32_t) expected.size());
+
+    const auto& params = *plugin.ext<clap_plugin_params_t> (CLAP_EXT_PARAMS);
+    std::set<clap_id> ids;
+
+    for (int i = 0; i < expected.size(); ++i)
+    {
+        auto& p = *dynamic_cast<juce::RangedAudioParameter*> (expected[i]);
+        const auto info = plugin.info ((std::uint32_t) i);
+        SCOPED_TRACE (p.getParameterID());
+
+        EXPECT_EQ (juce::String::fromUTF8 (info.name), p.getName (256));
+        EXPECT_EQ (juce::String (info.module), i < numParams ? orvo::velunor::moduleOf (i) : juce::String ("WXYZ"));
+        EXPECT_NE (info.flags & CLAP_PARAM_IS_AUTOMATABLE, 0u);
+        EXPECT_EQ ((info.flags & CLAP_PARAM_IS_STEPPED) != 0, p.isDiscrete());
+
+        // Stepped parameters show their steps, the rest their travel.
+        const auto& range = p.getNormalisableRange();
+        EXPECT_EQ (info.min_value, p.isDiscrete() ? range.start : 0.0);
+        EXPECT_EQ (info.max_value, p.isDiscrete() ? range.end : 1.0);
+        const double defaultValue = p.isDiscrete() ? p.convertFrom0to1 (p.getDefaultValue()) : p.getDefaultValue();
+        EXPECT_NEAR (info.default_value, defaultValue, 1e-6);
+        EXPECT_NEAR (plugin.value (info.id), defaultValue, 1e-6);
+
+        char text[256] {};
+        ASSERT_TRUE (params.value_to_text (plugin.plugin, info.id, info.default_value, text, sizeof (text)));
+        EXPECT_EQ (juce::String::fromUTF8 (text), p.getText (p.getDefaultValue(), 256));
+
+        EXPECT_NE (info.id, CLAP_INVALID_ID);
+        ids.insert (info.id);
+    }
+
+    // Every id its own, and each the same in every session: saved projects name them.
+    EXPECT_EQ (ids.size(), (size_t) expected.size());
+    EXPECT_EQ (plugin.idOf ("SOURCE"), 0x1bcf29d8u);
+    EXPECT_EQ (plugin.idOf ("SIZE"), 0x23a0d95cu);
+    EXPECT_EQ (plugin.idOf ("KEYS"), 0x066fa6d8u);
+    EXPECT_EQ (plugin.idOf ("WXYZ W"), 0x9f606847u);
+
+    clap_param_info_t none {};
+    EXPECT_FALSE (params.get_info (plugin.plugin, plugin.paramCount(), &none));
+    double v = 0.0;
+    EXPECT_FALSE (params.get_value (plugin.plugin, 12345u, &v));
+}
+
+TEST_F (ClapModule, EveryValueSurvivesItsTextAndBack)
+{
+    Plugin plugin (module, host);
+    ASSERT_TRUE (plugin.initialised);
+    const auto& params = *plugin.ext<clap_plugin_params_t> (CLAP_EXT_PARAMS);
+
+    auto text = [&] (clap_id id, double value) {
+        char t[256] {};
+        EXPECT_TRUE (params.value_to_text (plugin.plugin, id, value, t, sizeof (t)));
+        return std::string (t);
+    };
+
+    for (std::uint32_t i = 0; i < plugin.paramCount(); ++i)
+    {
+        const auto info = plugin.info (i);
+        SCOPED_TRACE (info.name);
+        const bool stepped = (info.flags & CLAP_PARAM_IS_STEPPED) != 0;
+
+        std::vector<double> values { info.min_value, info.default_value, info.max_value };
+        for (const double f : { 0.1, 0.25, 0.5, 0.77 })
+            values.push_back (stepped ? std::floor (info.min_value + f * (info.max_value - info.min_value))
+                                      : info.min_value + f * (info.max_value - info.min_value));
+
+        for (const auto v : values)
+        {
+            const auto shown = text (info.id, v);
+            double back = -100.0;
+            ASSERT_TRUE (params.text_to_value (plugin.plugin, info.id, shown.c_str(), &back)) << shown;
+            EXPECT_EQ (text (info.id, back), shown);
+            if (stepped)
+            {
+                EXPECT_EQ (back, v) << shown;
+            }
+        }
+    }
+
+    // A short buffer gets a cut, terminated text; bad ids and texts are refused.
+    const auto tone = plugin.idOf ("TONE");
+    char tiny[4] { 'x', 'x', 'x', 'x' };
+    ASSERT_TRUE (params.value_to_text (plugin.plugin, tone, 0.5, tiny, sizeof (tiny)));
+    EXPECT_LT (std::strlen (tiny), sizeof (tiny));
+
+    double v = 0.0;
+    EXPECT_FALSE (params.text_to_value (plugin.plugin, tone, nullptr, &v));
+    EXPECT_FALSE (params.text_to_value (plugin.plugin, 7u, "1", &v));
+    EXPECT_FALSE (params.value_to_text (plugin.plugin, tone, NAN, tiny, sizeof (tiny)));
+}
+
+//==============================================================================
+TEST_F (ClapModule, StateIsTheProcessorsOwnBytesBothWays)
+{
+    Plugin plugin (module, host);
+    ASSERT_TRUE (plugin.initialised);
+
+    // CLAP to processor: a state saved through a stream that takes seven bytes at a time.
+    plugin.set (plugin.idOf ("SIZE"), 0.8);
+    plugin.set (plugin.idOf ("GRID"), 3.0);
+    const auto saved = plugin.save (7);
+    ASSERT_GT (saved.size(), 8u);
+
+    OrvoVelunorProcessor processor;
+    processor.setStateInformation (saved.data(), (int) saved.size());
+    EXPECT_EQ (processor.params[orvo::velunor::pid::grid]->getCurrentValueAsText(), "1/16");
+    juce::MemoryBlock again;
+    processor.getStateInformation (again);
+    EXPECT_EQ (std::vector<char> ((const char*) again.getData(), (const char*) again.getData() + again.getSize()), saved);
+
+    // Processor to CLAP, read through a stream that gives five bytes at a time.
+    testkit::setPlain (*processor.params[orvo::velunor::pid::tone], 1234.0f);
+    juce::MemoryBlock fromProcessor;
+    processor.getStateInformation (fromProcessor);
+    const std::vector<char> bytes ((const char*) fromProcessor.getData(),
+                                   (const char*) fromProcessor.getData() + fromProcessor.getSize());
+
+    const int rescansBefore = host.valueRescans;
+    ASSERT_TRUE (plugin.load (bytes, 5));
+    EXPECT_EQ (plugin.save(), bytes);
+    EXPECT_GT (host.valueRescans.load(), rescansBefore);
+}
+
+TEST_F (ClapModule, DamagedStateChangesNothing)
+{
+    Plugin plugin (module, host);
+    ASSERT_TRUE (plugin.initialised);
+    plugin.set (plugin.idOf ("SIZE"), 0.3);
+    const auto good = plugin.save();
+
+    std::vector<char> garbage (4000);
+    std::mt19937 random (11);
+    for (auto& c : garbage)
+        c = (char) random();
+
+    const std::vector<std::vector<char>> damaged {
+        std::vector<char> (good.begin(), good.begin() + (long) good.size() / 2),
+        std::vector<char> (good.begin(), good.begin() + 9),
+        garbage,
+        std::vector<char> (3, 'x'),
+    };
+
+    for (const auto& bytes : damaged)
+    {
+        plugin.load (bytes);
+        EXPECT_EQ (plugin.save(), good);
+    }
+
+    EXPECT_FALSE (plugin.load ({}));
+    EXPECT_FALSE (plugin.load (good, 64, 2));   // the stream fails on its third read
+    EXPECT_EQ (plugin.save(), good);
+
+    // A stream that takes nothing makes the save fail rather than hang.
+    clap_ostream_t full { nullptr, [] (const clap_ostream_t*, const void*, std::uint64_t) -> std::int64_t { return 0; } };
+    EXPECT_FALSE (plugin.ext<clap_plugin_state_t> (CLAP_EXT_STATE)->save (plugin.plugin, &full));
+}
+
+//==============================================================================
+TEST_F (ClapModule, NotesAndMidiMakeFiniteSound)
+{
+    Plugin plugin (module, host);
+    ASSERT_TRUE (plugin.initialised);
+    ASSERT_TRUE (plugin.activate (rate, blockFrames));
+
+    // Silence in, nothing played: no drops.
+    EXPECT_LT (playFor (plugin, 20, {}), 1.0e-6f);
+
+    EventList notes;
+    notes.note (CLAP_EVENT_NOTE_ON, 100, 60);
+    const auto clapPeak = playFor (plugin, 90, notes);
+    EXPECT_GT (clapPeak, 1.0e-3f);
+    EXPECT_LE (clapPeak, 1.0f);
+
+    EventList midi;
+    midi.midi (10, 0x90, 64, 100);
+    const auto midiPeak = playFor (plugin, 90, midi);
+    EXPECT_GT (midiPeak, 1.0e-3f);
+    EXPECT_LE (midiPeak, 1.0f);
+}
+
+TEST_F (ClapModule, ParameterEventsMoveTheirParameters)
+{
+    Plugin plugin (module, host);
+    ASSERT_TRUE (plugin.initialised);
+    ASSERT_TRUE (plugin.activate (rate, blockFrames));
+
+    const auto size = plugin.idOf ("SIZE");
+    const auto grid = plugin.idOf ("GRID");
+
+    StereoBlock block (blockFrames);
+    EventList events;
+    events.param (0, size, 0.25).param (300, grid, 5.0).param (301, size, 0.75)
+          .param (302, 999u, 0.5).param (303, grid, NAN);
+    OutputList out;
+    ASSERT_EQ (plugin.process (block, events, out), CLAP_PROCESS_CONTINUE);
+
+    EXPECT_NEAR (plugin.value (size), 0.75, 1e-6);
+    EXPECT_EQ (plugin.value (grid), 5.0);
+    EXPECT_TRUE (out.events.empty()) << "the host's own changes come back";
+
+    // A host's zero-frame call still moves them.
+    StereoBlock empty (0);
+    EventList later;
+    later.param (0, grid, 2.9);
+    plugin.process (empty, later, out);
+    EXPECT_EQ (plugin.value (grid), 2.0);
+}
+
+TEST_F (ClapModule, TransportStartsAndStopsTheDrops)
+{
+    // With KEYS off, sound files stream freely, but only while a plug-in's host plays:
+    // the wrapper is no standalone application, and the host's transport reaches the engine.
+    Plugin plugin (module, host);
+    ASSERT_TRUE (plugin.initialised);
+    ASSERT_TRUE (plugin.activate (rate, blockFrames));
+
+    EventList keysOff;
+    keysOff.param (0, plugin.idOf ("KEYS"), 0.0);
+
+    const auto stopped = playingAt (0.0, 120.0, false);
+    EXPECT_LT (playFor (plugin, 40, keysOff, &stopped), 1.0e-6f);
+    EXPECT_LT (playFor (plugin, 40, {}), 1.0e-6f);
+
+    const auto playing = playingAt (8.0, 120.0);
+    EXPECT_GT (playFor (plugin, 60, {}, &playing), 1.0e-3f);
+}
+
+TEST_F (ClapModule, LearnedControllerIsReportedToTheHost)
+{
+    {
+        // A link from channel 1, controller 21 to SIZE, kept where every instance reads it.
+        OrvoVelunorProcessor processor;
+        juce::ValueTree map ("MIDI_MAP");
+        map.appendChild (juce::ValueTree ("LINK", { { "channel", 1 }, { "cc", 21 }, { "param", "size" } }), nullptr);
+        processor.midiMap->fromValueTree (map, true);
+    }
+
+    Plugin plugin (module, host);
+    ASSERT_TRUE (plugin.initialised);
+    ASSERT_TRUE (plugin.activate (rate, blockFrames));
+    const auto size = plugin.idOf ("SIZE");
+
+    StereoBlock block (blockFrames);
+    EventList events;
+    events.midi (40, 0xB0, 21, 127);
+    OutputList out;
+    ASSERT_EQ (plugin.process (block, events, out), CLAP_PROCESS_CONTINUE);
+
+    EXPECT_NEAR (plugin.value (size), 1.0, 1e-6);
+    ASSERT_EQ (out.events.size(), 1u);
+    EXPECT_EQ (out.events[0].header.type, CLAP_EVENT_PARAM_VALUE);
+    EXPECT_EQ (out.events[0].param.param_id, size);
+    EXPECT_NEAR (out.events[0].param.value, 1.0, 1e-6);
+}
+
+TEST_F (ClapModule, PresetChosenInsideReachesTheHostAsGestures)
+{
+    // A program change becomes a preset on the processor's timer, which runs from the
+    // host's timer. Its values are set inside change gestures, as the editor sets them;
+    // they reach the host through the flush it is asked for, and the host learns that
+    // the state changed.
+    Plugin plugin (module, host);
+    ASSERT_TRUE (plugin.initialised);
+    ASSERT_TRUE (plugin.activate (rate, blockFrames));
+
+    StereoBlock block (blockFrames);
+    EventList events;
+    events.midi (0, 0xC0, 5);
+    OutputList out;
+    plugin.process (block, events, out);
+    plugin.deactivate();
+
+    OutputList flushed;
+    EXPECT_TRUE (plugin.pumpUntil ([&] { return host.dirty > 0; }, 5000, &flushed));
+    const auto& e = flushed.events;
+    ASSERT_FALSE (e.empty());
+    ASSERT_EQ (e.size() % 3, 0u);
+    for (size_t i = 0; i < e.size(); i += 3)
+    {
+        EXPECT_EQ (e[i].header.type, CLAP_EVENT_PARAM_GESTURE_BEGIN);
+        EXPECT_EQ (e[i + 1].header.type, CLAP_EVENT_PARAM_VALUE);
+        EXPECT_EQ (e[i + 2].header.type, CLAP_EVENT_PARAM_GESTURE_END);
+        EXPECT_EQ (e[i + 1].param.param_id, e[i].gesture.param_id);
+        EXPECT_EQ (e[i + 2].gesture.param_id, e[i].gesture.param_id);
+        EXPECT_NEAR (e[i + 1].param.value, plugin.value (e[i].gesture.param_id), 1e-6);
+    }
+    EXPECT_FALSE (host.seenOffMainThread);
+}
+
+TEST_F (ClapModule, TrackInfoIsReadAtStartAndOnChange)
+{
+    Plugin plugin (module, host);
+    ASSERT_TRUE (plugin.initialised);
+    EXPECT_EQ (host.trackInfoReads.load(), 1);
+
+    std::strncpy (host.track.name, "ANOTHER", sizeof (host.track.name) - 1);
+    plugin.ext<clap_plugin_track_info_t> (CLAP_EXT_TRACK_INFO)->changed (plugin.plugin);
+    EXPECT_EQ (host.trackInfoReads.load(), 2);
+}
+
+//==============================================================================
+TEST_F (ClapModule, WindowEmbedsInTheHostsX11WindowAndGoesCleanly)
+{
+    Plugin plugin (module, host);
+    ASSERT_TRUE (plugin.initialised);
+    ASSERT_EQ (host.timers.size(), 1u);   // the framework runs from the host's timer from the start
+    EXPECT_TRUE (host.fds.empty());
+
+    // As hosts do, keep X errors from ending the process: without a window manager
+    // (under Xvfb) some of the properties the framework sets name atoms nobody made.
+    ::XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+
+    auto* display = ::XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr) << "the tests run under Xvfb";
+    const auto parent = ::XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1200, 1000, 0, 0, 0);
+    ::XMapWindow (display, parent);
+    ::XSync (display, False);
+
+    auto children = [&] {
+        ::XSync (display, False);
+        Window root = 0, up = 0, *list = nullptr;
+        unsigned int count = 0;
+        ::XQueryTree (display, parent, &root, &up, &list, &count);
+        std::vector<Window> result (list, list + count);
+        if (list != nullptr)
+            ::XFree (list);
+        return result;
+    };
+
+    const auto& gui = *plugin.ext<clap_plugin_gui_t> (CLAP_EXT_GUI);
+    const auto* p = plugin.plugin;
+    EXPECT_TRUE (gui.is_api_supported (p, CLAP_WINDOW_API_X11, false));
+    EXPECT_FALSE (gui.is_api_supported (p, CLAP_WINDOW_API_X11, true));
+    EXPECT_FALSE (gui.create (p, CLAP_WINDOW_API_WAYLAND, false));
+
+    ASSERT_TRUE (gui.create (p, CLAP_WINDOW_API_X11, false));
+    EXPECT_FALSE (host.fds.empty()) << "the framework's descriptors go to the host while a window exists";
+
+    std::uint32_t width = 0, height = 0;
+    ASSERT_TRUE (gui.get_size (p, &width, &height));
+    EXPECT_GT (width, 0u);
+    EXPECT_GT (height, 0u);
+
+    // The host's scale goes to the editor, and sizes follow it.
+    ASSERT_TRUE (gui.set_scale (p, 2.0));
+    std::uint32_t scaledW = 0, scaledH = 0;
+    gui.get_size (p, &scaledW, &scaledH);
+    EXPECT_NEAR (scaledW, 2.0 * width, 2.0);
+    EXPECT_NEAR (scaledH, 2.0 * height, 2.0);
+    ASSERT_TRUE (gui.set_scale (p, 1.0));
+    EXPECT_FALSE (gui.set_scale (p, 0.0));
+
+    const bool resizable = gui.can_resize (p);
+    clap_gui_resize_hints_t hints {};
+    EXPECT_EQ (gui.get_resize_hints (p, &hints), resizable);
+
+    clap_window_t window {};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = parent;
+    ASSERT_TRUE (gui.set_parent (p, &window));
+    ASSERT_TRUE (gui.show (p));
+    ASSERT_TRUE (plugin.pumpUntil ([&] { return children().size() == 1; }));
+    const auto embedded = children();
+
+    if (resizable)
+    {
+        // A size the editor allows is taken, and the embedded window follows it.
+        std::uint32_t w = width + 40, h = height + 30;
+        ASSERT_TRUE (gui.adjust_size (p, &w, &h));
+        ASSERT_TRUE (gui.set_size (p, w, h));
+
+        XWindowAttributes attributes {};
+        EXPECT_TRUE (plugin.pumpUntil ([&] {
+            ::XGetWindowAttributes (display, embedded[0], &attributes);
+            return (std::uint32_t) attributes.width == w && (std::uint32_t) attributes.height == h;
+        })) << attributes.width << " x " << attributes.height << " for " << w << " x " << h;
+    }
+
+    EXPECT_TRUE (gui.hide (p));
+    gui.destroy (p);
+    EXPECT_TRUE (plugin.pumpUntil ([&] { return children().empty(); }));
+    EXPECT_TRUE (host.fds.empty());
+    EXPECT_FALSE (host.seenOffMainThread);
+
+    ::XDestroyWindow (display, parent);
+    ::XCloseDisplay (display);
+}
+
+TEST_F (ClapModule, OpenWindowsShareTheFrameworksDescriptors)
+{
+    // The descriptors are the framework's, one set for every instance: they go to the
+    // first instance with a window, and move on when that window closes.
+    Host second;
+    Plugin first (module, host);
+    Plugin other (module, second);
+    ASSERT_TRUE (first.initialised && other.initialised);
+
+    const auto& gui = *first.ext<clap_plugin_gui_t> (CLAP_EXT_GUI);
+    ASSERT_TRUE (gui.create (first.plugin, CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE (gui.create (other.plugin, CLAP_WINDOW_API_X11, false));
+    EXPECT_FALSE (gui.create (other.plugin, CLAP_WINDOW_API_X11, false)) << "one window per instance";
+
+    const auto descriptors = host.fds;
+    EXPECT_FALSE (descriptors.empty());
+    EXPECT_TRUE (second.fds.empty());
+
+    gui.destroy (first.plugin);
+    EXPECT_TRUE (host.fds.empty());
+    EXPECT_EQ (second.fds, descriptors);
+
+    gui.destroy (other.plugin);
+    EXPECT_TRUE (second.fds.empty());
+}
+
+TEST_F (ClapModule, WithoutHostTimersItPlaysKeepsStateAndRunsItsOwnMessages)
+{
+    // A host with no timers and no descriptors: the framework keeps its own message
+    // thread, and sound, state and presets chosen inside all still work.
+    Host bare ({ false, false, false });
+    Plugin plugin (module, bare);
+    ASSERT_TRUE (plugin.initialised);
+    EXPECT_FALSE (bare.log().empty());
+    ASSERT_TRUE (plugin.activate (rate, blockFrames));
+
+    EventList notes;
+    notes.note (CLAP_EVENT_NOTE_ON, 0, 62).midi (0, 0xC0, 3);
+    const auto peak = playFor (plugin, 60, notes);
+    EXPECT_GT (peak, 1.0e-3f);
+    EXPECT_LE (peak, 1.0f);
+
+    // The preset comes on the plug-in's own thread, which asks for a flush.
+    for (int i = 0; i < 500 && bare.flushRequests == 0; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    EXPECT_GT (bare.flushRequests.load(), 0);
+
+    const auto saved = plugin.save();
+    EXPECT_TRUE (plugin.load (saved));
+    EXPECT_EQ (plugin.save(), saved);
+}
