@@ -4,10 +4,28 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
+
+namespace
+{
+    int ignoreXError (Display*, XErrorEvent*) { return 0; }
+
+    // What every plug-in host does: X errors are not fatal. The framework installs such a
+    // handler only for its own applications, and a bare X server without a window
+    // manager lacks atoms (WM_PROTOCOLS) that its windows set.
+    void installHostXErrorHandler()
+    {
+        if (void* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
+            if (auto* setHandler = reinterpret_cast<XErrorHandler (*) (XErrorHandler)> (::dlsym (x11, "XSetErrorHandler")))
+                setHandler (ignoreXError);
+    }
+}
 
 int main (int argc, char** argv)
 {
@@ -22,6 +40,8 @@ int main (int argc, char** argv)
     ::unsetenv ("XDG_MUSIC_DIR");
     ::setenv ("TZ", "UTC", 1);
     ::tzset();
+
+    installHostXErrorHandler();
 
     int result = 0;
     {
