@@ -8,11 +8,7 @@ using namespace orvo::velunor;
 
 void OrvoVelunorEditor::paintContent (juce::Graphics& g)
 {
-    const auto canvas = content.getLocalBounds().toFloat();
-    const auto window = skinColour (0);
-    g.setGradientFill (juce::ColourGradient::vertical (window.brighter (0.06f), 0.0f,
-                                                       window.darker (0.25f), canvas.getHeight()));
-    g.fillRect (canvas);
+    g.fillAll (skinColour (0));
 
     // A module's header is lit while the module is on; the threads, drops and mixer
     // always play.
