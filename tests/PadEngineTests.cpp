@@ -12,56 +12,17 @@
 
 using orvo::pad::Engine;
 using orvo::pad::PadTemplate;
+using testkit::axes;
+using testkit::corners;
 
 namespace
 {
     constexpr double twoPi = juce::MathConstants<double>::twoPi;
 
-    /** The least a parameter tree needs: a processor that does nothing. */
-    struct BareProcessor : juce::AudioProcessor
-    {
-        BareProcessor() : juce::AudioProcessor (BusesProperties()) {}
-        const juce::String getName() const override { return "BARE"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        using juce::AudioProcessor::processBlock;
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-    };
-
-    PadTemplate axes (const char* name, const char* x, const char* y, const char* z, const char* w)
-    {
-        PadTemplate t;
-        t.name = name;
-        t.axisTargets = { x, y, z, w };
-        return t;
-    }
-
-    PadTemplate corners (const char* name, std::array<juce::String, 4> targets, std::array<bool, 4> down)
-    {
-        PadTemplate t;
-        t.name = name;
-        t.corners = true;
-        t.cornerTargets = targets;
-        t.pullsDown = down;
-        return t;
-    }
-
     /** Four plain targets "a".."d" (0..1, default 0.5) and the four pad axes. */
     struct PadRig : ::testing::Test
     {
-        BareProcessor processor;
+        testkit::BareProcessor processor;
         juce::UndoManager undo;
         juce::AudioProcessorValueTreeState apvts { processor, &undo, "ROOT", layout() };
         testkit::HostWatch gestures;

@@ -1,10 +1,11 @@
 #pragma once
 
 // Helpers that many test files share: made-up sounds, what a host tells the processor and
-// what it is told back, a private temporary folder, and WAV files written (and damaged on
-// purpose).
+// what it is told back, a bare processor to hang a parameter tree on, pad templates, a
+// private temporary folder, and WAV files written (and damaged on purpose).
 
 #include "engine/Sample.h"
+#include "pad/PadEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
@@ -177,6 +178,51 @@ inline void patchChunkField (const juce::File& file, const char* chunk, int offs
         }
     }
     FAIL() << "no " << chunk << " chunk";
+}
+
+//==============================================================================
+/** The least a parameter tree needs: a processor that does nothing. */
+struct BareProcessor : juce::AudioProcessor
+{
+    BareProcessor() : juce::AudioProcessor (BusesProperties()) {}
+    const juce::String getName() const override { return "BARE"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+};
+
+//==============================================================================
+/** A pad template in axes mode: the targets of X, Y, Z and W. */
+inline orvo::pad::PadTemplate axes (const char* name, const char* x, const char* y, const char* z, const char* w)
+{
+    orvo::pad::PadTemplate t;
+    t.name = name;
+    t.axisTargets = { x, y, z, w };
+    return t;
+}
+
+/** A pad template in corners mode: the targets of corners W, X, Y, Z and which pull down. */
+inline orvo::pad::PadTemplate corners (const char* name, std::array<juce::String, 4> targets, std::array<bool, 4> down)
+{
+    orvo::pad::PadTemplate t;
+    t.name = name;
+    t.corners = true;
+    t.cornerTargets = targets;
+    t.pullsDown = down;
+    return t;
 }
 
 //==============================================================================

@@ -1,29 +1,38 @@
 // Test entry point: every test process gets a fresh, empty HOME (the user's music
 // folder and the settings file live under it on Linux) and UTC, so nothing leaks
-// between tests or into the real home folder.
+// between tests or into the real home folder; and a display ready for desktop windows.
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-#include <X11/Xlib.h>
-#include <dlfcn.h>
-
 #include <cstdlib>
 #include <ctime>
+#include <dlfcn.h>
 #include <filesystem>
 #include <string>
 
 namespace
 {
-    int ignoreXError (Display*, XErrorEvent*) { return 0; }
-
-    // What every plug-in host does: X errors are not fatal. The framework installs such a
-    // handler only for its own applications, and a bare X server without a window
-    // manager lacks atoms (WM_PROTOCOLS) that its windows set.
-    void installHostXErrorHandler()
+    /** A bare virtual display has no window manager, so the atoms one would have made
+        are missing there, and the framework's first desktop window (a dialog) fails on
+        them. They are made here, before the framework looks them up; this connection
+        stays open for the life of the process, so the server keeps them. */
+    void prepareDisplay()
     {
-        if (void* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
-            if (auto* setHandler = reinterpret_cast<XErrorHandler (*) (XErrorHandler)> (::dlsym (x11, "XSetErrorHandler")))
-                setHandler (ignoreXError);
+        auto* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+        if (x11 == nullptr)
+            return;
+
+        using OpenDisplay = void* (*) (const char*);
+        using InternAtom = unsigned long (*) (void*, const char*, int);
+        const auto openDisplay = reinterpret_cast<OpenDisplay> (::dlsym (x11, "XOpenDisplay"));
+        const auto internAtom = reinterpret_cast<InternAtom> (::dlsym (x11, "XInternAtom"));
+        auto* display = openDisplay != nullptr && internAtom != nullptr ? openDisplay (nullptr) : nullptr;
+        if (display == nullptr)
+            return;
+
+        for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+                                  "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
+            internAtom (display, name, 0);
     }
 }
 
@@ -41,7 +50,7 @@ int main (int argc, char** argv)
     ::setenv ("TZ", "UTC", 1);
     ::tzset();
 
-    installHostXErrorHandler();
+    prepareDisplay();
 
     int result = 0;
     {

@@ -1,5 +1,5 @@
 #include "processor/MidiMap.h"
-#include "processor/SafeXml.h"
+#include "common/SafeXml.h"
 
 #include "params/ParamTable.h"
 

@@ -8,7 +8,7 @@
 #include "pad/PadEngine.h"
 #include "params/FactoryPresets.h"
 #include "params/ParamTable.h"
-#include "processor/SafeXml.h"
+#include "common/SafeXml.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
