@@ -24,6 +24,9 @@ using namespace orvo::velunor;
 // The MAP's folder scan, a section of its own (MapBench.cpp); 0 when every file mapped.
 int runMapScanBench (int runs);
 
+// The editor's construction and full paints (EditorBench.cpp).
+void runEditorBench (int runs);
+
 namespace
 {
     constexpr double rate = 48000.0;
@@ -322,6 +325,9 @@ int main (int argc, char** argv)
     bool mapped = true;
     if (only.isEmpty() || juce::String ("MAP scan").containsIgnoreCase (only))
         mapped = runMapScanBench (3) == 0;
+
+    if (only.isEmpty() || juce::String ("editor").containsIgnoreCase (only))
+        runEditorBench (50);
 
     return allSounded && mapped ? 0 : 1;
 }

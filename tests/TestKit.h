@@ -231,4 +231,13 @@ inline void setPlain (juce::RangedAudioParameter& p, float plain) { p.setValueNo
 
 inline float plainOf (const juce::RangedAudioParameter& p) { return p.convertFrom0to1 (p.getValue()); }
 
+//==============================================================================
+/** Opens the processor's editor as a host does, hands it to fn and closes it again. */
+inline void openEditor (juce::AudioProcessor& processor, const std::function<void (juce::AudioProcessorEditor&)>& fn)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    fn (*editor);
+}
+
 } // namespace testkit

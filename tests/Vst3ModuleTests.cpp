@@ -1,5 +1,7 @@
 // Loads the built VST3 module through the framework's VST3 host, so the real entry
 // points, bus set-up and state bytes are exercised as a host would.
+#include "MessageLoop.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -64,4 +66,32 @@ TEST (Vst3Module, LoadsReportsAndRoundTripsItsState)
         for (int i = 0; i < 512; ++i)
             ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
     first->releaseResources();
+}
+
+TEST (Vst3Module, OpensItsEditorInAHost)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, vst3Bundle().getFullPathName());
+    ASSERT_EQ (found.size(), 1);
+
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
+    ASSERT_NE (instance, nullptr) << error;
+    ASSERT_TRUE (instance->hasEditor());
+
+    for (int round = 0; round < 2; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+
+        // The host's window takes the editor's own size: 1000 x 864 with no stored scale.
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        testkit::pumpMessages (150);
+        EXPECT_EQ (editor->getWidth(), 1000);
+        EXPECT_EQ (editor->getHeight(), 864);
+        EXPECT_EQ (instance->getActiveEditor(), editor.get());
+    }
+    EXPECT_EQ (instance->getActiveEditor(), nullptr);
 }

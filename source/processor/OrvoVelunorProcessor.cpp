@@ -201,11 +201,6 @@ bool OrvoVelunorProcessor::acceptsMidi() const { return true; }
 bool OrvoVelunorProcessor::producesMidi() const { return false; }
 bool OrvoVelunorProcessor::hasEditor() const { return true; }
 
-juce::AudioProcessorEditor* OrvoVelunorProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 int OrvoVelunorProcessor::getNumPrograms() { return (int) factoryPresets().size(); }
 int OrvoVelunorProcessor::getCurrentProgram() { return currentProgram; }
 

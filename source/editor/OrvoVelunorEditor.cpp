@@ -1,0 +1,416 @@
+#include "editor/OrvoVelunorEditor.h"
+
+#include "editor/Settings.h"
+#include "processor/MidiMap.h"
+
+using namespace orvo::velunor;
+
+namespace
+{
+    /** The VAIVÉN group and TEMPO: the timer never marks their controls as heard. */
+    bool outOfTheRegisters (int index) { return index >= pid::vaivenOn && index <= pid::tempo; }
+}
+
+//==============================================================================
+// Defined beside the editor, so that the processor's own sources never include the user
+// interface.
+juce::AudioProcessorEditor* OrvoVelunorProcessor::createEditor()
+{
+    return new OrvoVelunorEditor (*this);
+}
+
+//==============================================================================
+OrvoVelunorEditor::Content::Content (OrvoVelunorEditor& owner) : editor (owner) {}
+
+OrvoVelunorEditor::Content::~Content() = default;
+
+void OrvoVelunorEditor::Content::paint (juce::Graphics& g) { editor.paintContent (g); }
+
+void OrvoVelunorEditor::Content::resized() { editor.layoutContent(); }
+
+//==============================================================================
+OrvoVelunorEditor::OrvoVelunorEditor (OrvoVelunorProcessor& p)
+    : AudioProcessorEditor (p), processor (p)
+{
+    // Popup menus, alert windows and tooltips take the default look, not the editor's.
+    setLookAndFeel (&lookAndFeel);
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+
+    addAndMakeVisible (content);
+    addAndMakeVisible (tooltipWindow);
+    content.addAndMakeVisible (titleSpot);
+    titleSpot.setTooltip (helpText (HelpKey::thanks));
+    titleSpot.onClick = [this] { thanksPage.showOver (content); };
+
+    buildTopBar();
+
+    settings = openSettings();
+    currentSkin = storedSkin (settings.get());
+    lookAndFeel.applyPalette();
+
+    const auto toMessageLine = [this] (const juce::String& text) { showMessage (text); };
+
+    content.addAndMakeVisible (threadView);
+    threadView.onMessage = toMessageLine;
+    threadView.onThreadMenu = [this] (int thread) { showThreadMenu (thread); };
+
+    content.addChildComponent (mapView);
+    mapView.onMessage = toMessageLine;
+
+    for (auto* tab : { &threadsTab, &mapTab })
+    {
+        tab->getProperties().set ("style", "pill");
+        content.addAndMakeVisible (*tab);
+    }
+    threadsTab.setTooltip (helpText (HelpKey::threadsTab));
+    mapTab.setTooltip (helpText (HelpKey::mapTab));
+    threadsTab.onClick = [this] { showMap (false); };
+    mapTab.onClick = [this] { showMap (true); };
+    threadsTab.setToggleState (true, juce::dontSendNotification);
+
+    threadView.sourceInfoText = [this] { return sourceLine(); };
+
+    bindModules();
+
+    setResizable (true, true);
+    setResizeLimits (700, 604, 1750, 1512);
+    getConstrainer()->setFixedAspectRatio (1000.0 / 864.0);
+    addMouseListener (this, true);
+    setWantsKeyboardFocus (true);
+    setSize (1000, 864);
+
+    const auto size = editorSizeAt (storedScale (settings.get()));
+    setSize (size.x, size.y);
+
+    startTimer (33);
+}
+
+OrvoVelunorEditor::~OrvoVelunorEditor()
+{
+    stopTimer();
+    processor.onStatus = nullptr;
+
+    // Another editor may have made its own look the default since: leave that one be.
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+void OrvoVelunorEditor::buildTopBar()
+{
+    for (auto* key : { &previousPresetKey, &nextPresetKey })
+    {
+        key->getProperties().set ("style", "icon");
+        content.addAndMakeVisible (*key);
+    }
+    previousPresetKey.onClick = [this] { stepPreset (-1); };
+    nextPresetKey.onClick = [this] { stepPreset (1); };
+    previousPresetKey.setTooltip (helpText (HelpKey::previousPreset));
+    nextPresetKey.setTooltip (helpText (HelpKey::nextPreset));
+
+    presetKey.getProperties().set ("style", "preset");
+    presetKey.setTooltip (helpText (HelpKey::preset));
+    presetKey.onClick = [this] { showPresetMenu(); };
+    content.addAndMakeVisible (presetKey);
+
+    saveKey.setTooltip (helpText (HelpKey::save));
+    saveKey.onClick = [this] { savePreset(); };
+    content.addAndMakeVisible (saveKey);
+
+    midiKey.setTooltip (helpText (HelpKey::midi));
+    midiKey.onClick = [this] { showMidiLinks(); };
+    content.addAndMakeVisible (midiKey);
+
+    randomKey.getProperties().set ("midiTarget", MidiMap::actionBase + 0);
+    nextPresetKey.getProperties().set ("midiTarget", MidiMap::actionBase + 1);
+    previousPresetKey.getProperties().set ("midiTarget", MidiMap::actionBase + 2);
+
+    processor.onStatus = [this] (const juce::String& text) { showMessage (text); };
+
+    for (auto* key : { &randomKey, &undoKey, &redoKey, &historyKey, &resetKey })
+        content.addAndMakeVisible (*key);
+    content.addAndMakeVisible (padKey);
+
+    resetKey.onClick = [this] { toggleResetPanel(); };
+    randomKey.onClick = [this] { toggleRandomDock(); };
+    undoKey.onClick = [this]
+    {
+        processor.undoManager.undo();
+        vaivenStrip.repaint();
+    };
+    redoKey.onClick = [this]
+    {
+        processor.undoManager.redo();
+        vaivenStrip.repaint();
+    };
+    historyKey.onClick = [this] { toggleHistory(); };
+    skinKey.onClick = [this] { showViewMenu(); };
+    skinKey.setTooltip (helpText (HelpKey::skin));
+    content.addAndMakeVisible (skinKey);
+}
+
+void OrvoVelunorEditor::bindModules()
+{
+    const auto knob = [this] (juce::Slider& slider, int index, const juce::String& label, const char* side)
+    {
+        bindKnob (slider, index, label, parameterHelp (index), side);
+    };
+    const auto key = [this] (juce::Button& button, int index, const char* style)
+    {
+        bindKey (button, index, parameterHelp (index), style);
+    };
+    const auto combo = [this] (juce::ComboBox& box, int index) { bindCombo (box, index, parameterHelp (index)); };
+    const auto pill = [this] (juce::TextButton& button, HelpKey help)
+    {
+        button.getProperties().set ("style", "pill");
+        button.setTooltip (helpText (help));
+        content.addAndMakeVisible (button);
+    };
+
+    // 01 EL HILO
+    combo (sourceBox, pid::source);
+    pill (loadKey, HelpKey::load);
+    loadKey.onClick = [this] { showLoadMenu(); };
+    knob (positionKnob, pid::position, "POSITION", "text");
+    knob (scanKnob, pid::scan, "SCAN", "text");
+    knob (sprayKnob, pid::spray, "SPRAY", "text");
+    knob (sizeKnob, pid::size, "SIZE", "text");
+    knob (densityKnob, pid::density, "DENSITY", "text");
+    knob (threadKnob, pid::thread, "THREAD", "text");
+    knob (chaosKnob, pid::chaos, "CHAOS", "text");
+    combo (gridBox, pid::grid);
+    key (escarchaKey, pid::freeze, "roll");
+
+    // 02 LAS GOTAS
+    knob (pitchKnob, pid::pitch, "PITCH", "text");
+    knob (fineKnob, pid::fine, "FINE", "text");
+    knob (scatterKnob, pid::scatter, "SCATTER", "text");
+    combo (stepsBox, pid::steps);
+    knob (reverseKnob, pid::reverse, "REVERSE", "text");
+    knob (panKnob, pid::pan, "PAN", "text");
+    combo (shapeBox, pid::shape);
+
+    // 03 KEYS, 04 COLOR, 05 ECHO, 06 SPACE
+    key (keysKey, pid::keysOn, "roll");
+    combo (keysModeBox, pid::keysMode);
+    knob (attackKnob, pid::keysAttack, "ATTACK", "roll");
+    knob (releaseKnob, pid::keysRelease, "RELEASE", "roll");
+    key (colorKey, pid::colorOn, "roll");
+    knob (toneKnob, pid::tone, "TONE", "roll");
+    knob (resonanceKnob, pid::resonance, "RES", "roll");
+    knob (driveKnob, pid::drive, "DRIVE", "roll");
+    knob (bitsKnob, pid::bits, "BITS", "roll");
+    key (echoKey, pid::echoOn, "roll");
+    combo (echoTypeBox, pid::echoType);
+    combo (echoTimeBox, pid::echoTime);
+    knob (feedbackKnob, pid::echoFeedback, "FDBK", "roll");
+    knob (wowKnob, pid::echoWow, "WOW", "roll");
+    knob (echoMixKnob, pid::echoMix, "MIX", "roll");
+    key (spaceKey, pid::spaceOn, "roll");
+    combo (spaceTypeBox, pid::spaceType);
+    knob (spaceSizeKnob, pid::spaceSize, "SIZE", "roll");
+    knob (decayKnob, pid::spaceDecay, "DECAY", "roll");
+    knob (spaceMixKnob, pid::spaceMix, "MIX", "roll");
+
+    // 07 THE MIXER (TEMPO sits in the SPACE zone but belongs to no module)
+    knob (tempoKnob, pid::tempo, "TEMPO", "text");
+    // Only the standalone application keeps its own clock; a host gives the tempo.
+    tempoKnob.setEnabled (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone);
+    knob (mixKnob, pid::mix, "MIX", "text");
+    key (dryKey, pid::dryOn, "pill");
+    key (mixLockKey, pid::mixLock, "pill");
+    knob (lowCutKnob, pid::lowCut, "LOW CUT", "text");
+    knob (widthKnob, pid::width, "WIDTH", "text");
+    bindFader (volumeFader, pid::output, "VOLUME", parameterHelp (pid::output));
+    for (int slot = 0; slot < 5; ++slot)
+        bindFader (levelFaders[(size_t) slot], pid::threadLevel (slot), juce::String (slot + 1),
+                   parameterHelp (pid::threadLevel (slot)));
+    knob (weaveKnob, pid::weave, "WEAVE", "text");
+
+    // 08 VAIVÉN
+    key (vaivenKey, pid::vaivenOn, "roll");
+    combo (routeBox, pid::vaivenRoute);
+    combo (crossingBox, pid::vaivenCrossing);
+    key (tideKey, pid::vaivenTide, "roll");
+    combo (tideRateBox, pid::vaivenTideRate);
+    combo (tideShapeBox, pid::vaivenTideShape);
+    key (vaivenPadKey, pid::vaivenPad, "pill");
+    knob (padXSlider, pid::vaivenPadX, {}, "text");
+    padXSlider.setSliderStyle (juce::Slider::LinearHorizontal);
+    knob (padYSlider, pid::vaivenPadY, {}, "text");
+    padYSlider.setSliderStyle (juce::Slider::LinearVertical);
+    knob (ferryKnob, pid::vaivenPos, "FERRY", "roll");
+    pill (keepKey, HelpKey::keep);
+    keepKey.onClick = [this] { keepVaiven(); };
+    vaivenStrip.onMessage = [this] (const juce::String& text) { showMessage (text); };
+    content.addAndMakeVisible (vaivenStrip);
+
+    // 09 LFO: the five controls of one LFO and its scope before the next LFO's.
+    for (int lfo = 0; lfo < 3; ++lfo)
+    {
+        const auto k = (size_t) lfo;
+        key (lfoKeys[k], pid::lfoOn (lfo), "roll");
+        combo (waveBoxes[k], pid::lfoWave (lfo));
+        combo (rateBoxes[k], pid::lfoRate (lfo));
+        combo (targetBoxes[k], pid::lfoTarget (lfo));
+        knob (depthKnobs[k], pid::lfoDepth (lfo), "DEPTH", "roll");
+        content.addAndMakeVisible (lfoScopes[k]);
+    }
+
+    for (auto* bipolar : { &scanKnob, &pitchKnob, &fineKnob, &depthKnobs[0], &depthKnobs[1], &depthKnobs[2] })
+        bipolar->getProperties().set ("bipolar", true);
+}
+
+//==============================================================================
+void OrvoVelunorEditor::bindKnob (juce::Slider& slider, int index, const juce::String& label,
+                                  const juce::String& tooltip, juce::String side)
+{
+    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    slider.getProperties().set ("side", side);
+    bindSlider (slider, index, tooltip);
+
+    if (! outOfTheRegisters (index))
+        heardKnobs.push_back ({ &slider, index });
+    if (label.isNotEmpty())
+        knobCaptions.push_back ({ &slider, label });
+}
+
+void OrvoVelunorEditor::bindFader (juce::Slider& slider, int index, juce::String label, const juce::String& tooltip)
+{
+    slider.setSliderStyle (juce::Slider::LinearVertical);
+    bindSlider (slider, index, tooltip);
+    heardKnobs.push_back ({ &slider, index });
+    knobCaptions.push_back ({ &slider, std::move (label) });
+}
+
+void OrvoVelunorEditor::bindSlider (juce::Slider& slider, int index, const juce::String& tooltip)
+{
+    const auto& spec = paramSpecs()[(size_t) index];
+
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    slider.setPopupDisplayEnabled (true, true, nullptr, 2000);
+    slider.setTooltip (tooltip);
+    slider.getProperties().set ("midiTarget", index);
+
+    // From here on the slider's range is the parameter's, in plain units.
+    sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+        processor.apvts, spec.id, slider));
+    slider.setDoubleClickReturnValue (true, spec.defaultValue, juce::ModifierKeys::altModifier);
+    content.addAndMakeVisible (slider);
+}
+
+void OrvoVelunorEditor::bindKey (juce::Button& button, int index, const juce::String& tooltip, juce::String style)
+{
+    const auto& spec = paramSpecs()[(size_t) index];
+
+    button.setClickingTogglesState (true);
+    button.getProperties().set ("style", style);
+    button.setTooltip (tooltip);
+    if (button.getButtonText().isEmpty())
+        button.setButtonText (spec.name);
+    if (! button.getProperties().contains ("midiTarget"))
+        button.getProperties().set ("midiTarget", index);
+
+    buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
+        processor.apvts, spec.id, button));
+    content.addAndMakeVisible (button);
+
+    if (! outOfTheRegisters (index))
+        heardKeys.push_back ({ &button, index });
+}
+
+void OrvoVelunorEditor::bindCombo (juce::ComboBox& combo, int index, const juce::String& tooltip)
+{
+    const auto& spec = paramSpecs()[(size_t) index];
+
+    combo.addItemList (spec.choices, 1);
+    combo.setTooltip (tooltip);
+    combo.getProperties().set ("midiTarget", index);
+
+    comboAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
+        processor.apvts, spec.id, combo));
+    content.addAndMakeVisible (combo);
+
+    if (! outOfTheRegisters (index))
+        heardBoxes.push_back ({ &combo, index });
+}
+
+//==============================================================================
+void OrvoVelunorEditor::paint (juce::Graphics& g)
+{
+    // The band outside the scaled canvas, when the window's shape differs from it.
+    g.fillAll (skinColour (0));
+}
+
+void OrvoVelunorEditor::resized()
+{
+    content.setBounds (0, 0, 1000, 864);
+    content.setTransform (juce::AffineTransform::scale ((float) getWidth() / 1000.0f));
+}
+
+void OrvoVelunorEditor::showMessage (const juce::String& text)
+{
+    message = text;
+    messageTime = juce::Time::getMillisecondCounter();
+
+    const int w = std::min (600, content.getWidth() - 200), h = std::min (15, content.getHeight() - 48);
+    if (w > 0 && h > 0)
+        content.repaint (200, 48, w, h);
+}
+
+bool OrvoVelunorEditor::isRecording() const
+{
+    const int state = processor.engine.recordState.load();
+    return state == GrainEngine::recordArmed || state == GrainEngine::recordRunning;
+}
+
+bool OrvoVelunorEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && ! mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown())
+    {
+        // The first of these that applies: ESC backs out of one thing at a time.
+        if (processor.midiMap->learnTarget.load() >= 0)
+        {
+            processor.midiMap->learnTarget = -1;
+            showMessage ("MIDI LEARN CANCELLED");
+        }
+        else if (randomDock != nullptr)   toggleRandomDock();
+        else if (resetDock != nullptr)    toggleResetPanel();
+        else if (historyPanel != nullptr) toggleHistory();
+        else if (thanksPage.isVisible())  thanksPage.close();
+        else if (isRecording())
+        {
+            processor.engine.recordCommand.store (GrainEngine::commandStop);
+            showMessage ("RECORD  |  STOPPED");
+        }
+        else if (mapView.isVisible())
+        {
+            showMap (false);
+        }
+        else if (processor.rawValues[pid::freeze]->load() > 0.5f)
+        {
+            processor.toggleEscarcha();
+            showMessage ("ESCARCHA  |  THAWED  |  THE THREAD MOVES AGAIN");
+        }
+        return true;
+    }
+
+    const auto ctrl = juce::ModifierKeys::ctrlModifier, shift = juce::ModifierKeys::shiftModifier;
+
+    if (key == juce::KeyPress ('z', ctrl, 0))
+    {
+        processor.undoManager.undo();
+        return true;
+    }
+
+    if (key == juce::KeyPress ('z', ctrl | shift, 0) || key == juce::KeyPress ('y', ctrl, 0))
+    {
+        processor.undoManager.redo();
+        return true;
+    }
+
+    return false;
+}

@@ -1,0 +1,203 @@
+#pragma once
+
+// The product's window. Every control lives on one fixed design canvas of 1000 x 864
+// units (`Content`), which the editor scales as a whole, so layout, painting and hit
+// tests all work in canvas units whatever the window's size.
+//
+// The members are declared in the order they are built: the look-and-feel before every
+// component, so that it outlives them all, and the registers of attachments after every
+// control, so that each attachment goes before the control it drives.
+
+#include "editor/HelpTexts.h"
+#include "editor/look/LookAndFeel.h"
+#include "editor/look/Skins.h"
+#include "editor/thanks/NameSpot.h"
+#include "editor/thanks/ThanksPage.h"
+#include "editor/widgets/IconKey.h"
+#include "editor/widgets/Learnable.h"
+#include "editor/widgets/LfoScope.h"
+#include "editor/widgets/SkinButton.h"
+#include "processor/OrvoVelunorProcessor.h"
+#include "views/HistoryPanel.h"
+#include "views/MapView.h"
+#include "views/RandomDock.h"
+#include "views/ThreadView.h"
+#include "views/VaivenStrip.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class OrvoVelunorEditor : public juce::AudioProcessorEditor,
+                          public juce::Timer
+{
+public:
+    explicit OrvoVelunorEditor (OrvoVelunorProcessor&);
+    ~OrvoVelunorEditor() override;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void resized() override;
+    void timerCallback() override;
+
+    /** Puts a transient line on the message strip; an empty text clears it. */
+    void showMessage (const juce::String& text);
+
+    /** Places every control on the canvas, in line or square mode for VAIVÉN. */
+    void layoutContent();
+
+    /** Shows the MAP view (true) or the thread view (false) in the thread area. */
+    void showMap (bool show);
+
+    /** The design canvas that every control lives on. */
+    class Content : public juce::Component
+    {
+    public:
+        explicit Content (OrvoVelunorEditor&);
+        ~Content() override;
+
+        void paint (juce::Graphics&) override;
+        void resized() override;
+
+    private:
+        OrvoVelunorEditor& editor;
+    };
+
+private:
+    using Knob = orvo::velunor::ui::Learnable<juce::Slider>;
+    using Key = orvo::velunor::ui::Learnable<juce::TextButton>;
+    using LearnableIconKey = orvo::velunor::ui::Learnable<orvo::velunor::ui::IconKey>;
+
+    /** A control and the table parameter it is bound to. */
+    struct Bound
+    {
+        juce::Component* control;
+        int index;
+    };
+
+    /** A slider and the caption the canvas painter draws under it. */
+    struct Caption
+    {
+        juce::Slider* slider;
+        juce::String text;
+    };
+
+    void bindKnob (juce::Slider&, int index, const juce::String& label, const juce::String& tooltip, juce::String side);
+    void bindFader (juce::Slider&, int index, juce::String label, const juce::String& tooltip);
+    void bindKey (juce::Button&, int index, const juce::String& tooltip, juce::String style);
+    void bindCombo (juce::ComboBox&, int index, const juce::String& tooltip);
+
+    /** What knobs and faders share: text box, popup, tooltip, target, attachment, default. */
+    void bindSlider (juce::Slider&, int index, const juce::String& tooltip);
+
+    /** Wires the top bar; the first block of the constructor. */
+    void buildTopBar();
+
+    /** Binds the module controls in their fixed order. */
+    void bindModules();
+
+    /** Paints the canvas beneath the controls. */
+    void paintContent (juce::Graphics&);
+
+    bool isRecording() const;
+
+    // Commands of the keys and views, each with its own menu or panel.
+    void stepPreset (int step);
+    void showPresetMenu();
+    void savePreset();
+    void showMidiLinks();
+    void showViewMenu();
+    void toggleRandomDock();
+    void toggleResetPanel();
+    void toggleHistory();
+    void showThreadMenu (int thread);
+    void showLoadMenu();
+    void keepVaiven();
+    juce::String sourceLine() const;
+
+    //==============================================================================
+    OrvoVelunorProcessor& processor;
+    orvo::velunor::LookAndFeel lookAndFeel;
+    Content content { *this };
+
+    // Top bar.
+    Key previousPresetKey { "<" }, nextPresetKey { ">" };
+    juce::TextButton presetKey;
+    juce::TextButton saveKey { "SAVE" };
+    orvo::velunor::ui::IconKey midiKey { "MIDI", orvo::velunor::ui::IconKey::socket };
+    orvo::velunor::ui::SkinButton skinKey;
+    LearnableIconKey randomKey { orvo::velunor::helpText (orvo::velunor::HelpKey::random), orvo::velunor::ui::IconKey::die };
+    LearnableIconKey undoKey { orvo::velunor::helpText (orvo::velunor::HelpKey::undo), orvo::velunor::ui::IconKey::undoArrow };
+    LearnableIconKey redoKey { orvo::velunor::helpText (orvo::velunor::HelpKey::redo), orvo::velunor::ui::IconKey::redoArrow };
+    LearnableIconKey historyKey { orvo::velunor::helpText (orvo::velunor::HelpKey::history), orvo::velunor::ui::IconKey::clock };
+    LearnableIconKey resetKey { orvo::velunor::helpText (orvo::velunor::HelpKey::reset), orvo::velunor::ui::IconKey::dial };
+    orvo::velunor::ui::IconKey padKey { orvo::velunor::helpText (orvo::velunor::HelpKey::wxyz), orvo::velunor::ui::IconKey::crosshair };
+
+    // 01 EL HILO.
+    orvo::velunor::ui::ThreadView threadView { processor };
+    juce::ComboBox sourceBox, gridBox;
+    juce::TextButton loadKey { "LOAD" };
+    Knob positionKnob, scanKnob, sprayKnob, sizeKnob, densityKnob, chaosKnob, threadKnob;
+    orvo::velunor::ui::MapView mapView { processor };
+    juce::TextButton threadsTab { "THREADS" }, mapTab { "MAP" };
+    Key escarchaKey;
+
+    // 02 LAS GOTAS to 07 THE MIXER.
+    Knob pitchKnob, fineKnob, scatterKnob, reverseKnob, panKnob;
+    juce::ComboBox stepsBox, shapeBox;
+    Key keysKey, colorKey, echoKey, spaceKey;
+    juce::ComboBox keysModeBox, echoTypeBox, echoTimeBox, spaceTypeBox;
+    Knob attackKnob, releaseKnob, toneKnob, resonanceKnob, driveKnob, bitsKnob, feedbackKnob, wowKnob, echoMixKnob,
+         spaceSizeKnob, decayKnob, spaceMixKnob, tempoKnob, mixKnob, lowCutKnob, widthKnob;
+    Knob volumeFader, weaveKnob;
+    std::array<Knob, 5> levelFaders;
+
+    // 08 VAIVÉN.
+    Key dryKey, mixLockKey { "LOCK" }, vaivenKey, tideKey, vaivenPadKey;
+    Knob padXSlider, padYSlider;
+    bool padShown = false;   // the layout was made for the square (PAD on)
+    juce::ComboBox routeBox, crossingBox, tideRateBox, tideShapeBox;
+    Knob ferryKnob;
+    juce::TextButton keepKey { "KEEP" };
+    orvo::velunor::ui::VaivenStrip vaivenStrip { processor };
+
+    // 09 LFO.
+    std::array<Key, 3> lfoKeys;
+    std::array<juce::ComboBox, 3> waveBoxes, rateBoxes, targetBoxes;
+    std::array<Knob, 3> depthKnobs;
+    std::array<orvo::velunor::ui::LfoScope, 3> lfoScopes { orvo::velunor::ui::LfoScope { processor, 0 },
+                                                          orvo::velunor::ui::LfoScope { processor, 1 },
+                                                          orvo::velunor::ui::LfoScope { processor, 2 } };
+
+    // Registers, filled by the bind functions in binding order.
+    std::vector<Bound> heardKnobs, heardKeys, heardBoxes;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>> comboAttachments;
+    std::vector<Caption> knobCaptions;
+
+    // Panels, while they are open.
+    std::unique_ptr<orvo::velunor::ui::RandomDock> randomDock, resetDock;
+    std::unique_ptr<orvo::velunor::ui::HistoryPanel> historyPanel;
+
+    juce::TooltipWindow tooltipWindow { nullptr, 650 };
+    orvo::thanks::NameSpot titleSpot;
+    orvo::thanks::Page thanksPage { "ORVO VELUNOR" };
+    std::unique_ptr<juce::PropertiesFile> settings;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+
+    // Gestures, message line and the timer's working state.
+    std::array<float, orvo::velunor::numParams> gestureSnapshot {};
+    int gestureCount = 0;
+    juce::String message;
+    juce::uint32 messageTime = 0;
+    orvo::velunor::GrainEngine::Display display;
+    std::array<juce::Rectangle<int>, 9> zoneBounds;
+    juce::String hint;
+    std::array<bool, 8> moduleLights {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvoVelunorEditor)
+};

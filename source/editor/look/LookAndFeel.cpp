@@ -1,0 +1,386 @@
+#include "editor/look/LookAndFeel.h"
+
+#include "editor/look/Fonts.h"
+#include "editor/look/Skins.h"
+
+#include <cmath>
+#include <optional>
+
+namespace orvo::velunor
+{
+
+namespace
+{
+    float max0 (float v) { return std::max (0.0f, v); }
+
+    juce::Colour c (int index) { return skinColour (index); }
+
+    juce::Colour withAlpha (int index, int alpha) { return skinColour (index).withAlpha ((juce::uint8) alpha); }
+
+    /** The frame of a key or box at rest or under the mouse. */
+    void drawKeyBox (juce::Graphics& g, juce::Rectangle<float> r, bool highlighted)
+    {
+        g.setColour (highlighted ? c (4).brighter (0.06f) : c (3));
+        g.fillRoundedRectangle (r, 3.0f);
+        g.setColour (highlighted ? withAlpha (8, 0x73) : c (2));
+        g.drawRoundedRectangle (r, 3.0f, 1.0f);
+    }
+
+    /** What the engine plays for a key: the "heard" mark when the timer set one, else
+        the key's own state. */
+    bool isHeard (const juce::Button& button)
+    {
+        if (const auto* heard = button.getProperties().getVarPointer ("heard"))
+            return (bool) *heard;
+        return button.getToggleState();
+    }
+
+    std::optional<float> heardPosition (const juce::Component& component)
+    {
+        if (const auto* heard = component.getProperties().getVarPointer ("heard"))
+            return juce::jlimit (0.0f, 1.0f, (float) (double) *heard);
+        return std::nullopt;
+    }
+
+    juce::String styleOf (const juce::Component& component)
+    {
+        return component.getProperties().getWithDefault ("style", "pill").toString();
+    }
+
+    bool hasDot (const juce::String& style) { return style == "roll" || style == "player" || style == "light"; }
+
+    /** The key's accent: gold for "light", the cool accent for "roll" and "player",
+        the text colour otherwise. */
+    juce::Colour accentOf (const juce::String& style)
+    {
+        if (style == "light")
+            return c (10);
+        return style == "roll" || style == "player" ? c (9) : c (8);
+    }
+
+    juce::TextLayout layoutTooltipText (const juce::String& text, float maximumWidth)
+    {
+        juce::AttributedString s;
+        s.setJustification (juce::Justification::topLeft);
+        s.setWordWrap (juce::AttributedString::byWord);
+        s.append (text, sansFont (14.0f), c (8));
+
+        juce::TextLayout layout;
+        layout.createLayoutWithBalancedLineLengths (s, maximumWidth);
+        return layout;
+    }
+
+    /** A point at radius r (never below 0) and angle a: 0 at twelve o'clock, clockwise. */
+    juce::Point<float> polar (float cx, float cy, float r, float a)
+    {
+        r = max0 (r);
+        return { cx + r * std::sin (a), cy - r * std::cos (a) };
+    }
+
+    void radialLine (juce::Graphics& g, float cx, float cy, float angle, float from, float to, float thickness)
+    {
+        g.drawLine (juce::Line<float> (polar (cx, cy, from, angle), polar (cx, cy, to, angle)), thickness);
+    }
+
+    bool isVertical (juce::Slider::SliderStyle style)
+    {
+        return style == juce::Slider::LinearVertical || style == juce::Slider::LinearBarVertical
+            || style == juce::Slider::TwoValueVertical || style == juce::Slider::ThreeValueVertical;
+    }
+}
+
+//==============================================================================
+LookAndFeel::LookAndFeel()
+    : typeface (makeSansTypeface())
+{
+    setDefaultSansSerifTypeface (typeface);
+    applyPalette();
+}
+
+void LookAndFeel::applyPalette()
+{
+    const std::pair<int, juce::Colour> ids[] = {
+        { juce::ResizableWindow::backgroundColourId, c (0) },
+        { juce::PopupMenu::backgroundColourId, c (3) },
+        { juce::PopupMenu::textColourId, c (8) },
+        { juce::PopupMenu::headerTextColourId, c (7) },
+        { juce::PopupMenu::highlightedBackgroundColourId, withAlpha (8, 0xd9) },
+        { juce::PopupMenu::highlightedTextColourId, c (3) },
+        { juce::TooltipWindow::backgroundColourId, c (3) },
+        { juce::TooltipWindow::textColourId, c (8) },
+        { juce::AlertWindow::backgroundColourId, c (1) },
+        { juce::AlertWindow::textColourId, c (8) },
+        { juce::TextEditor::backgroundColourId, c (3) },
+        { juce::TextEditor::textColourId, c (8) },
+        { juce::TextEditor::outlineColourId, c (6) },
+        { juce::TextEditor::focusedOutlineColourId, c (8) },
+        { juce::TextButton::buttonColourId, c (4) },
+        { juce::TextButton::textColourOffId, c (8) },
+        { juce::BubbleComponent::backgroundColourId, c (3) },
+        { juce::BubbleComponent::outlineColourId, c (2) },
+    };
+
+    for (const auto& [id, colour] : ids)
+        setColour (id, colour);
+}
+
+//==============================================================================
+void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
+                                        bool highlighted, bool down)
+{
+    const auto style = styleOf (button);
+    const float w = (float) button.getWidth(), h = (float) button.getHeight();
+    const juce::Rectangle<float> r (0.5f, 0.5f, max0 (w - 1.0f), max0 (h - 1.0f));
+
+    if (style == "tab")
+    {
+        if (button.getToggleState())
+        {
+            g.setColour (c (8));
+            g.fillRect (juce::Rectangle<float> (w / 2.0f - 10.0f, h - 2.5f, 20.0f, 2.0f));
+        }
+        return;
+    }
+
+    if (style == "preset")
+        return;
+
+    if (style == "icon")
+    {
+        if (highlighted || down)
+        {
+            g.setColour (withAlpha (8, 0x14));
+            g.fillRect (r);
+        }
+        return;
+    }
+
+    const auto accent = accentOf (style);
+    const bool heard = isHeard (button);
+
+    if (heard)
+    {
+        g.setColour (accent.withAlpha ((juce::uint8) 0xd9));
+        g.fillRoundedRectangle (r, 3.0f);
+    }
+    else
+    {
+        drawKeyBox (g, r, highlighted);
+    }
+
+    if (hasDot (style))
+    {
+        g.setColour (heard ? c (3) : accent.withAlpha ((juce::uint8) 0x73));
+        g.fillEllipse (4.5f, h / 2.0f - 2.0f, 4.0f, 4.0f);
+    }
+
+    // A ring marks a key whose heard state is not its set state (an LFO or VAIVÉN
+    // holds it the other way).
+    if (heard != button.getToggleState())
+    {
+        g.setColour (accent == c (10) ? c (8) : c (10));
+        g.drawRoundedRectangle (juce::Rectangle<float> (1.0f, 1.0f, max0 (w - 2.0f), max0 (h - 2.0f)), 3.0f, 1.4f);
+    }
+}
+
+void LookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool)
+{
+    const auto style = styleOf (button);
+    const auto dim = readableColour (c (7), c (1), 5.0f);
+
+    juce::Colour colour;
+    if (style == "tab")
+        colour = button.getToggleState() ? c (8) : (highlighted ? withAlpha (8, 0xcc) : dim);
+    else if (style == "icon")
+        colour = highlighted ? c (8) : dim;
+    else if (style == "preset")
+        colour = highlighted ? c (8) : withAlpha (8, 0xe6);
+    else
+        colour = isHeard (button) ? c (3) : (highlighted ? c (8) : dim);
+
+    if (! button.isEnabled())
+        colour = quietColour();
+
+    juce::Font font = sansFont (14.0f);
+    if (style == "tab")
+        font = uiFont (currentPalette().titleFace ? 11.0f : 14.0f);
+    else if (style == "preset")
+        font = sansFont (15.5f);
+    else if (style == "icon")
+        font = sansFont (16.0f);
+
+    const int w = button.getWidth(), h = button.getHeight();
+    const int dotRoom = hasDot (style) ? std::min (6, w) : 0;
+
+    g.setColour (colour);
+    g.setFont (font);
+    g.drawFittedText (button.getButtonText(), dotRoom, 0, w - dotRoom, h, juce::Justification::centred, 1, 0.75f);
+}
+
+//==============================================================================
+void LookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
+{
+    g.fillAll (c (3));
+    g.setColour (withAlpha (8, 0x4c));
+    g.drawRect (0, 0, width, height, 1);
+}
+
+juce::Font LookAndFeel::getPopupMenuFont() { return sansFont (15.0f); }
+
+int LookAndFeel::getPopupMenuBorderSize() { return 4; }
+
+//==============================================================================
+void LookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox& box)
+{
+    const float w = (float) width, h = (float) height;
+    drawKeyBox (g, { 0.5f, 0.5f, max0 (w - 1.0f), max0 (h - 1.0f) }, box.isMouseOver (true));
+
+    if ((bool) box.getProperties().getWithDefault ("heard", false))
+    {
+        g.setColour (c (10));
+        g.drawRoundedRectangle (juce::Rectangle<float> (1.0f, 1.0f, max0 (w - 2.0f), max0 (h - 2.0f)), 3.0f, 1.2f);
+    }
+
+    juce::Path arrow;
+    arrow.addTriangle (w - 12.5f, h / 2.0f - 1.5f, w - 6.5f, h / 2.0f - 1.5f, w - 9.5f, h / 2.0f + 2.0f);
+    g.setColour (box.isEnabled() ? withAlpha (8, 0x99) : withAlpha (7, 0x66));
+    g.fillPath (arrow);
+}
+
+juce::Font LookAndFeel::getComboBoxFont (juce::ComboBox&) { return sansFont (14.0f); }
+
+void LookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    label.setBounds (4, 0, box.getWidth() - 16, box.getHeight());
+    label.setFont (getComboBoxFont (box));
+    label.setColour (juce::Label::textColourId, c (8));
+
+    // Setting an equal justification would still repaint the label.
+    if (label.getJustificationType() != juce::Justification::centredLeft)
+        label.setJustificationType (juce::Justification::centredLeft);
+}
+
+//==============================================================================
+void LookAndFeel::drawLinearSlider (juce::Graphics& g, int xi, int yi, int width, int height,
+                                    float sliderPos, float, float, juce::Slider::SliderStyle, juce::Slider& slider)
+{
+    const float x = (float) xi, y = (float) yi, w = (float) width, h = (float) height;
+    const auto heard = heardPosition (slider);
+
+    if (isVertical (slider.getSliderStyle()))
+    {
+        const float cx = x + w / 2.0f;
+
+        g.setColour (c (3));
+        g.fillRoundedRectangle (cx - 3.0f, y, 6.0f, h, 3.0f);
+
+        const float level = heard ? y + h - *heard * h : sliderPos;
+        g.setColour (slider.isEnabled() ? withAlpha (9, 0xbf) : withAlpha (7, 0x66));
+        g.fillRoundedRectangle (cx - 2.0f, level, 4.0f, max0 (y + h - level), 2.0f);
+
+        if (heard)
+        {
+            g.setColour (c (9) == c (10) ? c (8) : c (10));
+            g.fillRect (juce::Rectangle<float> (cx - 6.0f, level - 1.0f, 12.0f, 2.0f));
+        }
+
+        g.setColour (slider.isMouseOverOrDragging() ? c (8) : withAlpha (8, 0xd9));
+        g.fillRoundedRectangle (cx - 9.0f, sliderPos - 3.0f, 18.0f, 6.0f, 2.0f);
+        return;
+    }
+
+    const float cy = y + h / 2.0f;
+    g.setColour (c (6));
+    g.fillRect (juce::Rectangle<float> (x, cy - 0.5f, w, 1.0f));
+
+    const float origin = slider.getMinimum() < 0.0 ? x + w / 2.0f : x;
+    g.setColour (withAlpha (8, 0xcc));
+    g.fillRect (juce::Rectangle<float> (std::min (sliderPos, origin), cy - 1.5f, std::abs (sliderPos - origin), 3.0f));
+    g.fillRect (juce::Rectangle<float> (sliderPos - 1.0f, cy - 5.5f, 2.0f, 11.0f));
+}
+
+void LookAndFeel::drawRotarySlider (juce::Graphics& g, int xi, int yi, int width, int height,
+                                    float sliderPos, float startAngle, float endAngle, juce::Slider& slider)
+{
+    const auto& props = slider.getProperties();
+    const bool bipolar = props.getWithDefault ("bipolar", false);
+    const auto side = props.getWithDefault ("side", "text").toString();
+    const auto accent = side == "light" ? c (10) : (side == "roll" ? c (9) : withAlpha (8, 0xcc));
+    const auto markerColour = accent == c (10) ? c (8) : c (10);
+
+    const float w = max0 ((float) width - 4.0f), h = max0 ((float) height - 4.0f);
+    const float cx = (float) xi + 2.0f + w / 2.0f, cy = (float) yi + 2.0f + h / 2.0f;
+    const float radius = std::min (w, h) / 2.0f;
+
+    const float range = endAngle - startAngle;
+    const float valueAngle = startAngle + sliderPos * range;
+    const float origin = bipolar ? (startAngle + endAngle) / 2.0f : startAngle;
+    const auto heard = heardPosition (slider);
+    const float heardAngle = heard ? startAngle + *heard * range : valueAngle;
+
+    // The lit ticks run from the origin to what is heard; the pointer shows what is set.
+    const int ticks = std::min (w, h) > 44.0f ? 28 : 20;
+    const bool enabled = slider.isEnabled();
+    const float low = std::min (origin, heardAngle), high = std::max (origin, heardAngle);
+
+    for (int i = 0; i < ticks; ++i)
+    {
+        const float a = startAngle + ((float) i + 0.5f) * range / (float) ticks;
+        if (enabled && a >= low && a <= high)
+        {
+            g.setColour (accent);
+            radialLine (g, cx, cy, a, radius - 1.0f, radius - 6.0f, 2.0f);
+        }
+        else
+        {
+            g.setColour (c (6).brighter (0.3f));
+            radialLine (g, cx, cy, a, radius - 1.0f, radius - 3.5f, 1.0f);
+        }
+    }
+
+    if (heard)
+    {
+        g.setColour (markerColour);
+        radialLine (g, cx, cy, heardAngle, radius + 1.0f, radius - 7.0f, 2.2f);
+    }
+
+    const float body = max0 (radius - 9.0f);
+    const juce::Rectangle<float> disc (cx - body, cy - body, 2.0f * body, 2.0f * body);
+    g.setColour (c (3));
+    g.fillEllipse (disc);
+    g.setColour (slider.isMouseOverOrDragging() ? withAlpha (8, 0x99) : c (2).brighter (0.2f));
+    g.drawEllipse (disc, 1.0f);
+
+    g.setColour (withAlpha (8, enabled ? 0xf2 : 0x59));
+    radialLine (g, cx, cy, valueAngle, 0.25f * body, 0.92f * body, 1.6f);
+}
+
+//==============================================================================
+juce::Rectangle<int> LookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                                    juce::Rectangle<int> parentArea)
+{
+    const auto layout = layoutTooltipText (tipText, 300.0f);
+    const int w = (int) std::ceil (layout.getWidth()) + 22;
+    const int h = (int) std::ceil (layout.getHeight()) + 16;
+
+    // Open away from the parent's centre, so the tip never covers the pointer's way in.
+    const int x = screenPos.x > parentArea.getX() + parentArea.getWidth() / 2 ? screenPos.x - w - 12 : screenPos.x + 16;
+    const int y = screenPos.y > parentArea.getY() + parentArea.getHeight() / 2 ? screenPos.y - h - 8 : screenPos.y + 20;
+
+    return juce::Rectangle<int> (x, y, w, h).constrainedWithin (parentArea);
+}
+
+void LookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    const float w = (float) width, h = (float) height;
+    g.setColour (c (3));
+    g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, w, h));
+
+    g.setColour (withAlpha (8, 0x66));
+    g.drawRect (juce::Rectangle<float> (0.0f, 0.0f, w, h), 1.0f);
+    g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, 3.0f, h));
+
+    layoutTooltipText (text, w - 22.0f).draw (g, { 11.0f, 8.0f, max0 (w - 22.0f), max0 (h - 16.0f) });
+}
+
+} // namespace orvo::velunor

@@ -1,0 +1,54 @@
+#pragma once
+
+// Draws the framework's controls in the product's style and the current skin's colours.
+// Its characteristic idea is the "heard" mark: next to the value the user set, a control
+// can show what the engine actually plays (knob ticks and a gold marker, a fader's
+// level bar, a lit key). Controls steer the drawing through component properties:
+//   "style"   keys: "pill" (when absent), "tab", "preset", "icon", "light", "roll", "player"
+//   "heard"   keys and combo boxes: bool; sliders: the heard value as a 0..1 travel position
+//   "bipolar" rotary sliders: the lit arc starts at the middle of the travel
+//   "side"    rotary sliders: "light", "roll" or anything else: the accent colour
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace orvo::velunor
+{
+
+class LookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    /** Makes the embedded sans-serif face this look's default face and takes the
+        current skin's colours. */
+    LookAndFeel();
+
+    /** Writes the current palette into the colour ids of the framework's own
+        components (menus, tooltips, alert windows, text editors, bubbles). */
+    void applyPalette();
+
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                               bool highlighted, bool down) override;
+    void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
+
+    void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
+    juce::Font getPopupMenuFont() override;
+    int getPopupMenuBorderSize() override;
+
+    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown,
+                       int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox&) override;
+    juce::Font getComboBoxFont (juce::ComboBox&) override;
+    void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
+
+    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height,
+                           float sliderPos, float minSliderPos, float maxSliderPos,
+                           juce::Slider::SliderStyle, juce::Slider&) override;
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height,
+                           float sliderPos, float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+
+    juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                           juce::Rectangle<int> parentArea) override;
+    void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+
+    juce::Typeface::Ptr typeface;
+};
+
+} // namespace orvo::velunor

@@ -1,0 +1,69 @@
+#pragma once
+
+// The two skins. Every painter of the user interface takes its colours from the current
+// palette by index, at each paint, so that changing the skin number and repainting
+// recolours everything at once.
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+
+namespace orvo::velunor
+{
+
+/** The two skins, by the number stored in the settings file. */
+enum Skin
+{
+    orvoSkin = 0,    // shown as "ORVO"
+    nocheSkin = 1    // shown as "NOCHE"
+};
+
+/** The process-wide skin number: 0 selects the ORVO palette, any other value NOCHE.
+    Message thread only; shared by every editor the process opens. */
+extern int currentSkin;
+
+/** One skin: twelve colours by role, and whether titles use the display face.
+    0 window background, 1 raised background, 2 outline, 3 panel fill, 4 highlighted
+    fill, 5 spare, 6 line, 7 dim text, 8 text, 9 cool accent, 10 gold accent, 11 deep gold. */
+struct Palette
+{
+    std::array<juce::Colour, 12> colours;
+    bool titleFace = false;
+};
+
+const Palette& paletteOf (int skin);
+const Palette& currentPalette();
+
+/** Colour n of the current palette. */
+inline juce::Colour skinColour (int index) { return currentPalette().colours[(size_t) index]; }
+
+/** The contrast ratio of two colours by their relative luminance (alpha ignored), as
+    accessibility guidelines define it: 1 to 21. */
+float contrastRatio (juce::Colour a, juce::Colour b);
+
+/** `foreground` moved in lightness until its contrast ratio against `background` reaches
+    `minimum` (white or black when no lightness does); always opaque. */
+juce::Colour readableColour (juce::Colour foreground, juce::Colour background, float minimum);
+
+/** The colour of inactive texts: dim text faded towards the raised background, held
+    at a 3 : 1 contrast against it. */
+juce::Colour quietColour();
+
+/** A header text taken apart: "07  THE MIXER" gives the badge "07" and the title
+    "THE MIXER"; a text that does not open with a number has no badge. */
+struct HeaderText
+{
+    juce::String badge, title;
+};
+
+HeaderText splitHeader (const juce::String& text);
+
+/** The header strip of a module or panel: the frame, a number badge when the text opens
+    with a number, and the title. */
+void drawHeader (juce::Graphics& g, juce::Rectangle<float> strip, const juce::String& text, bool active);
+
+/** The skin's title font for a height: the sans-serif face enlarged in ORVO, the
+    display face in NOCHE. */
+juce::Font uiFont (float height);
+
+} // namespace orvo::velunor

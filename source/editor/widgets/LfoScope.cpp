@@ -1,0 +1,58 @@
+#include "editor/widgets/LfoScope.h"
+
+#include "editor/look/Skins.h"
+#include "processor/OrvoVelunorProcessor.h"
+
+namespace orvo::velunor::ui
+{
+
+LfoScope::LfoScope (const OrvoVelunorProcessor& p, int lfoIndex)
+    : processor (p), lfo (lfoIndex)
+{
+    setInterceptsMouseClicks (false, false);
+}
+
+LfoScope::~LfoScope() = default;
+
+void LfoScope::push (float output)
+{
+    ring[(size_t) head] = output;
+    head = (head + 1) % length;
+    repaint();
+}
+
+void LfoScope::paint (juce::Graphics& g)
+{
+    const float w = (float) getWidth(), h = (float) getHeight();
+    const juce::Rectangle<float> inner (1.0f, 1.0f, std::max (0.0f, w - 2.0f), std::max (0.0f, h - 2.0f));
+    g.setColour (skinColour (3));
+    g.fillRoundedRectangle (inner, 3.0f);
+    g.setColour (skinColour (2));
+    g.drawRoundedRectangle (inner, 3.0f, 1.0f);
+
+    const float traceWidth = std::max (0.0f, (w - 2.0f) - 8.0f);
+    const float traceHeight = std::max (0.0f, (h - 2.0f) - 6.0f);
+    const float centre = 0.5f * traceHeight + 4.0f;
+
+    if (traceWidth > 0.0f)
+    {
+        g.setColour (skinColour (6));
+        g.fillRect (juce::Rectangle<float> (5.0f, std::round (centre), traceWidth, 1.0f));
+    }
+
+    const auto yOf = [&] (int i) { return centre - 0.5f * traceHeight * ring[(size_t) ((head + i) % length)]; };
+
+    juce::Path trace;
+    trace.startNewSubPath (5.0f, yOf (0));
+    for (int i = 1; i < length; ++i)
+        trace.lineTo (5.0f + (float) i * traceWidth / (float) (length - 1), yOf (i));
+
+    const bool on = processor.rawValues[pid::lfoOn (lfo)]->load() > 0.5f;
+    g.setColour (on ? skinColour (9).withAlpha ((juce::uint8) 230) : skinColour (7).withAlpha ((juce::uint8) 115));
+    g.strokePath (trace, juce::PathStrokeType (1.2f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+
+    const float newest = yOf (length - 1);
+    g.fillEllipse (traceWidth + 5.0f - 2.0f, newest - 2.0f, 4.0f, 4.0f);
+}
+
+} // namespace orvo::velunor::ui

@@ -1,0 +1,87 @@
+#pragma once
+
+// Helpers for the editor tests: finding controls by MIDI target, pressing them the way
+// the framework does, and reading pixels of a painted component.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+namespace editorkit
+{
+
+/** Every component under `root` (itself included) that carries a "midiTarget". */
+inline std::multimap<int, juce::Component*> targetsUnder (juce::Component& root)
+{
+    std::multimap<int, juce::Component*> found;
+    const std::function<void (juce::Component&)> walk = [&] (juce::Component& c)
+    {
+        if (const auto* target = c.getProperties().getVarPointer ("midiTarget"))
+            found.emplace ((int) *target, &c);
+        for (auto* child : c.getChildren())
+            walk (*child);
+    };
+    walk (root);
+    return found;
+}
+
+/** The control of a target, when it is of that class. */
+template <typename Control>
+Control* controlOf (juce::Component& root, int target)
+{
+    const auto found = targetsUnder (root);
+    const auto it = found.find (target);
+    return it != found.end() ? dynamic_cast<Control*> (it->second) : nullptr;
+}
+
+template <typename Found>
+Found* childOfType (juce::Component& root)
+{
+    if (auto* c = dynamic_cast<Found*> (&root))
+        return c;
+    for (auto* child : root.getChildren())
+        if (auto* c = childOfType<Found> (*child))
+            return c;
+    return nullptr;
+}
+
+/** A mouse event on `component` at its centre. */
+inline juce::MouseEvent mouseEvent (juce::Component& component, juce::ModifierKeys mods, int clicks = 1)
+{
+    const auto centre = component.getLocalBounds().getCentre().toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centre, mods,
+                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &component, &component, now, centre, now, clicks, false);
+}
+
+/** A left click on a control as the framework delivers it: the control's own handler
+    first, then the editor, which listens to every nested child. */
+inline void click (juce::Component& control, juce::Component& editor)
+{
+    const auto down = mouseEvent (control, juce::ModifierKeys::leftButtonModifier);
+    control.mouseDown (down);
+    editor.mouseDown (down);
+    control.mouseUp (down);
+    editor.mouseUp (down);
+}
+
+/** A component painted on its own, on a transparent image of its size. */
+inline juce::Image paintedImage (juce::Component& component)
+{
+    juce::Image image (juce::Image::ARGB, std::max (1, component.getWidth()), std::max (1, component.getHeight()), true);
+    juce::Graphics g (image);
+    component.paintEntireComponent (g, true);
+    return image;
+}
+
+/** True when two colours agree within `tolerance` on every channel, alpha included. */
+inline bool near (juce::Colour a, juce::Colour b, int tolerance = 3)
+{
+    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
+        && std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
+}
+
+} // namespace editorkit

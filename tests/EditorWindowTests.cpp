@@ -1,0 +1,382 @@
+// The editor window: its size from the settings, its limits, its keys, its life in a
+// host, and where the VAIVÉN controls lie when PAD is on.
+
+#include "EditorTestKit.h"
+#include "MessageLoop.h"
+#include "TestKit.h"
+#include "editor/ModuleZones.h"
+#include "editor/OrvoVelunorEditor.h"
+#include "editor/Settings.h"
+#include "params/ParamTable.h"
+
+using namespace orvo::velunor;
+
+namespace
+{
+/** Writes the given keys into the settings file (an empty value leaves the key out). */
+void storeSettings (std::initializer_list<std::pair<const char*, const char*>> values)
+{
+    auto file = openSettings();
+    for (const auto& [key, value] : values)
+        file->setValue (key, value);
+    ASSERT_TRUE (file->save());
+}
+
+OrvoVelunorEditor::Content& canvasOf (juce::AudioProcessorEditor& editor)
+{
+    return *editorkit::childOfType<OrvoVelunorEditor::Content> (editor);
+}
+
+juce::Timer& timerOf (juce::AudioProcessorEditor& editor) { return dynamic_cast<juce::Timer&> (editor); }
+
+juce::Button* buttonWithText (juce::Component& root, const juce::String& text)
+{
+    if (auto* button = dynamic_cast<juce::Button*> (&root); button != nullptr && button->getButtonText() == text)
+        return button;
+    for (auto* child : root.getChildren())
+        if (auto* found = buttonWithText (*child, text))
+            return found;
+    return nullptr;
+}
+
+bool pressKey (juce::AudioProcessorEditor& editor, const juce::KeyPress& key) { return editor.keyPressed (key); }
+
+const juce::KeyPress escape (juce::KeyPress::escapeKey);
+} // namespace
+
+//==============================================================================
+TEST (EditorWindow, OpensAtTheStoredScale)
+{
+    const struct { const char* stored; int width, height; } cases[] = {
+        { nullptr, 1000, 864 },
+        { "1.3", 1300, 1123 },
+        { "1.2", 1200, 1037 },
+        { "0.85", 850, 734 },
+        { "0.5", 700, 605 },      // held at the smallest size
+        { "9", 1750, 1512 },      // held at the largest
+        { "2.0", 1750, 1512 },
+        { "abc", 700, 605 },      // not a number: reads as 0
+        { "", 700, 605 },
+        { "nan", 1000, 864 },     // not finite: as if absent
+        { "inf", 1000, 864 },
+        { "-inf", 1000, 864 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored != nullptr ? c.stored : "(absent)");
+        openSettings()->getFile().deleteFile();
+        if (c.stored != nullptr)
+            storeSettings ({ { "scale", c.stored } });
+
+        OrvoVelunorProcessor processor;
+        testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
+        {
+            EXPECT_EQ (editor.getWidth(), c.width);
+            EXPECT_EQ (editor.getHeight(), c.height);
+
+            // The canvas keeps its design size and is scaled as a whole.
+            auto& canvas = canvasOf (editor);
+            EXPECT_EQ (canvas.getBounds(), juce::Rectangle<int> (0, 0, 1000, 864));
+            EXPECT_FLOAT_EQ (canvas.getTransform().mat00, (float) c.width / 1000.0f);
+        });
+    }
+}
+
+TEST (EditorWindow, TakesTheStoredSkinAndWritesNothingWhenOpened)
+{
+    const std::pair<const char*, int> cases[] = {
+        { nullptr, 1 }, { "0", 0 }, { "1", 1 }, { "7", 1 }, { "-1", 1 }, { "2", 1 }, { "ORVO", 0 },
+    };
+
+    for (const auto& [stored, skin] : cases)
+    {
+        SCOPED_TRACE (stored != nullptr ? stored : "(absent)");
+        const auto file = openSettings()->getFile();
+        file.deleteFile();
+        if (stored != nullptr)
+            storeSettings ({ { "skin", stored } });
+        const auto before = file.loadFileAsString();
+
+        currentSkin = 1 - skin;
+        OrvoVelunorProcessor processor;
+        testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
+        {
+            EXPECT_EQ (currentSkin, skin);
+            auto& lnf = editor.getLookAndFeel();
+            EXPECT_EQ (lnf.findColour (juce::PopupMenu::backgroundColourId), paletteOf (skin).colours[3]);
+        });
+
+        EXPECT_EQ (file.existsAsFile(), stored != nullptr);
+        EXPECT_EQ (file.loadFileAsString(), before);
+    }
+}
+
+TEST (EditorWindow, ResizesWithinItsLimitsAtTheCanvasAspect)
+{
+    OrvoVelunorProcessor processor;
+    testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
+    {
+        EXPECT_TRUE (editor.isResizable());
+        auto* constrainer = editor.getConstrainer();
+        ASSERT_NE (constrainer, nullptr);
+        EXPECT_EQ (constrainer->getMinimumWidth(), 700);
+        EXPECT_EQ (constrainer->getMinimumHeight(), 604);
+        EXPECT_EQ (constrainer->getMaximumWidth(), 1750);
+        EXPECT_EQ (constrainer->getMaximumHeight(), 1512);
+        EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 1000.0 / 864.0);
+
+        // What a host or the corner asks is held to the limits and the aspect.
+        editor.setBoundsConstrained ({ 0, 0, 3000, 900 });
+        EXPECT_EQ (editor.getWidth(), 1750);
+        EXPECT_NEAR (editor.getHeight(), 1512, 1);
+        EXPECT_FLOAT_EQ (canvasOf (editor).getTransform().mat00, 1.75f);
+
+        editor.setBoundsConstrained ({ 0, 0, 100, 100 });
+        EXPECT_EQ (editor.getWidth(), 700);
+        EXPECT_NEAR (editor.getHeight(), 605, 1);
+        EXPECT_FLOAT_EQ (canvasOf (editor).getTransform().mat00, 0.7f);
+    });
+}
+
+//==============================================================================
+TEST (EditorWindow, OpensAndClosesRepeatedlyInOneProcess)
+{
+    OrvoVelunorProcessor processor;
+    auto& desktop = juce::Desktop::getInstance();
+    const int componentsBefore = desktop.getNumComponents();
+
+    for (int round = 0; round < 4; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        EXPECT_TRUE (processor.onStatus != nullptr);
+        EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &editor->getLookAndFeel());
+
+        // Let its timer, repaints and the thanks page run for a while.
+        editorkit::childOfType<orvo::thanks::NameSpot> (*editor)->onClick();
+        testkit::pumpMessages (120);
+
+        editor.reset();
+        EXPECT_TRUE (processor.onStatus == nullptr);
+        EXPECT_EQ (processor.getActiveEditor(), nullptr);
+        EXPECT_EQ (desktop.getNumComponents(), componentsBefore);
+
+        // The default look is the framework's own again, alive and usable.
+        auto& fallback = juce::LookAndFeel::getDefaultLookAndFeel();
+        EXPECT_EQ (dynamic_cast<orvo::velunor::LookAndFeel*> (&fallback), nullptr);
+        juce::Slider stray;
+        editorkit::paintedImage (stray);
+    }
+
+    // Status texts sent while no editor is open go nowhere.
+    processor.startRecording (0, true);
+}
+
+TEST (EditorWindow, ClosingOneOfTwoEditorsLeavesTheOthersLook)
+{
+    OrvoVelunorProcessor first, second;
+    auto a = std::unique_ptr<juce::AudioProcessorEditor> (first.createEditorIfNeeded());
+    auto b = std::unique_ptr<juce::AudioProcessorEditor> (second.createEditorIfNeeded());
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &b->getLookAndFeel());
+
+    a.reset();
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &b->getLookAndFeel());
+
+    b.reset();
+    EXPECT_EQ (dynamic_cast<orvo::velunor::LookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
+}
+
+//==============================================================================
+TEST (EditorWindow, KeyClickIsOneUndoStep)
+{
+    OrvoVelunorProcessor processor;
+    testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
+    {
+        auto* colorKey = editorkit::controlOf<juce::Button> (editor, pid::colorOn);
+        ASSERT_NE (colorKey, nullptr);
+        processor.flushParameterWrites();
+        processor.undoManager.clearUndoHistory();
+
+        for (int i = 0; i < 2; ++i)
+        {
+            editorkit::click (*colorKey, editor);
+            processor.flushParameterWrites();
+        }
+        EXPECT_FALSE (colorKey->getToggleState());
+
+        ASSERT_TRUE (processor.undoManager.undo());
+        EXPECT_GE (processor.rawValues[pid::colorOn]->load(), 0.5f);
+        ASSERT_TRUE (processor.undoManager.undo());
+        EXPECT_LT (processor.rawValues[pid::colorOn]->load(), 0.5f);
+        EXPECT_FALSE (processor.undoManager.canUndo());
+    });
+}
+
+TEST (EditorWindow, EscapeBacksOutOneThingAtATime)
+{
+    OrvoVelunorProcessor processor;
+    testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
+    {
+        auto* mapView = editorkit::childOfType<ui::MapView> (editor);
+        auto* threadView = editorkit::childOfType<ui::ThreadView> (editor);
+        auto* threadsTab = buttonWithText (editor, "THREADS");
+        auto* mapTab = buttonWithText (editor, "MAP");
+        auto* page = editorkit::childOfType<orvo::thanks::NameSpot> (editor);
+        ASSERT_TRUE (mapView != nullptr && threadView != nullptr && threadsTab != nullptr && mapTab != nullptr);
+
+        EXPECT_FALSE (mapView->isVisible());
+        EXPECT_TRUE (threadsTab->getToggleState());
+
+        // Everything at once: a MIDI learn waiting, the thanks page, a take, the MAP
+        // and the frost.
+        processor.midiMap->learnTarget = 5;
+        page->onClick();
+        processor.engine.recordState = GrainEngine::recordArmed;
+        editorkit::click (*mapTab, editor);
+        testkit::setPlain (*processor.params[pid::freeze], 1.0f);
+
+        EXPECT_TRUE (mapView->isVisible());
+        EXPECT_FALSE (threadView->isVisible());
+        EXPECT_TRUE (mapTab->getToggleState());
+        EXPECT_FALSE (threadsTab->getToggleState());
+
+        auto* thanks = editorkit::childOfType<orvo::thanks::Page> (editor);
+        ASSERT_NE (thanks, nullptr);
+
+        EXPECT_TRUE (pressKey (editor, escape));
+        EXPECT_EQ (processor.midiMap->learnTarget.load(), -1);
+        EXPECT_TRUE (thanks->isVisible());
+
+        EXPECT_TRUE (pressKey (editor, escape));
+        EXPECT_FALSE (thanks->isVisible());
+        EXPECT_EQ (processor.engine.recordCommand.load(), GrainEngine::commandNone);
+
+        EXPECT_TRUE (pressKey (editor, escape));
+        EXPECT_EQ (processor.engine.recordCommand.load(), GrainEngine::commandStop);
+        processor.engine.recordState = GrainEngine::recordIdle;
+        EXPECT_TRUE (mapView->isVisible());
+
+        EXPECT_TRUE (pressKey (editor, escape));
+        EXPECT_FALSE (mapView->isVisible());
+        EXPECT_TRUE (threadView->isVisible());
+        EXPECT_TRUE (threadsTab->getToggleState());
+        EXPECT_GE (processor.rawValues[pid::freeze]->load(), 0.5f);
+
+        EXPECT_TRUE (pressKey (editor, escape));
+        EXPECT_LT (processor.rawValues[pid::freeze]->load(), 0.5f);
+
+        // Nothing left: ESC is still taken. With a modifier it is not ESC.
+        EXPECT_TRUE (pressKey (editor, escape));
+        EXPECT_FALSE (pressKey (editor, juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
+    });
+}
+
+TEST (EditorWindow, UndoAndRedoShortcuts)
+{
+    OrvoVelunorProcessor processor;
+    testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
+    {
+        const auto ctrl = juce::ModifierKeys::ctrlModifier, shift = juce::ModifierKeys::shiftModifier;
+        const auto undone = [&] { return processor.rawValues[pid::colorOn]->load() < 0.5f; };
+
+        processor.undoManager.beginNewTransaction();
+        processor.setParameterValue (pid::colorOn, 1.0f);
+        processor.flushParameterWrites();
+
+        EXPECT_TRUE (pressKey (editor, juce::KeyPress ('Z', ctrl, 0)));
+        EXPECT_TRUE (undone());
+        EXPECT_TRUE (pressKey (editor, juce::KeyPress ('z', ctrl | shift, 0)));
+        EXPECT_FALSE (undone());
+        EXPECT_TRUE (pressKey (editor, juce::KeyPress ('z', ctrl, 0)));
+        EXPECT_TRUE (pressKey (editor, juce::KeyPress ('y', ctrl, 0)));
+        EXPECT_FALSE (undone());
+
+        // Modifiers are compared exactly.
+        EXPECT_TRUE (pressKey (editor, juce::KeyPress ('z', ctrl, 0)));
+        EXPECT_FALSE (pressKey (editor, juce::KeyPress ('y', ctrl | shift, 0)));
+        EXPECT_FALSE (pressKey (editor, juce::KeyPress ('z', juce::ModifierKeys::altModifier, 0)));
+        EXPECT_FALSE (pressKey (editor, juce::KeyPress ('z')));
+        EXPECT_TRUE (undone());
+    });
+}
+
+//==============================================================================
+TEST (EditorWindow, SquareModeRaisesTheVaivenControlsOnlyAboveTheStrip)
+{
+    OrvoVelunorProcessor processor;
+    testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
+    {
+        auto& canvas = canvasOf (editor);
+        auto* strip = editorkit::childOfType<ui::VaivenStrip> (editor);
+        auto* route = editorkit::controlOf<juce::Component> (editor, pid::vaivenRoute);
+        auto* ferry = editorkit::controlOf<juce::Component> (editor, pid::vaivenPos);
+        ASSERT_TRUE (strip != nullptr && route != nullptr && ferry != nullptr);
+
+        std::vector<juce::Component*> raised;
+        for (int target : { pid::vaivenPadX, pid::vaivenPadY, pid::vaivenCrossing, pid::vaivenTide,
+                            pid::vaivenTideRate, pid::vaivenTideShape })
+            raised.push_back (editorkit::controlOf<juce::Component> (editor, target));
+
+        EXPECT_EQ (strip->getBounds(), juce::Rectangle<int> (650, 546, 312, 52));
+        EXPECT_TRUE (route->isVisible() && ferry->isVisible());
+        EXPECT_FALSE (raised[0]->isVisible() || raised[1]->isVisible());
+
+        // The thanks page is open over the canvas when PAD turns on.
+        editorkit::childOfType<orvo::thanks::NameSpot> (editor)->onClick();
+        auto* page = editorkit::childOfType<orvo::thanks::Page> (editor);
+        testkit::setPlain (*processor.params[pid::vaivenPad], 1.0f);
+        timerOf (editor).timerCallback();
+
+        EXPECT_EQ (strip->getBounds(), juce::Rectangle<int> (650, 544, 312, 132));
+        EXPECT_FALSE (route->isVisible() || ferry->isVisible());
+        EXPECT_TRUE (raised[0]->isVisible() && raised[1]->isVisible());
+
+        const int stripAt = canvas.getIndexOfChildComponent (strip);
+        const int pageAt = canvas.getIndexOfChildComponent (page);
+        for (auto* control : raised)
+        {
+            EXPECT_GT (canvas.getIndexOfChildComponent (control), stripAt);
+            EXPECT_LT (canvas.getIndexOfChildComponent (control), pageAt);
+        }
+        EXPECT_EQ (pageAt, canvas.getNumChildComponents() - 1);
+
+        testkit::setPlain (*processor.params[pid::vaivenPad], 0.0f);
+        timerOf (editor).timerCallback();
+        EXPECT_EQ (strip->getBounds(), juce::Rectangle<int> (650, 546, 312, 52));
+        EXPECT_TRUE (route->isVisible() && ferry->isVisible());
+    });
+}
+
+TEST (EditorWindow, ModuleZonesHoldTheirOwnControls)
+{
+    OrvoVelunorProcessor processor;
+    testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
+    {
+        auto& canvas = canvasOf (editor);
+        using List = std::vector<int>;
+
+        // TEMPO lies inside SPACE's rectangle, but a reset of SPACE must leave it alone.
+        const auto space = collectModuleTargets (canvas, zoneRectangle (5));
+        EXPECT_EQ (space.params, (List { pid::spaceOn, pid::spaceType, pid::spaceSize, pid::spaceDecay, pid::spaceMix }));
+        EXPECT_EQ (space.switches, List { pid::spaceOn });
+
+        const auto mixer = collectModuleTargets (canvas, zoneRectangle (6));
+        EXPECT_EQ (mixer.params, (List { pid::mix, pid::dryOn, pid::lowCut, pid::width, pid::output, pid::thread1Level,
+                                         pid::thread2Level, pid::thread3Level, pid::thread4Level, pid::thread5Level,
+                                         pid::weave }));
+        EXPECT_EQ (mixer.switches, List { pid::dryOn });
+
+        // VAIVÉN's controls belong to no module, so its zone keeps them all.
+        const auto vaiven = collectModuleTargets (canvas, zoneRectangle (7));
+        EXPECT_EQ (vaiven.params, (List { pid::vaivenOn, pid::vaivenRoute, pid::vaivenCrossing, pid::vaivenTide,
+                                          pid::vaivenTideRate, pid::vaivenTideShape, pid::vaivenPad, pid::vaivenPos }));
+        EXPECT_EQ (vaiven.switches, List { pid::vaivenOn });
+
+        const auto lfo = collectModuleTargets (canvas, zoneRectangle (8));
+        EXPECT_EQ (lfo.params.size(), 15u);
+        EXPECT_EQ (lfo.switches, (List { pid::lfoOn (0), pid::lfoOn (1), pid::lfoOn (2) }));
+    });
+}
