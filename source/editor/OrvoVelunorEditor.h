@@ -17,6 +17,7 @@
 #include "editor/widgets/Learnable.h"
 #include "editor/widgets/LfoScope.h"
 #include "editor/widgets/SkinButton.h"
+#include "pad/PadPanel.h"
 #include "processor/OrvoVelunorProcessor.h"
 #include "views/HistoryPanel.h"
 #include "views/MapView.h"
@@ -51,6 +52,12 @@ public:
 
     /** Shows the MAP view (true) or the thread view (false) in the thread area. */
     void showMap (bool show);
+
+    /** Opens the WXYZ pad over the canvas, or closes it. */
+    void toggleOrvoPad();
+
+    /** Applies the current skin to the look-and-feel, the canvas and the open panels. */
+    void applySkin();
 
     /** The design canvas that every control lives on. */
     class Content : public juce::Component
@@ -135,6 +142,8 @@ private:
     LearnableIconKey historyKey { orvo::velunor::helpText (orvo::velunor::HelpKey::history), orvo::velunor::ui::IconKey::clock };
     LearnableIconKey resetKey { orvo::velunor::helpText (orvo::velunor::HelpKey::reset), orvo::velunor::ui::IconKey::dial };
     orvo::velunor::ui::IconKey padKey { orvo::velunor::helpText (orvo::velunor::HelpKey::wxyz), orvo::velunor::ui::IconKey::crosshair };
+
+    std::unique_ptr<orvo::pad::Panel> padPanel;   // the pad, while it is open
 
     // 01 EL HILO.
     orvo::velunor::ui::ThreadView threadView { processor };

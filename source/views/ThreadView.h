@@ -1,8 +1,13 @@
 #pragma once
 
+#include "engine/GrainEngine.h"
+#include "engine/Sample.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
+#include <memory>
 
 class OrvoVelunorProcessor;
 
@@ -10,7 +15,7 @@ namespace orvo::velunor::ui
 {
 
 /** The five threads and the dew on them. For now an empty place on the canvas that the
-    editor wires up; its drawing and gestures come with the views. */
+    editor wires up and feeds; its drawing and gestures come with the views. */
 class ThreadView : public juce::Component
 {
 public:
@@ -24,6 +29,13 @@ public:
 
     /** Opens the menu of a thread 0..4. */
     std::function<void (int)> onThreadMenu;
+
+    // Written by the editor's timer, every tick.
+    GrainEngine::Display display;                                  // the engine's last display block
+    std::array<std::shared_ptr<const Sample>, 5> threads;          // the five thread sounds
+    float frost = 0.0f;                                            // eased ESCARCHA fade, for drawing
+    float clock = 0.0f;                                            // seconds of animation time
+    juce::uint32 lastTick = 0;                                     // millisecond counter of the last tick
 
 private:
     [[maybe_unused]] OrvoVelunorProcessor& processor;

@@ -1,0 +1,5 @@
+// VAIVÉN KEEP: the heard blend of the shores becomes the knobs.
+
+#include "editor/OrvoVelunorEditor.h"
+
+void OrvoVelunorEditor::keepVaiven() {}
