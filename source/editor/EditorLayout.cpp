@@ -34,6 +34,15 @@ namespace
             x += cell;
         }
     }
+
+    /** A RANDOM or RESET dock over the lower left of the canvas, one row of 30 units
+        taller for each row of up to seven chips. */
+    juce::Rectangle<int> dockBounds (int chips)
+    {
+        const int perRow = std::min (chips, 7) < 2 ? 1 : std::min (chips, 7);
+        const int rows = (chips + perRow - 1) / perRow;
+        return { 24, 724 - 30 * rows, 600, 116 + 30 * rows };
+    }
 }
 
 void OrvoVelunorEditor::layoutContent()
@@ -181,4 +190,9 @@ void OrvoVelunorEditor::layoutContent()
         lfoScopes[k].setBounds (x0 + 162, 794, 76, 24);
         depthKnobs[k].setBounds (x0 + 248, 764, 42, 42);
     }
+
+    // The RANDOM and RESET docks, while open.
+    for (auto* dock : { randomDock.get(), resetDock.get() })
+        if (dock != nullptr)
+            dock->setBounds (dockBounds (dock->getNumChips()));
 }

@@ -125,6 +125,15 @@ private:
     void keepVaiven();
     juce::String sourceLine() const;
 
+    // The RANDOM and RESET docks: their action handlers and their shared opening and closing.
+    using DockSlot = std::unique_ptr<orvo::velunor::ui::RandomDock> OrvoVelunorEditor::*;
+    void rollRandom (const juce::StringArray& groups, float amount);
+    void showOriginal();
+    void resetGroups (const juce::StringArray& groups);
+    void openDock (DockSlot slot, std::unique_ptr<orvo::velunor::ui::RandomDock> dock, const juce::String& settingsKey,
+                   juce::Button& topKey, void (OrvoVelunorEditor::*toggle)());
+    void closeDock (DockSlot slot, const juce::String& settingsKey, juce::Button& topKey);
+
     //==============================================================================
     OrvoVelunorProcessor& processor;
     orvo::velunor::LookAndFeel lookAndFeel;

@@ -153,6 +153,20 @@ public:
     void changeShores (const ShoreArray& newShores, const juce::String& stepLabel);
 
     //==============================================================================
+    // RESET and the snapshots RANDOM and RESET start from (message thread only).
+
+    /** The 75 plain values as the host parameters hold them now. */
+    std::array<float, orvo::velunor::numParams> parameterSnapshot() const;
+
+    /** True when applyValues would write this plain value to the parameter. */
+    bool wouldChange (int index, float plainValue) const;
+
+    /** Puts the parameters of the named modules back to their defaults and, for
+        "SHORES", empties the shores, as one undo step "RESET  <groups>". Returns the
+        groups reset, in the given order; empty (and no step) when nothing would change. */
+    juce::StringArray applyReset (const juce::StringArray& groups);
+
+    //==============================================================================
     std::function<void (const juce::String&)> onStatus;
 
     juce::UndoManager undoManager { 30000, 50 };

@@ -87,21 +87,35 @@ void OrvoVelunorProcessor::applyValues (const float* values, const juce::String&
 
     for (int i = 0; i < numParams; ++i)
     {
-        auto& p = *params[i];
-        const auto difference = std::abs (values[i] - currentValue (p));
-
-        // A value that is not a number compares as no difference and is left alone; so
-        // does one that would leave the parameter where it is (a skewed knob's plain
-        // value comes back from its position a hair off).
-        if (! (difference > 1.0e-6f) || juce::exactlyEqual (p.convertTo0to1 (values[i]), p.getValue()))
+        if (! wouldChange (i, values[i]))
             continue;
 
+        auto& p = *params[i];
         p.beginChangeGesture();
         p.setValueNotifyingHost (p.convertTo0to1 (values[i]));
         p.endChangeGesture();
     }
 
     flushParameterWrites();
+}
+
+bool OrvoVelunorProcessor::wouldChange (int index, float plainValue) const
+{
+    const auto& p = *params[index];
+    const auto difference = std::abs (plainValue - currentValue (p));
+
+    // A value that is not a number compares as no difference and is left alone; so does
+    // one that would leave the parameter where it is (a skewed knob's plain value comes
+    // back from its position a hair off).
+    return difference > 1.0e-6f && ! juce::exactlyEqual (p.convertTo0to1 (plainValue), p.getValue());
+}
+
+std::array<float, numParams> OrvoVelunorProcessor::parameterSnapshot() const
+{
+    std::array<float, numParams> values {};
+    for (int i = 0; i < numParams; ++i)
+        values[(size_t) i] = currentValue (*params[i]);
+    return values;
 }
 
 void OrvoVelunorProcessor::addHeldStep (const Held& before)
