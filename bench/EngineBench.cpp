@@ -153,7 +153,7 @@ namespace
             const auto t1 = std::chrono::steady_clock::now();
             worst = std::max (worst, std::chrono::duration<double> (t1 - t0).count());
 
-            const int drops = processor->engine.activeGrains;
+            const int drops = processor->engine.display.activeGrains;
             result.fewestDrops = std::min (result.fewestDrops, drops);
             result.mostDrops = std::max (result.mostDrops, drops);
             dropSum += drops;

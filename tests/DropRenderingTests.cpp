@@ -30,20 +30,20 @@ TEST_F (EngineFixture, DropFollowsItsShapeOverAnInterpolatedStretch)
             const int age = slice * 64 + j;
             const float read = (float) (100.25 + 0.5 * age);
             const float e = age < 240 ? softAt (age, 240) : 0.0f;
-            ASSERT_NEAR (engine.dropsL[(size_t) j], 0.001f * read * e, 2e-6f) << age;
-            ASSERT_NEAR (engine.dropsR[(size_t) j], -0.002f * read * 0.5f * e, 2e-6f) << age;
+            ASSERT_NEAR (inside.dropsL[(size_t) j], 0.001f * read * e, 2e-6f) << age;
+            ASSERT_NEAR (inside.dropsR[(size_t) j], -0.002f * read * 0.5f * e, 2e-6f) << age;
         }
 
         if (slice == 1)
         {
             // Age 120 of 240 is the top of SOFT: exactly the interpolated value.
-            EXPECT_FLOAT_EQ (engine.dropsL[56], 0.001f * 160.25f);
+            EXPECT_FLOAT_EQ (inside.dropsL[56], 0.001f * 160.25f);
         }
     }
 
     // 240 samples played: the fourth slice found it finished.
-    EXPECT_FALSE (engine.grains[5].active);
-    EXPECT_EQ (engine.activeGrains, 0);
+    EXPECT_FALSE (inside.grains[5].active);
+    EXPECT_EQ (inside.activeGrains, 0);
 }
 
 TEST_F (EngineFixture, InterpolationIsTheCatmullRomCurveInSinglePrecision)
@@ -84,7 +84,7 @@ TEST_F (EngineFixture, InterpolationIsTheCatmullRomCurveInSinglePrecision)
             {
                 const float expected = curve (at (c, k - 1), at (c, k), at (c, k + 1), at (c, k + 2), f)
                                        * (c == 0 ? 0.7f : 0.3f) * 1.0f;
-                ASSERT_EQ ((c == 0 ? engine.dropsL : engine.dropsR)[(size_t) j], expected) << slice << " " << j;
+                ASSERT_EQ ((c == 0 ? inside.dropsL : inside.dropsR)[(size_t) j], expected) << slice << " " << j;
             }
             position += 0.37;
         }
@@ -100,8 +100,8 @@ TEST_F (EngineFixture, DropBornInsideASubBlockStartsThere)
 
     renderSlice (64);
     for (int j = 0; j <= 10; ++j)
-        EXPECT_EQ (engine.dropsL[(size_t) j], 0.0f) << j;     // SOFT is 0 at age 0 too
-    EXPECT_GT (engine.dropsL[11], 0.0f);
+        EXPECT_EQ (inside.dropsL[(size_t) j], 0.0f) << j;     // SOFT is 0 at age 0 too
+    EXPECT_GT (inside.dropsL[11], 0.0f);
     EXPECT_EQ (g.age, 54);
     EXPECT_EQ (g.offset, 0);
     EXPECT_DOUBLE_EQ (g.position, 64.0);
@@ -122,7 +122,7 @@ TEST_F (EngineFixture, ReadingWrapsAroundTheEndOfTheSound)
     {
         const double pos = std::fmod (length - 50.0 + 4.0 * j, (double) length);
         const auto expected = (float) std::sin (2.0 * juce::MathConstants<double>::pi * pos / 480.0);
-        ASSERT_NEAR (engine.dropsL[(size_t) j], expected, 1e-4f) << j;
+        ASSERT_NEAR (inside.dropsL[(size_t) j], expected, 1e-4f) << j;
     }
 
     // Reading backwards past the start continues at the end.
@@ -134,7 +134,7 @@ TEST_F (EngineFixture, ReadingWrapsAroundTheEndOfTheSound)
     {
         const double pos = std::fmod (20.0 - j + length, (double) length);
         const auto expected = (float) std::sin (2.0 * juce::MathConstants<double>::pi * pos / 480.0);
-        ASSERT_NEAR (engine.dropsL[(size_t) j], expected, 1e-4f) << j;
+        ASSERT_NEAR (inside.dropsL[(size_t) j], expected, 1e-4f) << j;
     }
 }
 
@@ -145,13 +145,13 @@ TEST_F (EngineFixture, EmptiedSlotEndsItsDrops)
     placeDrop (0, 2, 0.0, 1.0, 100000);
     placeDrop (1, 2, 0.0, 1.0, 100000).live = true;
     renderSlice (64);
-    ASSERT_EQ (engine.activeGrains, 2);
+    ASSERT_EQ (inside.activeGrains, 2);
 
     setSlot (2, nullptr);
     renderSlice (64);
-    EXPECT_FALSE (engine.grains[0].active);
-    EXPECT_TRUE (engine.grains[1].active);
-    EXPECT_EQ (engine.activeGrains, 1);
+    EXPECT_FALSE (inside.grains[0].active);
+    EXPECT_TRUE (inside.grains[1].active);
+    EXPECT_EQ (inside.activeGrains, 1);
 }
 
 //==============================================================================
@@ -172,7 +172,7 @@ TEST_F (EngineFixture, KeyAnOctaveUpDoublesTheFrequency)
         const auto slice = renderSlice (64);
         out.insert (out.end(), slice.getReadPointer (0), slice.getReadPointer (0) + 64);
     }
-    ASSERT_EQ (engine.grainsSpawned, 1u);
+    ASSERT_EQ (inside.grainsSpawned, 1u);
 
     int crossings = 0;
     for (size_t i = 12000; i < 36000; ++i)
@@ -287,7 +287,7 @@ TEST_F (EngineFixture, WrappedReadsAreExactThroughManyTurnsEitherWay)
                 {
                     const float expected = curve (at (ch, k - 1), at (ch, k), at (ch, k + 1), at (ch, k + 2), f)
                                            * (ch == 0 ? 0.7f : 0.3f);
-                    ASSERT_EQ ((ch == 0 ? engine.dropsL : engine.dropsR)[(size_t) j], expected)
+                    ASSERT_EQ ((ch == 0 ? inside.dropsL : inside.dropsR)[(size_t) j], expected)
                         << "slice " << slice << " sample " << j << " position " << position;
                 }
                 position += c.increment;

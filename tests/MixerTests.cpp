@@ -184,11 +184,11 @@ TEST_F (MixerFixture, EffectsOffLeaveTheWetPairAlone)
 {
     values[pid::echoOn] = 0.0f;
     values[pid::spaceOn] = 0.0f;
-    engine.wetL[3] = 123.0f;
-    engine.wetR[60] = -7.0f;
+    inside.wetL[3] = 123.0f;
+    inside.wetR[60] = -7.0f;
     renderDrop (128);
-    EXPECT_EQ (engine.wetL[3], 123.0f);
-    EXPECT_EQ (engine.wetR[60], -7.0f);
+    EXPECT_EQ (inside.wetL[3], 123.0f);
+    EXPECT_EQ (inside.wetR[60], -7.0f);
 }
 
 //==============================================================================
@@ -214,7 +214,7 @@ TEST_F (EngineFixture, AuditionFadesInCrossfadesAndEnds)
             ASSERT_NEAR (out.getSample (1, j), -0.8f * 0.5f * fade, 1e-6f);
         }
     }
-    EXPECT_DOUBLE_EQ (engine.auditionPos, 960.0);
+    EXPECT_DOUBLE_EQ (inside.auditionPos, 960.0);
 
     // A second sound fades in while the first fades out, then the first is let go.
     const auto second = makeConstant (48000, 0.25f, 0.25f);
@@ -230,8 +230,8 @@ TEST_F (EngineFixture, AuditionFadesInCrossfadesAndEnds)
             ASSERT_NEAR (out.getSample (0, j), 0.8f * (0.25f * fade + 0.5f * (1.0f - fade)), 1e-6f);
         }
     }
-    EXPECT_EQ (engine.auditionOld, nullptr);
-    EXPECT_EQ (engine.auditionNow, second);
+    EXPECT_EQ (inside.auditionOld, nullptr);
+    EXPECT_EQ (inside.auditionNow, second);
 
     // A short sound plays once, then is released; the pending slot keeps its copy.
     const auto shortSound = makeConstant (100, 0.5f, 0.5f);
@@ -239,8 +239,8 @@ TEST_F (EngineFixture, AuditionFadesInCrossfadesAndEnds)
     engine.auditionChanged = true;
     for (int i = 0; i < 13; ++i)
         renderSlice (64);
-    EXPECT_EQ (engine.auditionNow, nullptr);
-    EXPECT_EQ (engine.auditionOld, nullptr);
+    EXPECT_EQ (inside.auditionNow, nullptr);
+    EXPECT_EQ (inside.auditionOld, nullptr);
     EXPECT_EQ (engine.audition, shortSound);
     const auto after = renderSlice (64);
     EXPECT_EQ (after.getMagnitude (0, 64), 0.0f);
@@ -252,7 +252,7 @@ TEST_F (EngineFixture, AuditionPlaysAtItsOwnRate)
     engine.audition = makeConstant (48000, 0.5f, 0.5f, 44100.0);
     engine.auditionChanged = true;
     renderSlice (64);
-    EXPECT_NEAR (engine.auditionPos, 64 * 0.91875, 1e-9);
+    EXPECT_NEAR (inside.auditionPos, 64 * 0.91875, 1e-9);
 }
 
 //==============================================================================
@@ -283,7 +283,7 @@ TEST_F (EngineFixture, TakeFromTheInputStartsWhenTheInputWakes)
     EXPECT_EQ (engine.takeR[0], -0.0025f);
     EXPECT_EQ (engine.takeL[53], 0.63f);
     EXPECT_EQ (engine.takeR[53], -0.5f);
-    EXPECT_NEAR (engine.takePeak, 0.63f, 1e-6f);
+    EXPECT_NEAR (inside.takePeak, 0.63f, 1e-6f);
 }
 
 TEST_F (EngineFixture, TakeFromTheMapRecordsTheAuditionBeforeItsLevel)
@@ -338,7 +338,7 @@ TEST_F (EngineFixture, NanInTheChainResetsOnceAndSilencesTheRestOfTheSubBlock)
     setSlot (0, bad);
     placeDrop (0, 0, 500.0, 1.0, 4000);     // the NaN enters its neighbours at sample 8
     placeDrop (1, 0, 0.0, 1.0, 4000);
-    engine.liveWritten = 99;
+    inside.liveWritten = 99;
 
     const auto out = renderSlice (64, 0.5f, 0.5f);
     int firstSilent = -1;
@@ -356,8 +356,8 @@ TEST_F (EngineFixture, NanInTheChainResetsOnceAndSilencesTheRestOfTheSubBlock)
     }
 
     // The reset stopped every drop; the next sub-block plays the input again.
-    EXPECT_EQ (engine.activeGrains, 0);
-    EXPECT_EQ (engine.liveWritten, 0u);
+    EXPECT_EQ (inside.activeGrains, 0);
+    EXPECT_EQ (inside.liveWritten, 0u);
     const auto next = renderSlice (64, 0.5f, 0.5f);
     EXPECT_EQ (next.getSample (0, 0), 0.5f);
 }

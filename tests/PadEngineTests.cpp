@@ -4,6 +4,7 @@
 #include "TestKit.h"
 #include "pad/PadEngine.h"
 #include "processor/OrvoVelunorProcessor.h"
+#include "processor/PadSetup.h"
 
 #include <gtest/gtest.h>
 
@@ -670,7 +671,7 @@ TEST (PadFactoryTemplates, HoldExactlyTheirTargetsAndDirections)
         { "SCATTER",         true,  { "scatter", "spray", "chaos", "pan" },               { false, false, false, false } },
     };
 
-    const auto templates = padFactoryTemplates();
+    const auto templates = orvo::velunor::padFactoryTemplates();
     ASSERT_EQ (templates.size(), std::size (table));
 
     for (size_t k = 0; k < templates.size(); ++k)

@@ -1,8 +1,9 @@
 // The factory presets, preset loading with its held values, user preset files, and the
 // named undo steps that change many knobs at once.
 #include "TestKit.h"
+#include "params/FactoryPresets.h"
 #include "processor/OrvoVelunorProcessor.h"
-#include "views/StepNames.h"
+#include "processor/StepNames.h"
 
 #include <gtest/gtest.h>
 

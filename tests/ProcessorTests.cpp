@@ -1,5 +1,6 @@
 // The processor as a host sees it: buses, programs, parameters and their texts, the
 // built-in sound on thread 1 and the thread slots.
+#include "TestAccess.h"
 #include "TestKit.h"
 #include "processor/OrvoVelunorProcessor.h"
 
@@ -94,7 +95,7 @@ TEST_F (ProcessorTest, HostSeesTheTableThenThePadAxes)
             EXPECT_NEAR (p->convertFrom0to1 (p->getDefaultValue()), spec.defaultValue, 1e-4f) << spec.id;
             EXPECT_NEAR (p->getNormalisableRange().start, spec.min, 1e-6f);
             EXPECT_NEAR (p->getNormalisableRange().end, spec.max, 1e-6f);
-            EXPECT_FLOAT_EQ (processor.blockValues[i], spec.defaultValue);
+            EXPECT_FLOAT_EQ (TestAccess::of (processor).blockValues[i], spec.defaultValue);
         }
     }
 

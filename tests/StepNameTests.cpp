@@ -1,4 +1,4 @@
-#include "views/StepNames.h"
+#include "processor/StepNames.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <gtest/gtest.h>

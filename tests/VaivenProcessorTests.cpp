@@ -1,9 +1,10 @@
 // VAIVÉN and the LFOs inside the processor: shores as undo steps and their hand-over to
 // the audio side, the ferry and the tide driven by the host's transport, and the LFO
 // clock.
+#include "TestAccess.h"
 #include "TestKit.h"
 #include "processor/OrvoVelunorProcessor.h"
-#include "views/StepNames.h"
+#include "processor/StepNames.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,7 @@ namespace
         float ferry() const { return processor.shownFerry.load(); }
 
         OrvoVelunorProcessor processor;
+        TestAccess::ProcessorView inside = TestAccess::of (processor);
         HostPlayHead playHead;   // the test sets its position between blocks
         juce::AudioBuffer<float> buffer { 2, blockLength };
     };
@@ -67,7 +69,7 @@ namespace
 //==============================================================================
 TEST_F (VaivenTest, ShoreChangesAreUndoStepsOnTheAudioSideToo)
 {
-    auto& blend = processor.shoreBlend;
+    auto& blend = inside.shoreBlend;
     const int before = blend.generation;
 
     auto next = processor.shores;
@@ -104,7 +106,7 @@ TEST_F (VaivenTest, ShoreAIsNeverPublishedAndDamagedValuesAreCleaned)
     processor.setShores (next);
 
     EXPECT_TRUE (processor.shores[0].has_value());   // kept, but shore A stays the knobs
-    EXPECT_FALSE (processor.shoreBlend.present[0]);
+    EXPECT_FALSE (inside.shoreBlend.present[0]);
 
     const auto& specs = paramSpecs();
     const auto& b = processor.shores[1]->values;
@@ -114,14 +116,14 @@ TEST_F (VaivenTest, ShoreAIsNeverPublishedAndDamagedValuesAreCleaned)
     EXPECT_EQ (b[(size_t) pid::echoType], specs[(size_t) pid::echoType].max);
     EXPECT_EQ (b[(size_t) pid::grid], 2.0f);   // read as GRID 2 by the engine, so stored as 2
 
-    for (float v : processor.shoreBlend.published[1])
+    for (float v : inside.shoreBlend.published[1])
         EXPECT_TRUE (v >= 0.0f && v <= 1.0f);
 
     // Emptying everything withdraws B..H, one generation each.
-    const int before = processor.shoreBlend.generation;
+    const int before = inside.shoreBlend.generation;
     processor.setShores ({});
-    EXPECT_EQ (processor.shoreBlend.generation, before + 7);
-    EXPECT_FALSE (processor.shoreBlend.present[1]);
+    EXPECT_EQ (inside.shoreBlend.generation, before + 7);
+    EXPECT_FALSE (inside.shoreBlend.present[1]);
 }
 
 TEST_F (VaivenTest, BlendIsHeardWhileTheKnobsStayPut)
@@ -147,9 +149,9 @@ TEST_F (VaivenTest, BlendIsHeardWhileTheKnobsStayPut)
 
     // A busy lock delays new shores by a block rather than waiting for them.
     {
-        const juce::SpinLock::ScopedLockType busy (processor.shoreBlend.lock);
-        processor.shoreBlend.present[1] = false;
-        ++processor.shoreBlend.generation;
+        const juce::SpinLock::ScopedLockType busy (inside.shoreBlend.lock);
+        inside.shoreBlend.present[1] = false;
+        ++inside.shoreBlend.generation;
         process();
     }
     EXPECT_NEAR (heard (pid::size), 421.1f, 0.5f);
@@ -257,16 +259,16 @@ TEST_F (VaivenTest, LfosFollowThePlayingHostAndFreezeWhenItStops)
     hostAt (10.0, true);
     process();
     // Set to the song position, then advanced by the block: 10 ms at 120 BPM.
-    EXPECT_NEAR (processor.lfoClock, 10.0 + 0.02, 1.0e-12);
+    EXPECT_NEAR (inside.lfoClock, 10.0 + 0.02, 1.0e-12);
     // The last slice started 448 samples in, at beat 10.01866...
     EXPECT_NEAR (processor.lfoValues[1].load(), std::sin (juce::MathConstants<double>::twoPi * (448.0 / 24000.0)), 1.0e-5);
 
     hostAt (10.0, false);
     process();
-    const double frozen = processor.lfoClock;
+    const double frozen = inside.lfoClock;
     const float random = processor.lfoValues[0].load(), sine = processor.lfoValues[1].load();
     process (5);
-    EXPECT_EQ (processor.lfoClock, frozen);
+    EXPECT_EQ (inside.lfoClock, frozen);
     EXPECT_EQ (processor.lfoValues[0].load(), random);
     EXPECT_EQ (processor.lfoValues[1].load(), sine);
 }
@@ -308,6 +310,7 @@ TEST (VaivenStandalone, LfoClockRunsOnTheEnginesBeatsAtTempo)
     }
 
     // 100 ms at 90 BPM is 0.15 beats, whatever a transport might say.
-    EXPECT_EQ (processor.lfoClock, processor.engine.clock);
-    EXPECT_NEAR (processor.lfoClock, 0.15, 1.0e-6);
+    const double lfoClock = TestAccess::of (processor).lfoClock;
+    EXPECT_EQ (lfoClock, processor.engine.getClock());
+    EXPECT_NEAR (lfoClock, 0.15, 1.0e-6);
 }

@@ -26,12 +26,4 @@ inline float tap (const float* line, int index, int fresh) noexcept
     return index < fresh ? line[index] : 0.0f;
 }
 
-/** A choice parameter's index: truncated and held within 0..last. */
-inline int choice (float value, int last) noexcept
-{
-    if (! (value >= 0.0f))     // also catches NaN
-        return 0;
-    return value >= (float) last ? last : (int) value;
-}
-
 } // namespace orvo::velunor::fx

@@ -40,7 +40,7 @@ namespace
     bool anyLfoOn (const float* values) noexcept
     {
         for (int k = 0; k < 3; ++k)
-            if (values[pid::lfo1On + k * pid::lfoStride] >= 0.5f)
+            if (isOn (values[pid::lfoOn (k)]))
                 return true;
         return false;
     }
@@ -54,9 +54,7 @@ void OrvoVelunorProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     const auto& specs = paramSpecs();
     for (int k = 0; k < numParams; ++k)
     {
-        const auto& spec = specs[(size_t) k];
-        const auto v = rawValues[k]->load();
-        blockValues[k] = std::isfinite (v) ? juce::jlimit (spec.min, spec.max, v) : spec.defaultValue;
+        blockValues[k] = heldToRange (specs[(size_t) k], rawValues[k]->load());
         heardValues[k].store (blockValues[k]);
     }
 
@@ -78,11 +76,7 @@ void OrvoVelunorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     // default and everything is held to its range, so no NaN reaches the engine.
     const auto& specs = paramSpecs();
     for (int k = 0; k < numParams; ++k)
-    {
-        const auto& spec = specs[(size_t) k];
-        const auto v = rawValues[k]->load (std::memory_order_relaxed);
-        blockValues[k] = std::isfinite (v) ? juce::jlimit (spec.min, spec.max, v) : spec.defaultValue;
-    }
+        blockValues[k] = heldToRange (specs[(size_t) k], rawValues[k]->load (std::memory_order_relaxed));
 
     // MIDI filter. The kept events are copied back into the host's buffer rather than
     // swapped in: a swap would hand the host's storage to us and ours to the host, and
@@ -126,7 +120,7 @@ void OrvoVelunorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     if (std::abs (blockValues[pid::position] - lastPosition) > 0.00001f)
     {
         if (lastPosition >= 0.0f)
-            engine.scanOffset = 0.0;
+            engine.restartScan();
         lastPosition = blockValues[pid::position];
     }
 
@@ -138,7 +132,7 @@ void OrvoVelunorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     // Before the first prepare a host may report no rate at all; the engine's own rate
     // (48 kHz until then) keeps every division below defined.
     const double hostRate = getSampleRate();
-    transport.sampleRate = (std::isfinite (hostRate) && hostRate > 0.0) ? hostRate : engine.sampleRate;
+    transport.sampleRate = (std::isfinite (hostRate) && hostRate > 0.0) ? hostRate : engine.getSampleRate();
 
     if (auto* head = getPlayHead())
     {
@@ -218,7 +212,7 @@ void OrvoVelunorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         // LFO offsets never pile up from slice to slice.
         std::copy (baseValues, baseValues + numParams, blockValues);
         if (lfosRun)
-            runLfos (transport, start, n);
+            runLfos (transport);
 
         juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), numChannels, start, n);
         context.ppq = transport.ppq + (double) start * transport.clockBpm / 60.0 / transport.sampleRate;

@@ -1,4 +1,6 @@
 #include "processor/OrvoVelunorProcessor.h"
+#include "processor/ProductFiles.h"
+#include "processor/SafeXml.h"
 
 #include <cstring>
 #include <locale>
@@ -13,10 +15,6 @@ namespace
     constexpr juce::uint32 stateMagic = 0x21324356;
     const char* const stateVersion = "0.2.1";
 
-    // Our own documents nest three or four levels deep; a parser that recurses per level
-    // must not be walked into the ground by a crafted one.
-    constexpr int deepestNesting = 48;
-
     const juce::Identifier midiMapType ("MIDI_MAP");
     const juce::Identifier midiSettingsType ("MIDI_SETTINGS");
     const juce::Identifier vaivenType ("VAIVEN");
@@ -25,56 +23,6 @@ namespace
     const juce::Identifier shoreType ("SHORE");
     const juce::Identifier paramType ("PARAM");
     const juce::Identifier padType ("PAD");
-
-    /** True when the element nesting of the text goes deeper than `limit`. Only a
-        guard: comments, CDATA, declarations and quoted attribute values are skipped
-        well enough that our own files count right; the parser judges the rest. */
-    bool nestsTooDeep (const std::string& s, int limit)
-    {
-        int depth = 0;
-        size_t i = 0;
-
-        const auto skipPast = [&s] (size_t from, const char* end) -> size_t
-        {
-            const auto found = s.find (end, from);
-            return found == std::string::npos ? s.size() : found + std::strlen (end);
-        };
-
-        while ((i = s.find ('<', i)) != std::string::npos)
-        {
-            if (s.compare (i, 4, "<!--") == 0)            { i = skipPast (i + 4, "-->"); continue; }
-            if (s.compare (i, 9, "<![CDATA[") == 0)       { i = skipPast (i + 9, "]]>"); continue; }
-
-            const char next = i + 1 < s.size() ? s[i + 1] : '\0';
-            if (next == '/' || next == '?' || next == '!')
-            {
-                if (next == '/')
-                    --depth;
-                i = skipPast (i + 1, ">");
-                continue;
-            }
-
-            char quote = 0;
-            size_t j = i + 1;
-            for (; j < s.size(); ++j)
-            {
-                const char c = s[j];
-                if (quote != 0)      { if (c == quote) quote = 0; }
-                else if (c == '"' || c == '\'') quote = c;
-                else if (c == '>')   break;
-            }
-
-            if (j >= s.size())
-                return false;
-
-            if (s[j - 1] != '/' && ++depth > limit)
-                return true;
-
-            i = j + 1;
-        }
-
-        return false;
-    }
 
     /** Strict UTF-8: every sequence well formed, shortest form, no surrogates, nothing
         above U+10FFFF. (The framework's own check lets malformed continuations by.) */
@@ -160,8 +108,7 @@ namespace
 
         for (int i = 0; i < numParams; ++i)
         {
-            // ESCARCHA, MIX LOCK, the VAIVÉN group and TEMPO never cross between shores.
-            if (i == pid::freeze || (i >= pid::mixLock && i <= pid::tempo))
+            if (! crossesShores (i))
                 continue;
             tokens.add (specs[(size_t) i].id + "=" + shoreNumber (shore.values[(size_t) i]));
         }
@@ -206,27 +153,6 @@ namespace
                 tree.removeChild (i, nullptr);
         return first;
     }
-}
-
-//==============================================================================
-std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text)
-{
-    // A document starts with its markup; leading bytes of something else (a host's
-    // framing, say) mean this is not a document of ours.
-    if (! text.trimStart().startsWithChar ('<'))
-        return nullptr;
-
-    // Our documents never declare a document type; one that does could pull in other
-    // files or expand entities without end.
-    if (text.containsIgnoreCase ("<!DOCTYPE"))
-        return nullptr;
-
-    if (nestsTooDeep (text.toStdString(), deepestNesting))
-        return nullptr;
-
-    // Built from the text alone, the document has no source to open other files from.
-    juce::XmlDocument document (text);
-    return document.getDocumentElement();
 }
 
 //==============================================================================
