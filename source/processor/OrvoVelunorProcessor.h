@@ -290,10 +290,21 @@ private:
     void collectFinishedTake();
     void collectTake (int slot);
 
-    // Steps of the audio path that live in their own source files.
+    // Steps of processBlock(), in the order it calls them; VAIVÉN and the LFOs live in
+    // their own source files.
+    void takeParameterSnapshot();
+    void filterMidi (juce::MidiBuffer& midi);
+    void applyLearnedControllers (const juce::MidiBuffer& midi);
+    void restartScanOnNewPosition();
+    BlockTransport readTransport (int numSamples) const;
+    void handTransportToPad (const BlockTransport& transport);
     void runVaiven (const BlockTransport& transport);
+    void cleanInput (juce::AudioBuffer<float>& buffer);
+    void renderSlices (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
+                       const BlockTransport& transport);
     void runLfos (const BlockTransport& transport);
     void advanceLfoClock (const BlockTransport& transport, int n);
+    void publishHeardValues();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvoVelunorProcessor)
 };
