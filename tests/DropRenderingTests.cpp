@@ -5,6 +5,8 @@
 
 using namespace enginetest;
 
+using DropRenderingTest = EngineFixture;
+
 namespace
 {
     float softAt (int age, int length)
@@ -13,7 +15,7 @@ namespace
     }
 }
 
-TEST_F (EngineFixture, DropFollowsItsShapeOverAnInterpolatedStretch)
+TEST_F (DropRenderingTest, DropFollowsItsShapeOverAnInterpolatedStretch)
 {
     noBirths();
     // A ramp reads back exactly between its samples, whatever the interpolation's
@@ -46,7 +48,7 @@ TEST_F (EngineFixture, DropFollowsItsShapeOverAnInterpolatedStretch)
     EXPECT_EQ (inside.activeGrains, 0);
 }
 
-TEST_F (EngineFixture, InterpolationIsTheCatmullRomCurveInSinglePrecision)
+TEST_F (DropRenderingTest, InterpolationIsTheCatmullRomCurveInSinglePrecision)
 {
     noBirths();
     juce::Random random (11);
@@ -61,15 +63,6 @@ TEST_F (EngineFixture, InterpolationIsTheCatmullRomCurveInSinglePrecision)
     g.gainL = 0.7f;
     g.gainR = 0.3f;
 
-    auto curve = [] (float ym1, float y0, float y1, float y2, float f) {
-        const float c = 0.5f * (y1 - ym1);
-        const float v = y0 - y1;
-        const float w = c + v;
-        const float a = w + v + 0.5f * (y2 - y0);
-        const float b = w + a;
-        return ((a * f - b) * f + c) * f + y0;
-    };
-
     double position = 480.3;
     for (int slice = 0; slice < 3; ++slice)
     {
@@ -82,7 +75,7 @@ TEST_F (EngineFixture, InterpolationIsTheCatmullRomCurveInSinglePrecision)
             auto at = [&] (int c, int i) { return sound->buffer.getSample (c, ((i % 500) + 500) % 500); };
             for (int c = 0; c < 2; ++c)
             {
-                const float expected = curve (at (c, k - 1), at (c, k), at (c, k + 1), at (c, k + 2), f)
+                const float expected = catmullRom (at (c, k - 1), at (c, k), at (c, k + 1), at (c, k + 2), f)
                                        * (c == 0 ? 0.7f : 0.3f) * 1.0f;
                 ASSERT_EQ ((c == 0 ? inside.dropsL : inside.dropsR)[(size_t) j], expected) << slice << " " << j;
             }
@@ -91,7 +84,7 @@ TEST_F (EngineFixture, InterpolationIsTheCatmullRomCurveInSinglePrecision)
     }
 }
 
-TEST_F (EngineFixture, DropBornInsideASubBlockStartsThere)
+TEST_F (DropRenderingTest, DropBornInsideASubBlockStartsThere)
 {
     noBirths();
     setSlot (0, makeConstant (1000, 0.5f, 0.5f));
@@ -107,7 +100,7 @@ TEST_F (EngineFixture, DropBornInsideASubBlockStartsThere)
     EXPECT_DOUBLE_EQ (g.position, 64.0);
 }
 
-TEST_F (EngineFixture, ReadingWrapsAroundTheEndOfTheSound)
+TEST_F (DropRenderingTest, ReadingWrapsAroundTheEndOfTheSound)
 {
     noBirths();
     // Ten whole periods: read across the seam the sound continues smoothly.
@@ -138,7 +131,7 @@ TEST_F (EngineFixture, ReadingWrapsAroundTheEndOfTheSound)
     }
 }
 
-TEST_F (EngineFixture, EmptiedSlotEndsItsDrops)
+TEST_F (DropRenderingTest, EmptiedSlotEndsItsDrops)
 {
     noBirths();
     setSlot (2, makeConstant (1000, 0.5f, 0.5f));
@@ -155,7 +148,7 @@ TEST_F (EngineFixture, EmptiedSlotEndsItsDrops)
 }
 
 //==============================================================================
-TEST_F (EngineFixture, KeyAnOctaveUpDoublesTheFrequency)
+TEST_F (DropRenderingTest, KeyAnOctaveUpDoublesTheFrequency)
 {
     setSlot (0, makeSine (2 * 48000, 1000.0));
     values[pid::size] = 2000.0f;
@@ -182,7 +175,7 @@ TEST_F (EngineFixture, KeyAnOctaveUpDoublesTheFrequency)
     EXPECT_NEAR (crossings, 2000, 2);
 }
 
-TEST_F (EngineFixture, MonoSoundAtCentrePanIsEqualOnBothSides)
+TEST_F (DropRenderingTest, MonoSoundAtCentrePanIsEqualOnBothSides)
 {
     values[pid::keysOn] = 0.0f;
     values[pid::pan] = 0.0f;
@@ -202,7 +195,7 @@ TEST_F (EngineFixture, MonoSoundAtCentrePanIsEqualOnBothSides)
     EXPECT_GT (loudest, 0.05f);
 }
 
-TEST_F (EngineFixture, PanSpreadsByTheConstantPowerLaw)
+TEST_F (DropRenderingTest, PanSpreadsByTheConstantPowerLaw)
 {
     values[pid::keysOn] = 0.0f;
     values[pid::pan] = 1.0f;
@@ -227,7 +220,7 @@ TEST_F (EngineFixture, PanSpreadsByTheConstantPowerLaw)
 }
 
 //==============================================================================
-TEST_F (EngineFixture, WrappedReadsAreExactThroughManyTurnsEitherWay)
+TEST_F (DropRenderingTest, WrappedReadsAreExactThroughManyTurnsEitherWay)
 {
     noBirths();
     // The shortest sound that plays, read with fractional steps through dozens of its
@@ -237,15 +230,6 @@ TEST_F (EngineFixture, WrappedReadsAreExactThroughManyTurnsEitherWay)
     juce::Random random (5);
     const int size = GrainEngine::minSoundSamples;
     const auto sound = makeSound (size, 2, [&] (int, int) { return random.nextFloat() * 2.0f - 1.0f; });
-
-    auto curve = [] (float ym1, float y0, float y1, float y2, float f) {
-        const float c = 0.5f * (y1 - ym1);
-        const float v = y0 - y1;
-        const float w = c + v;
-        const float a = w + v + 0.5f * (y2 - y0);
-        const float b = w + a;
-        return ((a * f - b) * f + c) * f + y0;
-    };
 
     struct Case
     {
@@ -285,7 +269,7 @@ TEST_F (EngineFixture, WrappedReadsAreExactThroughManyTurnsEitherWay)
                 auto at = [&] (int ch, int i) { return sound->buffer.getSample (ch, ((i % size) + size) % size); };
                 for (int ch = 0; ch < 2; ++ch)
                 {
-                    const float expected = curve (at (ch, k - 1), at (ch, k), at (ch, k + 1), at (ch, k + 2), f)
+                    const float expected = catmullRom (at (ch, k - 1), at (ch, k), at (ch, k + 1), at (ch, k + 2), f)
                                            * (ch == 0 ? 0.7f : 0.3f);
                     ASSERT_EQ ((ch == 0 ? inside.dropsL : inside.dropsR)[(size_t) j], expected)
                         << "slice " << slice << " sample " << j << " position " << position;

@@ -11,6 +11,8 @@
 
 using namespace enginetest;
 
+using DropSchedulingTest = EngineFixture;
+
 namespace
 {
     std::vector<int> samplesOf (const std::vector<Birth>& births)
@@ -35,7 +37,7 @@ namespace
 }
 
 //==============================================================================
-TEST (DropRandomness, StepHashUsesTheStreamSalts)
+TEST_F (DropSchedulingTest, StepHashUsesTheStreamSalts)
 {
     auto finish = [] (std::uint64_t x) {
         x ^= x >> 31;
@@ -62,7 +64,7 @@ TEST (DropRandomness, StepHashUsesTheStreamSalts)
     EXPECT_NEAR (below / 4000.0, 0.7, 0.03);
 }
 
-TEST_F (EngineFixture, DrawsFollowTheDrand48SequenceInTheirOrder)
+TEST_F (DropSchedulingTest, DrawsFollowTheDrand48SequenceInTheirOrder)
 {
     // LIVE and no SCATTER: each birth of the free stream draws interval, SPRAY,
     // direction and pan, in that order.
@@ -101,7 +103,7 @@ TEST_F (EngineFixture, DrawsFollowTheDrand48SequenceInTheirOrder)
 }
 
 //==============================================================================
-TEST_F (EngineFixture, GridStreamsBurstOnTheirSteps)
+TEST_F (DropSchedulingTest, GridStreamsBurstOnTheirSteps)
 {
     struct Case
     {
@@ -167,7 +169,7 @@ TEST_F (EngineFixture, GridStreamsBurstOnTheirSteps)
     }
 }
 
-TEST_F (EngineFixture, FreeStreamStartsAtOnceThenKeepsItsMeanInterval)
+TEST_F (DropSchedulingTest, FreeStreamStartsAtOnceThenKeepsItsMeanInterval)
 {
     values[pid::keysOn] = 0.0f;
     values[pid::chaos] = 0.0f;
@@ -188,7 +190,7 @@ TEST_F (EngineFixture, FreeStreamStartsAtOnceThenKeepsItsMeanInterval)
     EXPECT_DOUBLE_EQ (inside.dropRate, 14.0);
 }
 
-TEST_F (EngineFixture, StoppedPluginHostSilencesTheSampleFreeStreamButNotLive)
+TEST_F (DropSchedulingTest, StoppedPluginHostSilencesTheSampleFreeStreamButNotLive)
 {
     values[pid::keysOn] = 0.0f;
     setSlot (0, makeSine (48000, 220.0));
@@ -203,7 +205,7 @@ TEST_F (EngineFixture, StoppedPluginHostSilencesTheSampleFreeStreamButNotLive)
 }
 
 //==============================================================================
-TEST_F (EngineFixture, KeyStreamsCarryNoteVelocityAndPlace)
+TEST_F (DropSchedulingTest, KeyStreamsCarryNoteVelocityAndPlace)
 {
     setSlot (0, makeSine (48000, 220.0));
     values[pid::pan] = 0.0f;
@@ -237,7 +239,7 @@ TEST_F (EngineFixture, KeyStreamsCarryNoteVelocityAndPlace)
     EXPECT_NEAR (births.front().grain.position, 0.85 * 48000.0 + 1.0, 1e-2);
 }
 
-TEST_F (EngineFixture, KeyStruckInsideAGridStepWaitsForTheNextStep)
+TEST_F (DropSchedulingTest, KeyStruckInsideAGridStepWaitsForTheNextStep)
 {
     setSlot (0, makeSine (48000, 220.0));
     values[pid::grid] = 3.0f;     // 1/16 at 120 BPM: 6000 samples a step
@@ -249,7 +251,7 @@ TEST_F (EngineFixture, KeyStruckInsideAGridStepWaitsForTheNextStep)
     EXPECT_EQ (samplesOf (births), (std::vector<int> { 6000, 8999 }));
 }
 
-TEST_F (EngineFixture, ReleasedKeyTakesItsDropsWhenItsEnvelopeEnds)
+TEST_F (DropSchedulingTest, ReleasedKeyTakesItsDropsWhenItsEnvelopeEnds)
 {
     setSlot (0, makeSine (48000, 220.0));
     values[pid::keysRelease] = 10.0f;     // 480 samples
@@ -276,7 +278,7 @@ TEST_F (EngineFixture, ReleasedKeyTakesItsDropsWhenItsEnvelopeEnds)
 }
 
 //==============================================================================
-TEST_F (EngineFixture, ScatterLandsOnItsSteps)
+TEST_F (DropSchedulingTest, ScatterLandsOnItsSteps)
 {
     struct Case
     {
@@ -325,7 +327,7 @@ TEST_F (EngineFixture, ScatterLandsOnItsSteps)
     EXPECT_NE (free.front().grain.pitch, std::round (free.front().grain.pitch));
 }
 
-TEST_F (EngineFixture, ThreadChoiceFollowsThreadAndWeave)
+TEST_F (DropSchedulingTest, ThreadChoiceFollowsThreadAndWeave)
 {
     struct Case
     {
@@ -376,7 +378,7 @@ TEST_F (EngineFixture, ThreadChoiceFollowsThreadAndWeave)
 }
 
 //==============================================================================
-TEST_F (EngineFixture, LiveDropsReadOnlyTheWrittenPast)
+TEST_F (DropSchedulingTest, LiveDropsReadOnlyTheWrittenPast)
 {
     values[pid::source] = 1.0f;
     values[pid::keysOn] = 0.0f;
@@ -443,7 +445,7 @@ TEST_F (EngineFixture, LiveDropsReadOnlyTheWrittenPast)
 }
 
 //==============================================================================
-TEST (DropCounts, PluginFollowsTheHostsPlayHead)
+TEST_F (DropSchedulingTest, PluginFollowsTheHostsPlayHead)
 {
     struct Case
     {
@@ -496,7 +498,7 @@ TEST (DropCounts, PluginFollowsTheHostsPlayHead)
 }
 
 //==============================================================================
-TEST_F (EngineFixture, FreeLiveStreamIsExactToTheBit)
+TEST_F (DropSchedulingTest, FreeLiveStreamIsExactToTheBit)
 {
     // A LIVE free stream with a partial CHAOS: when each drop comes and where it starts
     // in the ring are worked out here from the drand48 draws alone, and must match to

@@ -25,6 +25,19 @@ using orvo::velunor::SamplePtr;
 using orvo::velunor::TestAccess;
 namespace pid = orvo::velunor::pid;
 
+/** The drops' interpolation, written out as the renderer's one-sample path does it:
+    cubic Catmull-Rom through four neighbours at fraction f between y0 and y1. The
+    renderer must match it to the bit. */
+inline float catmullRom (float ym1, float y0, float y1, float y2, float f)
+{
+    const float c = 0.5f * (y1 - ym1);
+    const float v = y0 - y1;
+    const float w = c + v;
+    const float a = w + v + 0.5f * (y2 - y0);
+    const float b = w + a;
+    return ((a * f - b) * f + c) * f + y0;
+}
+
 /** A drop as it stands right after one sample of render, with the sample it was born on. */
 struct Birth
 {

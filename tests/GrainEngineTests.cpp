@@ -8,9 +8,9 @@ using namespace enginetest;
 
 namespace
 {
-    struct GrainEngineFixture : EngineFixture
+    struct GrainEngineTest : EngineFixture
     {
-        GrainEngineFixture()
+        GrainEngineTest()
         {
             // A plug-in with the transport stopped and KEYS off: nothing is born, so
             // the pool holds only what a test puts there. SPACE stays on, as a fresh
@@ -27,10 +27,9 @@ namespace
 }
 
 //==============================================================================
-TEST (GrainEngineShapes, TablesHaveTheirDefiningPoints)
+TEST_F (GrainEngineTest, TablesHaveTheirDefiningPoints)
 {
-    auto engine = std::make_unique<GrainEngine>();
-    const auto& shapes = TestAccess::of (*engine).shapes;
+    const auto& shapes = inside.shapes;
     const auto& soft = shapes[0];
     const auto& drop = shapes[1];
     const auto& swell = shapes[2];
@@ -62,7 +61,7 @@ TEST (GrainEngineShapes, TablesHaveTheirDefiningPoints)
 }
 
 //==============================================================================
-TEST_F (GrainEngineFixture, EmptyCallChangesNothing)
+TEST_F (GrainEngineTest, EmptyCallChangesNothing)
 {
     const auto sound = makeSound (1000);
     engine.threads[0] = sound;
@@ -80,7 +79,7 @@ TEST_F (GrainEngineFixture, EmptyCallChangesNothing)
     EXPECT_FLOAT_EQ (inside.inMeter, 0.5f);
 }
 
-TEST_F (GrainEngineFixture, ReplacingASlotStopsOnlyItsDrops)
+TEST_F (GrainEngineTest, ReplacingASlotStopsOnlyItsDrops)
 {
     engine.threads[2] = makeSound (1000);
     engine.threads[3] = makeSound (1000);
@@ -116,7 +115,7 @@ TEST_F (GrainEngineFixture, ReplacingASlotStopsOnlyItsDrops)
     EXPECT_EQ (inside.activeGrains, 3);
 }
 
-TEST_F (GrainEngineFixture, RecorderMailboxRunsWhileTheThreadLockIsBusy)
+TEST_F (GrainEngineTest, RecorderMailboxRunsWhileTheThreadLockIsBusy)
 {
     const juce::SpinLock::ScopedLockType held (engine.threadLock);
     engine.recordCommand = GrainEngine::commandStartMap;
@@ -127,7 +126,7 @@ TEST_F (GrainEngineFixture, RecorderMailboxRunsWhileTheThreadLockIsBusy)
 }
 
 //==============================================================================
-TEST_F (GrainEngineFixture, RecorderCommands)
+TEST_F (GrainEngineTest, RecorderCommands)
 {
     struct Case
     {
@@ -175,7 +174,7 @@ TEST_F (GrainEngineFixture, RecorderCommands)
     }
 }
 
-TEST_F (GrainEngineFixture, StopAndCancelWhileIdleChangeNothing)
+TEST_F (GrainEngineTest, StopAndCancelWhileIdleChangeNothing)
 {
     for (int command : { (int) GrainEngine::commandStop, (int) GrainEngine::commandCancel, 99 })
     {
@@ -187,7 +186,7 @@ TEST_F (GrainEngineFixture, StopAndCancelWhileIdleChangeNothing)
     }
 }
 
-TEST_F (GrainEngineFixture, FinishedTakeWaitsForTheTimer)
+TEST_F (GrainEngineTest, FinishedTakeWaitsForTheTimer)
 {
     engine.recordCommand = GrainEngine::commandStartMap;
     renderBlock (1);
@@ -225,7 +224,7 @@ TEST_F (GrainEngineFixture, FinishedTakeWaitsForTheTimer)
 }
 
 //==============================================================================
-TEST_F (GrainEngineFixture, NewAuditionPushesThePlayingOneOut)
+TEST_F (GrainEngineTest, NewAuditionPushesThePlayingOneOut)
 {
     const auto first = makeSound (48000);
     const auto second = makeSound (48000);
@@ -252,7 +251,7 @@ TEST_F (GrainEngineFixture, NewAuditionPushesThePlayingOneOut)
     EXPECT_NEAR (inside.auditionFade, 0.0f, 0.01f);
 }
 
-TEST_F (GrainEngineFixture, ResetClearsTheWorkingStateAndKeepsTheRest)
+TEST_F (GrainEngineTest, ResetClearsTheWorkingStateAndKeepsTheRest)
 {
     const auto slot = makeSound (1000);
     const auto pending = makeSound (1000);
@@ -350,7 +349,7 @@ TEST_F (GrainEngineFixture, ResetClearsTheWorkingStateAndKeepsTheRest)
 }
 
 //==============================================================================
-TEST (GrainEnginePrepare, SizesFollowTheRate)
+TEST_F (GrainEngineTest, SizesFollowTheRate)
 {
     struct Case { double rate; double engineRate; int live; int take; int echo; };
     const Case cases[] {
@@ -366,45 +365,45 @@ TEST (GrainEnginePrepare, SizesFollowTheRate)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.rate);
-        auto engine = std::make_unique<GrainEngine>();
-        engine->prepare (c.rate, 512);
-        const auto inside = TestAccess::of (*engine);
-        EXPECT_EQ (engine->getSampleRate(), c.engineRate);
-        EXPECT_EQ (inside.liveLength, c.live);
-        EXPECT_EQ ((int) inside.liveL.size(), c.live);
-        EXPECT_EQ ((int) engine->takeR.size(), c.take);
-        EXPECT_EQ ((int) inside.echo.lineR.size(), c.echo);
-        EXPECT_EQ (inside.echo.sampleRate, c.engineRate);
-        EXPECT_EQ (inside.space.sampleRate, c.engineRate);
-        EXPECT_EQ (inside.dropsL.size(), 256u);
-        EXPECT_EQ (inside.spaceInR.size(), 256u);
+        auto fresh = std::make_unique<GrainEngine>();
+        fresh->prepare (c.rate, 512);
+        const auto freshInside = TestAccess::of (*fresh);
+        EXPECT_EQ (fresh->getSampleRate(), c.engineRate);
+        EXPECT_EQ (freshInside.liveLength, c.live);
+        EXPECT_EQ ((int) freshInside.liveL.size(), c.live);
+        EXPECT_EQ ((int) fresh->takeR.size(), c.take);
+        EXPECT_EQ ((int) freshInside.echo.lineR.size(), c.echo);
+        EXPECT_EQ (freshInside.echo.sampleRate, c.engineRate);
+        EXPECT_EQ (freshInside.space.sampleRate, c.engineRate);
+        EXPECT_EQ (freshInside.dropsL.size(), 256u);
+        EXPECT_EQ (freshInside.spaceInR.size(), 256u);
     }
 }
 
-TEST (GrainEnginePrepare, NewTakeSizeCancelsTheTakeButTheSameSizeKeepsIt)
+TEST_F (GrainEngineTest, NewTakeSizeCancelsTheTakeButTheSameSizeKeepsIt)
 {
-    auto engine = std::make_unique<GrainEngine>();
-    engine->prepare (48000.0, 512);
-    engine->takeL[10] = 0.5f;
-    engine->recordState = GrainEngine::recordFinished;
-    engine->recordedFrames = 100;
+    auto fresh = std::make_unique<GrainEngine>();
+    fresh->prepare (48000.0, 512);
+    fresh->takeL[10] = 0.5f;
+    fresh->recordState = GrainEngine::recordFinished;
+    fresh->recordedFrames = 100;
 
-    engine->prepare (48000.0, 128);
-    EXPECT_EQ (engine->recordState.load(), GrainEngine::recordFinished);
-    EXPECT_EQ (engine->recordedFrames.load(), 100);
-    EXPECT_EQ (engine->takeL[10], 0.5f);
+    fresh->prepare (48000.0, 128);
+    EXPECT_EQ (fresh->recordState.load(), GrainEngine::recordFinished);
+    EXPECT_EQ (fresh->recordedFrames.load(), 100);
+    EXPECT_EQ (fresh->takeL[10], 0.5f);
 
-    engine->prepare (44100.0, 128);
-    EXPECT_EQ (engine->recordState.load(), GrainEngine::recordIdle);
-    EXPECT_EQ (engine->recordedFrames.load(), 0);
-    EXPECT_EQ (engine->takeL.size(), (size_t) (44100 * 60));
+    fresh->prepare (44100.0, 128);
+    EXPECT_EQ (fresh->recordState.load(), GrainEngine::recordIdle);
+    EXPECT_EQ (fresh->recordedFrames.load(), 0);
+    EXPECT_EQ (fresh->takeL.size(), (size_t) (44100 * 60));
 }
 
-TEST (GrainEngineRender, BeforePrepareIsSilentAndHarmless)
+TEST_F (GrainEngineTest, BeforePrepareIsSilentAndHarmless)
 {
-    auto engine = std::make_unique<GrainEngine>();
-    const auto values = orvo::velunor::defaultValues();
-    engine->recordCommand = GrainEngine::commandStartInput;
+    auto unprepared = std::make_unique<GrainEngine>();
+    const auto defaults = orvo::velunor::defaultValues();
+    unprepared->recordCommand = GrainEngine::commandStartInput;
 
     for (int channels : { 1, 2 })
     {
@@ -412,16 +411,16 @@ TEST (GrainEngineRender, BeforePrepareIsSilentAndHarmless)
         for (int c = 0; c < channels; ++c)
             juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.5f, 300);
 
-        engine->render (values.data(), buffer, {});
+        unprepared->render (defaults.data(), buffer, {});
         for (int c = 0; c < channels; ++c)
             EXPECT_EQ (buffer.getMagnitude (c, 0, 300), 0.0f);
     }
 
     // The mailbox waits for a prepared engine instead of arming a take with no buffer.
-    EXPECT_EQ (engine->recordState.load(), GrainEngine::recordIdle);
+    EXPECT_EQ (unprepared->recordState.load(), GrainEngine::recordIdle);
 }
 
-TEST_F (GrainEngineFixture, BrokenInputIsCleanedAndTheOutputStaysFinite)
+TEST_F (GrainEngineTest, BrokenInputIsCleanedAndTheOutputStaysFinite)
 {
     for (int channels : { 1, 2 })
     {
@@ -452,7 +451,7 @@ TEST_F (GrainEngineFixture, BrokenInputIsCleanedAndTheOutputStaysFinite)
     }
 }
 
-TEST_F (GrainEngineFixture, MetersFollowTheInput)
+TEST_F (GrainEngineTest, MetersFollowTheInput)
 {
     juce::AudioBuffer<float> buffer (2, 64);
     buffer.clear();

@@ -8,16 +8,17 @@ using namespace enginetest;
 
 namespace
 {
-    /** The mixer fed by one flat stereo drop (L 0.3, R 0.1) in the steady middle of its
-        GLASS shape, and no births, so each knob's effect on it can be read off. */
-    struct MixerFixture : EngineFixture
+    struct MixerTest : EngineFixture
     {
-        MixerFixture()
+        /** Feeds the mixer one flat stereo drop (L 0.3, R 0.1) in the steady middle of
+            its GLASS shape, and no births, so each knob's effect on it can be read off. */
+        void feedFlatDrop()
         {
             noBirths();
             setSlot (0, makeConstant (1000, 0.3f, 0.1f));
         }
 
+        /** Renders numSamples of the flat drop placed anew. */
         juce::AudioBuffer<float> renderDrop (int numSamples)
         {
             auto& g = placeDrop (0, 0, 0.0, 1.0, 1 << 20);
@@ -37,7 +38,7 @@ namespace
 }
 
 //==============================================================================
-TEST_F (EngineFixture, DryInputPassesTheLimiter)
+TEST_F (MixerTest, DryInputPassesTheLimiter)
 {
     // KEYS on and no key: no drops, only the input through DRY at MIX 0.
     values[pid::mix] = 0.0f;
@@ -71,7 +72,7 @@ TEST_F (EngineFixture, DryInputPassesTheLimiter)
     EXPECT_EQ (renderSlice (64, 0.5f, 0.0f, 1).getSample (0, 9), 0.5f);
 }
 
-TEST_F (EngineFixture, LoudVolumeStaysBelowFullScale)
+TEST_F (MixerTest, LoudVolumeStaysBelowFullScale)
 {
     values[pid::mix] = 0.0f;
     values[pid::dryOn] = 1.0f;
@@ -85,7 +86,7 @@ TEST_F (EngineFixture, LoudVolumeStaysBelowFullScale)
     }
 }
 
-TEST_F (EngineFixture, MixAndDryDecideWhatIsHeard)
+TEST_F (MixerTest, MixAndDryDecideWhatIsHeard)
 {
     struct Case { const char* name; float mix; bool dry; float expected; };
     const Case cases[] {
@@ -106,8 +107,9 @@ TEST_F (EngineFixture, MixAndDryDecideWhatIsHeard)
     }
 }
 
-TEST_F (MixerFixture, WidthVolumeMixAndLowCutShapeTheDrops)
+TEST_F (MixerTest, WidthVolumeMixAndLowCutShapeTheDrops)
 {
+    feedFlatDrop();
     values[pid::lowCut] = 20.0f;
     const auto plain = renderDrop (256);
 
@@ -162,7 +164,7 @@ TEST_F (MixerFixture, WidthVolumeMixAndLowCutShapeTheDrops)
     EXPECT_GT (std::abs (plain.getSample (0, 255)), 0.1f);
 }
 
-TEST_F (EngineFixture, KnobMovesGlideAfterTheFirstSubBlock)
+TEST_F (MixerTest, KnobMovesGlideAfterTheFirstSubBlock)
 {
     values[pid::mix] = 0.0f;
     values[pid::dryOn] = 1.0f;
@@ -180,8 +182,9 @@ TEST_F (EngineFixture, KnobMovesGlideAfterTheFirstSubBlock)
     }
 }
 
-TEST_F (MixerFixture, EffectsOffLeaveTheWetPairAlone)
+TEST_F (MixerTest, EffectsOffLeaveTheWetPairAlone)
 {
+    feedFlatDrop();
     values[pid::echoOn] = 0.0f;
     values[pid::spaceOn] = 0.0f;
     inside.wetL[3] = 123.0f;
@@ -192,7 +195,7 @@ TEST_F (MixerFixture, EffectsOffLeaveTheWetPairAlone)
 }
 
 //==============================================================================
-TEST_F (EngineFixture, AuditionFadesInCrossfadesAndEnds)
+TEST_F (MixerTest, AuditionFadesInCrossfadesAndEnds)
 {
     // MIX 0 without DRY: nothing but the audition is heard, at 0.8.
     noBirths();
@@ -246,7 +249,7 @@ TEST_F (EngineFixture, AuditionFadesInCrossfadesAndEnds)
     EXPECT_EQ (after.getMagnitude (0, 64), 0.0f);
 }
 
-TEST_F (EngineFixture, AuditionPlaysAtItsOwnRate)
+TEST_F (MixerTest, AuditionPlaysAtItsOwnRate)
 {
     noBirths();
     engine.audition = makeConstant (48000, 0.5f, 0.5f, 44100.0);
@@ -256,7 +259,7 @@ TEST_F (EngineFixture, AuditionPlaysAtItsOwnRate)
 }
 
 //==============================================================================
-TEST_F (EngineFixture, TakeFromTheInputStartsWhenTheInputWakes)
+TEST_F (MixerTest, TakeFromTheInputStartsWhenTheInputWakes)
 {
     noBirths();
     engine.recordCommand = GrainEngine::commandStartInput;
@@ -286,7 +289,7 @@ TEST_F (EngineFixture, TakeFromTheInputStartsWhenTheInputWakes)
     EXPECT_NEAR (inside.takePeak, 0.63f, 1e-6f);
 }
 
-TEST_F (EngineFixture, TakeFromTheMapRecordsTheAuditionBeforeItsLevel)
+TEST_F (MixerTest, TakeFromTheMapRecordsTheAuditionBeforeItsLevel)
 {
     noBirths();
     engine.recordCommand = GrainEngine::commandStartMap;
@@ -303,7 +306,7 @@ TEST_F (EngineFixture, TakeFromTheMapRecordsTheAuditionBeforeItsLevel)
     EXPECT_FLOAT_EQ (engine.takeR[20 * 64], 0.25f);
 }
 
-TEST_F (EngineFixture, FullTakeEndsByItself)
+TEST_F (MixerTest, FullTakeEndsByItself)
 {
     noBirths();
     const int capacity = (int) engine.takeL.size();
@@ -325,7 +328,7 @@ TEST_F (EngineFixture, FullTakeEndsByItself)
 }
 
 //==============================================================================
-TEST_F (EngineFixture, NanInTheChainResetsOnceAndSilencesTheRestOfTheSubBlock)
+TEST_F (MixerTest, NanInTheChainResetsOnceAndSilencesTheRestOfTheSubBlock)
 {
     noBirths();
     values[pid::mix] = 0.0f;       // even a muted NaN is a NaN
@@ -362,7 +365,7 @@ TEST_F (EngineFixture, NanInTheChainResetsOnceAndSilencesTheRestOfTheSubBlock)
     EXPECT_EQ (next.getSample (0, 0), 0.5f);
 }
 
-TEST_F (EngineFixture, SoundsWithBrokenSamplesNeverReachTheOutputBroken)
+TEST_F (MixerTest, SoundsWithBrokenSamplesNeverReachTheOutputBroken)
 {
     // Through the file loader, and handed to the engine directly.
     const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("broken.wav");

@@ -336,7 +336,7 @@ TEST (ParamTable, ModuleOfEveryIndex)
 }
 
 //==============================================================================
-TEST (ParamNudge, SizeAtItsCentreWithAmountZero)
+TEST (ParamTable, SizeAtItsCentreWithAmountZero)
 {
     const struct { double r; float expected; } cases[] = {
         { 0.0, 51.48f },         // position 0.38
@@ -360,7 +360,7 @@ TEST (ParamNudge, SizeAtItsCentreWithAmountZero)
     }
 }
 
-TEST (ParamNudge, ValuesOutsideTheRangeAreClampedFirst)
+TEST (ParamTable, ValuesOutsideTheRangeAreClampedFirst)
 {
     // POSITION 1.5 moves from the top of its travel, exactly as 1.0 would.
     for (double r : { 0.0, 0.25, 0.75, almostOne })
@@ -380,7 +380,7 @@ TEST (ParamNudge, ValuesOutsideTheRangeAreClampedFirst)
     EXPECT_NEAR (nudgeParameter (std::nanf (""), pid::output, 0.0f, nan), 0.0f, 1.0e-4f);
 }
 
-TEST (ParamNudge, StaysInRangeAndChoicesLandOnWholeIndices)
+TEST (ParamTable, StaysInRangeAndChoicesLandOnWholeIndices)
 {
     juce::Random rng (42);
 
@@ -406,7 +406,7 @@ TEST (ParamNudge, StaysInRangeAndChoicesLandOnWholeIndices)
     EXPECT_NEAR (v, 0.56f, 1.0e-6f);
 }
 
-TEST (ParamNudge, TwoStateEntriesFlipOnlyAboveTheThreshold)
+TEST (ParamTable, TwoStateEntriesFlipOnlyAboveTheThreshold)
 {
     // reach = 0.12 + 0.88 * amount must exceed 0.5 (amount ~0.432) to cross the middle.
     for (int index : { pid::freeze, pid::source, pid::keysMode })
@@ -429,7 +429,7 @@ TEST (ParamNudge, TwoStateEntriesFlipOnlyAboveTheThreshold)
 
 }
 
-TEST (ParamNudge, DrawsExactlyOneNumberPerCall)
+TEST (ParamTable, DrawsExactlyOneNumberPerCall)
 {
     for (int index : { pid::source, pid::size, pid::freeze, pid::output, pid::lfo2Target })
     {

@@ -52,6 +52,24 @@ TEST_F (ProcessorTest, ReportsWhatHostsAsk)
     EXPECT_EQ (processor.getProgramName (101), "");
 }
 
+TEST_F (ProcessorTest, EditorOpensAsTheActiveOneAndClosesAsAHostClosesIt)
+{
+    // Twice: a host closes and reopens the window at will.
+    for (int opening = 0; opening < 2; ++opening)
+    {
+        int calls = 0;
+        testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor) {
+            ++calls;
+            EXPECT_EQ (processor.getActiveEditor(), &editor);
+            EXPECT_EQ (&editor.processor, &processor);
+            EXPECT_GT (editor.getWidth(), 0);
+            EXPECT_GT (editor.getHeight(), 0);
+        });
+        EXPECT_EQ (calls, 1);
+        EXPECT_EQ (processor.getActiveEditor(), nullptr);
+    }
+}
+
 TEST_F (ProcessorTest, AcceptsOnlyMatchingMonoOrStereo)
 {
     using Set = juce::AudioChannelSet;

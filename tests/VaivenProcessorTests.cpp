@@ -16,19 +16,19 @@ using namespace testkit;
 
 namespace
 {
-    struct VaivenTest : ::testing::Test
+    struct VaivenProcessorTest : ::testing::Test
     {
         static constexpr double rate = 48000.0;
         static constexpr int blockLength = 480;   // 10 ms
 
-        VaivenTest()
+        VaivenProcessorTest()
         {
             processor.setPlayHead (&playHead);
             processor.prepareToPlay (rate, blockLength);
             buffer.clear();
         }
 
-        ~VaivenTest() override { processor.setPlayHead (nullptr); }
+        ~VaivenProcessorTest() override { processor.setPlayHead (nullptr); }
 
         void set (int index, float plain) { setPlain (*processor.params[index], plain); }
 
@@ -67,7 +67,7 @@ namespace
 }
 
 //==============================================================================
-TEST_F (VaivenTest, ShoreChangesAreUndoStepsOnTheAudioSideToo)
+TEST_F (VaivenProcessorTest, ShoreChangesAreUndoStepsOnTheAudioSideToo)
 {
     auto& blend = inside.shoreBlend;
     const int before = blend.generation;
@@ -94,7 +94,7 @@ TEST_F (VaivenTest, ShoreChangesAreUndoStepsOnTheAudioSideToo)
     EXPECT_FLOAT_EQ (blend.published[2][(size_t) pid::size], processor.params[pid::size]->convertTo0to1 (1000.0f));
 }
 
-TEST_F (VaivenTest, ShoreAIsNeverPublishedAndDamagedValuesAreCleaned)
+TEST_F (VaivenProcessorTest, ShoreAIsNeverPublishedAndDamagedValuesAreCleaned)
 {
     OrvoVelunorProcessor::ShoreArray next;
     next[0] = shoreWith ("A", pid::size, 1000.0f);
@@ -126,7 +126,7 @@ TEST_F (VaivenTest, ShoreAIsNeverPublishedAndDamagedValuesAreCleaned)
     EXPECT_FALSE (inside.shoreBlend.present[1]);
 }
 
-TEST_F (VaivenTest, BlendIsHeardWhileTheKnobsStayPut)
+TEST_F (VaivenProcessorTest, BlendIsHeardWhileTheKnobsStayPut)
 {
     OrvoVelunorProcessor::ShoreArray next;
     next[1] = shoreWith ("B", pid::size, 1000.0f);
@@ -159,7 +159,7 @@ TEST_F (VaivenTest, BlendIsHeardWhileTheKnobsStayPut)
     EXPECT_NEAR (heard (pid::size), 140.0f, 0.01f);
 }
 
-TEST_F (VaivenTest, FerryGlidesOneShorePerCrossing)
+TEST_F (VaivenProcessorTest, FerryGlidesOneShorePerCrossing)
 {
     // Host stopped at 120 BPM: CROSSING 1 BAR is 2 s per neighbour, whatever the route.
     hostAt (0.0, false);
@@ -195,7 +195,7 @@ TEST_F (VaivenTest, FerryGlidesOneShorePerCrossing)
     EXPECT_FLOAT_EQ (processor.shownPuckX.load(), 0.3f);
 }
 
-TEST_F (VaivenTest, PuckGlidesAlongTheStraightLine)
+TEST_F (VaivenProcessorTest, PuckGlidesAlongTheStraightLine)
 {
     hostAt (0.0, false);
     set (pid::vaivenOn, 1.0f);
@@ -215,7 +215,7 @@ TEST_F (VaivenTest, PuckGlidesAlongTheStraightLine)
     EXPECT_FLOAT_EQ (processor.shownPuckY.load(), 0.8f);
 }
 
-TEST_F (VaivenTest, TideFollowsTheSongWhileTheHostPlays)
+TEST_F (VaivenProcessorTest, TideFollowsTheSongWhileTheHostPlays)
 {
     set (pid::vaivenOn, 1.0f);
     set (pid::vaivenTide, 1.0f);
@@ -247,7 +247,7 @@ TEST_F (VaivenTest, TideFollowsTheSongWhileTheHostPlays)
 }
 
 //==============================================================================
-TEST_F (VaivenTest, LfosFollowThePlayingHostAndFreezeWhenItStops)
+TEST_F (VaivenProcessorTest, LfosFollowThePlayingHostAndFreezeWhenItStops)
 {
     set (pid::lfo1On, 1.0f);
     set (pid::lfo1Wave, 5.0f);     // RANDOM
@@ -273,7 +273,7 @@ TEST_F (VaivenTest, LfosFollowThePlayingHostAndFreezeWhenItStops)
     EXPECT_EQ (processor.lfoValues[1].load(), sine);
 }
 
-TEST_F (VaivenTest, DepthZeroLeavesTheTargetBitIdentical)
+TEST_F (VaivenProcessorTest, DepthZeroLeavesTheTargetBitIdentical)
 {
     set (pid::size, 137.3f);
     const float knob = processor.rawValues[pid::size]->load();
@@ -290,27 +290,27 @@ TEST_F (VaivenTest, DepthZeroLeavesTheTargetBitIdentical)
     EXPECT_EQ (processor.rawValues[pid::size]->load(), knob);   // the knob itself never moves
 }
 
-TEST (VaivenStandalone, LfoClockRunsOnTheEnginesBeatsAtTempo)
+TEST_F (VaivenProcessorTest, LfoClockRunsOnTheEnginesBeatsAtTempo)
 {
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
-    OrvoVelunorProcessor processor;
+    OrvoVelunorProcessor standalone;
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
 
-    auto set = [&] (int index, float plain) { setPlain (*processor.params[index], plain); };
+    auto set = [&] (int index, float plain) { setPlain (*standalone.params[index], plain); };
     set (pid::tempo, 90.0f);
     set (pid::lfo1On, 1.0f);
-    processor.prepareToPlay (48000.0, 480);
+    standalone.prepareToPlay (48000.0, 480);
 
-    juce::AudioBuffer<float> buffer (2, 480);
+    juce::AudioBuffer<float> audio (2, 480);
     juce::MidiBuffer midi;
     for (int i = 0; i < 10; ++i)
     {
-        buffer.clear();
-        processor.processBlock (buffer, midi);
+        audio.clear();
+        standalone.processBlock (audio, midi);
     }
 
     // 100 ms at 90 BPM is 0.15 beats, whatever a transport might say.
-    const double lfoClock = TestAccess::of (processor).lfoClock;
-    EXPECT_EQ (lfoClock, processor.engine.getClock());
+    const double lfoClock = TestAccess::of (standalone).lfoClock;
+    EXPECT_EQ (lfoClock, standalone.engine.getClock());
     EXPECT_NEAR (lfoClock, 0.15, 1.0e-6);
 }
