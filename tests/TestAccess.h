@@ -41,7 +41,7 @@ struct TestAccess
     static EchoView of (Echo& e)
     {
         return { .sampleRate = e.sampleRate, .lineL = e.lineL, .lineR = e.lineR, .writeIndex = e.writeIndex,
-                 .delay = e.delay, .lastType = e.lastType, .written = e.written };
+                 .delay = e.delay, .lastType = e.switches.lastType, .written = e.written };
     }
 
     struct SpaceView

@@ -117,16 +117,8 @@ void Echo::clear() noexcept
 
 void Echo::clearOnSwitch (bool on, int type) noexcept
 {
-    if (on && ! wasOn)
+    if (switches.clearDue (on, type, ! lineL.empty()))
         clear();
-    wasOn = on;
-
-    // A new type must not inherit the old one's tail.
-    if (on && ! lineL.empty() && type != lastType)
-    {
-        lastType = type;
-        clear();
-    }
 }
 
 //==============================================================================

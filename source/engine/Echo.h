@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/EffectMath.h"
+
 #include <vector>
 
 namespace orvo::velunor
@@ -57,8 +59,7 @@ private:
     float highL = 0.0f, highR = 0.0f;
     float low2L = 0.0f, low2R = 0.0f;
     double reversePhase = 0.0;
-    int lastType = 0;
-    bool wasOn = false;
+    fx::StageSwitch switches;
 
     // Samples written since the last clear, up to the line length. Both lines start
     // writing at index 0 after a clear, so everything at or past this index still

@@ -149,16 +149,8 @@ void Space::clear() noexcept
 
 void Space::clearOnSwitch (bool on, int type) noexcept
 {
-    if (on && ! wasOn)
+    if (switches.clearDue (on, type, ! lines[0].empty()))
         clear();
-    wasOn = on;
-
-    // A new type restarts the tail from silence.
-    if (on && ! lines[0].empty() && type != lastType)
-    {
-        lastType = type;
-        clear();
-    }
 }
 
 //==============================================================================

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/EffectMath.h"
+
 #include <array>
 #include <vector>
 
@@ -71,8 +73,7 @@ private:
     float shimmerIn = 0.0f;
     float shimmerHigh = 0.0f;
     float shimmerOut = 0.0f;
-    int lastType = 0;
-    bool wasOn = false;
+    fx::StageSwitch switches;
 
     // Every line starts writing at index 0 after a clear and moves one sample per
     // sample, so a line's indices below `written` are the only ones written since;
