@@ -182,14 +182,15 @@ public:
     juce::String presetName { "INIT" };
     int currentProgram = 0;
 
-    // The RANDOM dock's snapshots and generator: read by the RANDOM dock.
-    float preRollValues[orvo::velunor::numParams] {};
-    bool hasPreRoll = false;
-    std::optional<Held> preRollLabel;
-    float rollValues[orvo::velunor::numParams] {};
-    Held rollLabel;
-    bool atPreRoll = false;
-    juce::Random rollRandom;
+    // The snapshots around a RANDOM roll and its generator. A preset load or a restore
+    // clears the two flags; the rest waits for its reader.
+    float preRollValues[orvo::velunor::numParams] {};   // read by the RANDOM dock: the values before the first roll
+    bool hasPreRoll = false;                            // read by the RANDOM dock: a pre-roll snapshot is held
+    std::optional<Held> preRollLabel;                   // read by the RANDOM dock: the label before the first roll
+    float rollValues[orvo::velunor::numParams] {};      // read by the RANDOM dock: the last roll's values
+    Held rollLabel;                                     // read by the RANDOM dock: the last roll's label
+    bool atPreRoll = false;                             // read by the RANDOM dock: the knobs are back before the roll
+    juce::Random rollRandom;                            // read by the RANDOM dock: its generator
 
     juce::String missingPaths[orvo::velunor::GrainEngine::numSlots];
     int takeSlot = -1;
