@@ -194,7 +194,8 @@ public:
     //==============================================================================
     // Shared with the message thread.
 
-    // Thread slots: what the processor publishes, under threadLock. The audio thread
+    // Thread slots ("threads" are the instrument's five sound slots, not threads of
+    // execution): what the processor publishes, under threadLock. The audio thread
     // takes them over into its own copy at the start of a call.
     juce::SpinLock threadLock;
     Slots threads;
