@@ -335,6 +335,27 @@ TEST (ParamTable, ModuleOfEveryIndex)
     EXPECT_EQ (moduleOf (std::numeric_limits<int>::max()), "");
 }
 
+TEST (ParamTable, SwitchesAndChoicesReadEveryValue)
+{
+    // Whatever reaches them, a damaged value included: a choice index always lies
+    // within its list, so it can never index past a table.
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+
+    struct Case { float value; int index; bool on; };
+    const Case cases[] {
+        { 0.0f, 0, false }, { 0.49f, 0, false }, { 0.5f, 0, true }, { 2.99f, 2, true }, { 3.0f, 3, true },
+        { 3.5f, 3, true }, { 7.0f, 3, true }, { 1.0e30f, 3, true }, { inf, 3, true },
+        { -0.5f, 0, false }, { -3.0f, 0, false }, { -inf, 0, false }, { nan, 0, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (choiceIndex (c.value, 3), c.index) << c.value;
+        EXPECT_EQ (isOn (c.value), c.on) << c.value;
+    }
+}
+
 //==============================================================================
 TEST (ParamTable, SizeAtItsCentreWithAmountZero)
 {

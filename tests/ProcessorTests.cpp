@@ -3,6 +3,7 @@
 #include "TestAccess.h"
 #include "TestKit.h"
 #include "processor/OrvoVelunorProcessor.h"
+#include "processor/ProductFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,23 @@ TEST_F (ProcessorTest, EditorOpensAsTheActiveOneAndClosesAsAHostClosesIt)
         EXPECT_EQ (calls, 1);
         EXPECT_EQ (processor.getActiveEditor(), nullptr);
     }
+}
+
+TEST_F (ProcessorTest, FilesLiveInTheProductsFolderAndTheMapFolderIsRemembered)
+{
+    const auto product = juce::File::getSpecialLocation (juce::File::userMusicDirectory)
+                             .getChildFile ("Marvesk").getChildFile ("ORVO VELUNOR");
+    EXPECT_EQ (productFolder(), product);
+    EXPECT_EQ (presetsFolder(), product.getChildFile ("Presets"));
+    EXPECT_EQ (mapFolderFile(), product.getChildFile ("Map Folder.txt"));
+    EXPECT_EQ (processor.midiMap->getFile(), product.getChildFile ("MIDI Map.xml"));
+
+    // A processor starts on the folder the file names, trimmed.
+    testkit::TemporaryFolder sounds ("orvo-map-");
+    ASSERT_TRUE (product.createDirectory());
+    ASSERT_TRUE (mapFolderFile().replaceWithText ("  " + sounds.file.getFullPathName() + "\n"));
+    OrvoVelunorProcessor next;
+    EXPECT_EQ (next.map.getFolder(), sounds.file);
 }
 
 TEST_F (ProcessorTest, AcceptsOnlyMatchingMonoOrStereo)
