@@ -7,6 +7,7 @@
 // A scenario is one row of the table in main(): a name, the keys held, and a lambda that
 // sets parameters and sounds on a freshly prepared processor. Add rows to measure more.
 
+#include "TestKit.h"
 #include "processor/OrvoVelunorProcessor.h"
 
 #include <juce_events/juce_events.h>
@@ -20,6 +21,7 @@
 #include <vector>
 
 using namespace orvo::velunor;
+using testkit::PlayingHead;
 
 // The MAP's folder scan, a section of its own (MapBench.cpp); 0 when every file mapped.
 int runMapScanBench (int runs);
@@ -32,22 +34,6 @@ namespace
     constexpr double rate = 48000.0;
     constexpr int blockSize = 512;
     constexpr double warmUpSeconds = 3.0;
-
-    struct PlayingHead : juce::AudioPlayHead
-    {
-        double ppq = 0.0;
-        double bpm = 120.0;
-
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setBpm (bpm);
-            info.setPpqPosition (ppq);
-            info.setIsPlaying (true);
-            info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
-            return info;
-        }
-    };
 
     /** What a scenario's set-up may touch. */
     struct Rig
@@ -156,7 +142,7 @@ namespace
             const auto t1 = std::chrono::steady_clock::now();
             worst = std::max (worst, std::chrono::duration<double> (t1 - t0).count());
 
-            const int drops = processor->engine.activeGrains;
+            const int drops = processor->engine.display.activeGrains;
             result.fewestDrops = std::min (result.fewestDrops, drops);
             result.mostDrops = std::max (result.mostDrops, drops);
             dropSum += drops;

@@ -6,6 +6,7 @@
 // figures are the cost of decoding and analysis, not of the disk.
 //
 // Runs with the engine scenarios, or alone as: OrvoVelunorBench <seconds> map
+#include "TestKit.h"
 #include "engine/SoundMap.h"
 
 #include <algorithm>
@@ -25,38 +26,24 @@ constexpr double rate = 44100.0;
 constexpr double shortSeconds = 0.5;
 constexpr double longSeconds = 60.0;
 
+/** A decaying sine with a little noise, the right channel the left inverted. */
 bool writeWav (const juce::File& file, int frames, double hz, double decay)
 {
-    auto stream = file.createOutputStream();
-    if (stream == nullptr)
-        return false;
+    const auto seed = (std::uint32_t) (frames + (int) hz);
+    auto noise = [seed] (int i) {
+        auto x = (seed + (std::uint32_t) i) * 2654435761u;   // a cheap hash, the same for both channels
+        x ^= x >> 15;
+        return (float) (x & 0xffffff) / 16777216.0f;
+    };
 
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 2, 16, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release();
+    auto fill = [=] (int channel, int i) {
+        const double t = i / rate;
+        const auto v = (float) (0.6 * std::exp (-t * decay) * std::sin (2.0 * juce::MathConstants<double>::pi * hz * t)
+                                + 0.05 * (noise (i) - 0.5f));
+        return channel == 0 ? v : -v;
+    };
 
-    // Written in blocks so that a long file never sits in memory whole.
-    constexpr int block = 8192;
-    juce::AudioBuffer<float> audio (2, block);
-    juce::Random noise (frames + (int) hz);
-
-    for (int start = 0; start < frames; start += block)
-    {
-        const int n = std::min (block, frames - start);
-        for (int i = 0; i < n; ++i)
-        {
-            const double t = (start + i) / rate;
-            const auto v = (float) (0.6 * std::exp (-t * decay) * std::sin (2.0 * juce::MathConstants<double>::pi * hz * t)
-                                    + 0.05 * (noise.nextFloat() - 0.5f));
-            audio.setSample (0, i, v);
-            audio.setSample (1, i, -v);
-        }
-        if (! writer->writeFromAudioSampleBuffer (audio, 0, n))
-            return false;
-    }
-    return true;
+    return testkit::writeWav (file, rate, 2, frames, fill, 16).existsAsFile();
 }
 
 bool makeFolder (const juce::File& folder)

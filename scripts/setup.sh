@@ -12,6 +12,47 @@ mkdir -p "$CACHE"
 SUDO=""
 if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
 
+# The base URL of the first Debian archive in the machine's own apt sources (one-line
+# *.list files and deb822 *.sources files), so that the JUCE sources come from the one
+# mirror this machine is known to reach. An entry counts when one of its suites is a
+# Debian release (security archives and other vendors' repositories carry no JUCE).
+debian_mirror() {
+  local release='^(oldoldstable|oldstable|stable|testing|unstable|sid|experimental|buster|bullseye|bookworm|trixie|forky|duke)(-updates|-backports|-backports-sloppy|-proposed-updates)?$'
+  local f
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    case "$f" in
+      *.sources)
+        awk -v release="$release" '
+          function flush(    i, n, s, u, ok) {
+            if (enabled && types ~ /(^|[[:space:]])deb(-src)?([[:space:]]|$)/) {
+              n = split(suites, s, /[[:space:]]+/)
+              for (i = 1; i <= n; i++) if (s[i] ~ release) ok = 1
+              n = split(uris, u, /[[:space:]]+/)
+              for (i = 1; ok && i <= n; i++) if (u[i] != "" && u[i] !~ /^cdrom:/) print u[i]
+            }
+            types = uris = suites = field = ""; enabled = 1
+          }
+          BEGIN { enabled = 1 }
+          /^#/ { next }
+          /^[[:space:]]*$/ { flush(); next }
+          /^[[:space:]]/ { if (field == "uris") uris = uris " " $0; else if (field == "suites") suites = suites " " $0; next }
+          {
+            field = tolower(substr($0, 1, index($0, ":") - 1)); value = substr($0, index($0, ":") + 1)
+            if (field == "types") types = value
+            else if (field == "uris") uris = value
+            else if (field == "suites") suites = value
+            else if (field == "enabled") enabled = tolower(value) !~ /no/
+          }
+          END { flush() }' "$f" ;;
+      *)
+        awk -v release="$release" '
+          { sub(/#.*/, ""); gsub(/\[[^]]*\]/, " ") }
+          ($1 == "deb" || $1 == "deb-src") && $3 ~ release && $2 !~ /^cdrom:/ { print $2 }' "$f" ;;
+    esac
+  done
+}
+
 # ---- Debian packages ------------------------------------------------------
 PACKAGES=(
   g++ cmake make pkg-config ccache dpkg-dev ca-certificates
@@ -43,15 +84,21 @@ if [ "${#missing[@]}" -gt 0 ]; then
 fi
 
 # ---- JUCE 8.0.6 from Debian 13's source package ---------------------------
-# A private apt configuration that knows only trixie's deb-src line, so the
-# system's own sources are never touched.
+# A private apt configuration that knows only trixie's deb-src line on the machine's
+# own mirror, so the system's own sources are never touched.
 JUCE_VERSION="8.0.6+ds"
 JUCE_DIR="$CACHE/juce"
 if [ ! -f "$JUCE_DIR/.ready" ]; then
+  MIRROR="$(debian_mirror | head -n1)"
+  if [ -z "$MIRROR" ]; then
+    echo "setup: no Debian mirror in the apt sources (/etc/apt/sources.list, /etc/apt/sources.list.d/*.list" \
+         "or *.sources): add a deb line for a Debian release and run again" >&2
+    exit 1
+  fi
   APT_DIR="$CACHE/apt"
   rm -rf "$APT_DIR" "$JUCE_DIR"
   mkdir -p "$APT_DIR/lists/partial" "$JUCE_DIR"
-  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian trixie main" > "$APT_DIR/sources.list"
+  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] ${MIRROR%/} trixie main" > "$APT_DIR/sources.list"
   APT_OPTS=(-o "Dir::Etc::sourcelist=$APT_DIR/sources.list" -o "Dir::Etc::sourceparts=/dev/null"
             -o "Dir::State::Lists=$APT_DIR/lists" -o "APT::Sandbox::User=root")
   apt-get "${APT_OPTS[@]}" update -qq

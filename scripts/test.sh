@@ -3,6 +3,6 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 jobs="$(nproc)"
-cmake --build "$build" --target OrvoVelunorTests -j "$jobs"
+cmake --build "$build" --target OrvoVelunorTests OrvoVelunorVst3Tests -j "$jobs"
 cd "$build"
 xvfb-run -a ctest --output-on-failure -j "$jobs" --timeout 300 "$@"

@@ -1,5 +1,6 @@
 // The audio path of one host block: slices, transport, the snapshot, input cleaning,
 // and what happens when the host hands over broken audio, MIDI or positions.
+#include "TestAccess.h"
 #include "TestKit.h"
 #include "processor/OrvoVelunorProcessor.h"
 
@@ -19,6 +20,8 @@ namespace
     struct AudioPathTest : ::testing::Test
     {
         std::unique_ptr<OrvoVelunorProcessor> processor = std::make_unique<OrvoVelunorProcessor>();
+        TestAccess::ProcessorView inside = TestAccess::of (*processor);
+        TestAccess::EngineView engineInside = TestAccess::of (processor->engine);
         juce::AudioBuffer<float> audio;
         juce::MidiBuffer midi;
 
@@ -61,7 +64,7 @@ TEST_F (AudioPathTest, NotesActAtTheStartOfTheirSlice)
         midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), c.position);
         run (150);
 
-        const auto& v = processor->engine.voices[0];
+        const auto& v = engineInside.voices[0];
         if (c.sliceStart < 0)
         {
             EXPECT_EQ (v.stage, 0) << "note at " << c.position;
@@ -83,11 +86,11 @@ TEST_F (AudioPathTest, FilteringKeepsTheHostsMidiStorage)
         midi.addEvent (juce::MidiMessage::noteOn (1 + i % 4, 60, (juce::uint8) 90), i);
 
     const auto* hostStorage = midi.data.begin();
-    const auto* ownStorage = processor->filteredMidi.data.begin();
+    const auto* ownStorage = inside.filteredMidi.data.begin();
     run (64);
 
     EXPECT_EQ (midi.data.begin(), hostStorage);
-    EXPECT_EQ (processor->filteredMidi.data.begin(), ownStorage);
+    EXPECT_EQ (inside.filteredMidi.data.begin(), ownStorage);
     EXPECT_EQ (midi.getNumEvents(), 10);
     for (const auto m : midi)
         EXPECT_EQ (m.getMessage().getChannel(), 3);
@@ -133,8 +136,8 @@ TEST_F (AudioPathTest, BrokenInputAndValuesLeaveEveryOutputSampleFinite)
         const auto v = processor->heardValues[k].load();
         EXPECT_TRUE (std::isfinite (v) && v >= specs[(size_t) k].min && v <= specs[(size_t) k].max) << specs[(size_t) k].id;
     }
-    EXPECT_TRUE (std::isfinite (processor->lfoClock));
-    for (const auto s : processor->engine.liveL)
+    EXPECT_TRUE (std::isfinite (inside.lfoClock));
+    for (const auto s : engineInside.liveL)
         ASSERT_TRUE (std::isfinite (s));
 
     processor->setPlayHead (nullptr);
@@ -163,9 +166,9 @@ TEST_F (AudioPathTest, AbsurdSongPositionsCountAsNone)
         head.info = juce::AudioPlayHead::PositionInfo();
         head.info->setPpqPosition (c.ppq);
         head.info->setIsPlaying (true);
-        processor->lfoClock = 123.0;
+        inside.lfoClock = 123.0;
         run (0);
-        EXPECT_EQ (processor->lfoClock, c.clock) << c.ppq;
+        EXPECT_EQ (inside.lfoClock, c.clock) << c.ppq;
     }
 
     processor->setPlayHead (nullptr);
@@ -195,15 +198,15 @@ TEST_F (AudioPathTest, BrokenTempoFallsBackTo120)
         head.info->setPpqPosition (0.0);
         head.info->setIsPlaying (true);
         run (480);
-        EXPECT_NEAR (processor->lfoClock, 480.0 * c.used / 60.0 / 48000.0, 1.0e-12) << c.bpm;
+        EXPECT_NEAR (inside.lfoClock, 480.0 * c.used / 60.0 / 48000.0, 1.0e-12) << c.bpm;
         EXPECT_TRUE (outputFinite());
     }
 
     // A stopped host leaves the clock where it is.
     head.info->setIsPlaying (false);
-    processor->lfoClock = 2.5;
+    inside.lfoClock = 2.5;
     run (480);
-    EXPECT_EQ (processor->lfoClock, 2.5);
+    EXPECT_EQ (inside.lfoClock, 2.5);
 
     processor->setPlayHead (nullptr);
 }
@@ -220,13 +223,13 @@ TEST_F (AudioPathTest, ABlockBeforePrepareIsSilentAndSafe)
     processor->processBlock (audio, midi);
 
     EXPECT_TRUE (outputFinite());
-    EXPECT_EQ (processor->engine.voices[0].note, 60);
-    EXPECT_TRUE (std::isfinite (processor->lfoClock));
+    EXPECT_EQ (engineInside.voices[0].note, 60);
+    EXPECT_TRUE (std::isfinite (inside.lfoClock));
 
     for (const double rate : { 0.0, -44100.0, std::numeric_limits<double>::quiet_NaN() })
     {
         processor->prepareToPlay (rate, 0);
-        EXPECT_EQ (processor->engine.sampleRate, 48000.0) << rate;
+        EXPECT_EQ (processor->engine.getSampleRate(), 48000.0) << rate;
         run (128);
         EXPECT_TRUE (outputFinite());
     }
@@ -259,25 +262,25 @@ TEST_F (AudioPathTest, PrepareBringsTheWorkingValuesToTheKnobs)
     processor->rawValues[pid::size]->store (notANumber);
     prepare();
 
-    EXPECT_NEAR (processor->blockValues[pid::pitch], 7.0f, 1.0e-4f);
-    EXPECT_EQ (processor->heardValues[pid::pitch].load(), processor->blockValues[pid::pitch]);
-    EXPECT_EQ (processor->blockValues[pid::size], 140.0f);
+    EXPECT_NEAR (inside.blockValues[pid::pitch], 7.0f, 1.0e-4f);
+    EXPECT_EQ (processor->heardValues[pid::pitch].load(), inside.blockValues[pid::pitch]);
+    EXPECT_EQ (inside.blockValues[pid::size], 140.0f);
     EXPECT_EQ (processor->getLatencySamples(), 0);
 }
 
 TEST_F (AudioPathTest, MovingPositionRestartsTheScanButNotOnTheFirstBlock)
 {
     prepare();
-    processor->engine.scanOffset = 0.25;
+    engineInside.scanOffset = 0.25;
     run (0);
-    EXPECT_EQ (processor->engine.scanOffset, 0.25);
+    EXPECT_EQ (engineInside.scanOffset, 0.25);
 
     run (0);
-    EXPECT_EQ (processor->engine.scanOffset, 0.25);
+    EXPECT_EQ (engineInside.scanOffset, 0.25);
 
     processor->rawValues[pid::position]->store (0.35002f);
     run (0);
-    EXPECT_EQ (processor->engine.scanOffset, 0.0);
+    EXPECT_EQ (engineInside.scanOffset, 0.0);
 }
 
 TEST_F (AudioPathTest, InputHeardLatchesOnceTheInputCarriesSound)

@@ -44,10 +44,10 @@ TEST_F (DisplayTest, SourceSecondsVoicesAndDropsAfterABlock)
     EXPECT_EQ (d.slotHasSound, (std::array<bool, 5> { false, true, false, false, false }));
     EXPECT_FLOAT_EQ (d.sizeFraction, (float) (100.0 * 48.0 / 96000.0));
 
-    ASSERT_GT (engine.activeGrains, 0);
-    EXPECT_EQ (d.activeGrains, engine.activeGrains);
-    EXPECT_EQ (d.grainCount, std::min (engine.activeGrains, 64));
-    EXPECT_EQ (d.grainsSpawned, engine.grainsSpawned);
+    ASSERT_GT (inside.activeGrains, 0);
+    EXPECT_EQ (d.activeGrains, inside.activeGrains);
+    EXPECT_EQ (d.grainCount, std::min (inside.activeGrains, 64));
+    EXPECT_EQ (d.grainsSpawned, inside.grainsSpawned);
     for (int i = 0; i < d.grainCount; ++i)
     {
         EXPECT_EQ (d.grains[(size_t) i].thread, 1);
@@ -116,7 +116,7 @@ TEST_F (DisplayTest, LoudnessFollowsShapeGainsAndLevel)
     EXPECT_TRUE (d.grains[0].reverse);
 
     // The key's level scales it; at 3/4 of its length SOFT stands at one half.
-    engine.voices[0].level = 0.5f;
+    inside.voices[0].level = 0.5f;
     renderSlice (32);
     d = shown();
     ASSERT_EQ (d.grainCount, 1);
@@ -130,10 +130,10 @@ TEST_F (DisplayTest, LiveDropsCountBackFromTheWriteHead)
     for (int i = 0; i < 100; ++i)
         renderSlice (64, 0.2f, 0.2f);
 
-    const double ring = engine.liveLength;
+    const double ring = inside.liveLength;
     auto positionOf = [&] (double behind, double increment)
     {
-        auto& g = placeDrop (0, 0, engine.liveWrite - behind, increment, 1000000);
+        auto& g = placeDrop (0, 0, inside.liveWrite - behind, increment, 1000000);
         g.live = true;
         renderSlice (64, 0.2f, 0.2f);
         const float first = shown().grains[0].position;
@@ -141,7 +141,7 @@ TEST_F (DisplayTest, LiveDropsCountBackFromTheWriteHead)
             renderSlice (64, 0.2f, 0.2f);
         const float later = shown().grains[0].position;
         g.active = false;
-        --engine.activeGrains;
+        --inside.activeGrains;
         return std::make_pair (first, later);
     };
 
@@ -159,7 +159,7 @@ TEST_F (DisplayTest, LiveDropsCountBackFromTheWriteHead)
     EXPECT_EQ (d.liveSource, 1);
     EXPECT_TRUE (d.hasSource);
     EXPECT_DOUBLE_EQ (d.sourceSeconds, 8.0);
-    EXPECT_FLOAT_EQ (d.liveFill, (float) engine.liveWrite / (float) engine.liveLength);
+    EXPECT_FLOAT_EQ (d.liveFill, (float) inside.liveWrite / (float) inside.liveLength);
     EXPECT_GT (*std::max_element (d.liveOverview.begin(), d.liveOverview.end()), 0.19f);
 }
 
@@ -178,7 +178,7 @@ TEST_F (DisplayTest, ToneAndPlayPosition)
     EXPECT_NEAR (shown().toneDisplay, 0.5f, 1.0e-6f);
 
     values[pid::position] = 0.75f;
-    engine.scanOffset = 0.5;
+    inside.scanOffset = 0.5;
     values[pid::spray] = 0.3f;
     renderSlice (16);
     EXPECT_NEAR (shown().playPosition, 0.25f, 1.0e-6f);
@@ -222,6 +222,6 @@ TEST_F (DisplayTest, ABusyLockSkipsOnePublicationOnly)
     }
 
     renderSlice (64, 0.1f, 0.1f);
-    EXPECT_FLOAT_EQ (shown().liveFill, (float) engine.liveWrite / (float) engine.liveLength);
+    EXPECT_FLOAT_EQ (shown().liveFill, (float) inside.liveWrite / (float) inside.liveLength);
     EXPECT_GT (shown().liveFill, before);
 }

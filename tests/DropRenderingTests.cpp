@@ -5,6 +5,8 @@
 
 using namespace enginetest;
 
+using DropRenderingTest = EngineFixture;
+
 namespace
 {
     float softAt (int age, int length)
@@ -13,7 +15,7 @@ namespace
     }
 }
 
-TEST_F (EngineFixture, DropFollowsItsShapeOverAnInterpolatedStretch)
+TEST_F (DropRenderingTest, DropFollowsItsShapeOverAnInterpolatedStretch)
 {
     noBirths();
     // A ramp reads back exactly between its samples, whatever the interpolation's
@@ -30,23 +32,23 @@ TEST_F (EngineFixture, DropFollowsItsShapeOverAnInterpolatedStretch)
             const int age = slice * 64 + j;
             const float read = (float) (100.25 + 0.5 * age);
             const float e = age < 240 ? softAt (age, 240) : 0.0f;
-            ASSERT_NEAR (engine.dropsL[(size_t) j], 0.001f * read * e, 2e-6f) << age;
-            ASSERT_NEAR (engine.dropsR[(size_t) j], -0.002f * read * 0.5f * e, 2e-6f) << age;
+            ASSERT_NEAR (inside.dropsL[(size_t) j], 0.001f * read * e, 2e-6f) << age;
+            ASSERT_NEAR (inside.dropsR[(size_t) j], -0.002f * read * 0.5f * e, 2e-6f) << age;
         }
 
         if (slice == 1)
         {
             // Age 120 of 240 is the top of SOFT: exactly the interpolated value.
-            EXPECT_FLOAT_EQ (engine.dropsL[56], 0.001f * 160.25f);
+            EXPECT_FLOAT_EQ (inside.dropsL[56], 0.001f * 160.25f);
         }
     }
 
     // 240 samples played: the fourth slice found it finished.
-    EXPECT_FALSE (engine.grains[5].active);
-    EXPECT_EQ (engine.activeGrains, 0);
+    EXPECT_FALSE (inside.grains[5].active);
+    EXPECT_EQ (inside.activeGrains, 0);
 }
 
-TEST_F (EngineFixture, InterpolationIsTheCatmullRomCurveInSinglePrecision)
+TEST_F (DropRenderingTest, InterpolationIsTheCatmullRomCurveInSinglePrecision)
 {
     noBirths();
     juce::Random random (11);
@@ -61,15 +63,6 @@ TEST_F (EngineFixture, InterpolationIsTheCatmullRomCurveInSinglePrecision)
     g.gainL = 0.7f;
     g.gainR = 0.3f;
 
-    auto curve = [] (float ym1, float y0, float y1, float y2, float f) {
-        const float c = 0.5f * (y1 - ym1);
-        const float v = y0 - y1;
-        const float w = c + v;
-        const float a = w + v + 0.5f * (y2 - y0);
-        const float b = w + a;
-        return ((a * f - b) * f + c) * f + y0;
-    };
-
     double position = 480.3;
     for (int slice = 0; slice < 3; ++slice)
     {
@@ -82,16 +75,16 @@ TEST_F (EngineFixture, InterpolationIsTheCatmullRomCurveInSinglePrecision)
             auto at = [&] (int c, int i) { return sound->buffer.getSample (c, ((i % 500) + 500) % 500); };
             for (int c = 0; c < 2; ++c)
             {
-                const float expected = curve (at (c, k - 1), at (c, k), at (c, k + 1), at (c, k + 2), f)
+                const float expected = catmullRom (at (c, k - 1), at (c, k), at (c, k + 1), at (c, k + 2), f)
                                        * (c == 0 ? 0.7f : 0.3f) * 1.0f;
-                ASSERT_EQ ((c == 0 ? engine.dropsL : engine.dropsR)[(size_t) j], expected) << slice << " " << j;
+                ASSERT_EQ ((c == 0 ? inside.dropsL : inside.dropsR)[(size_t) j], expected) << slice << " " << j;
             }
             position += 0.37;
         }
     }
 }
 
-TEST_F (EngineFixture, DropBornInsideASubBlockStartsThere)
+TEST_F (DropRenderingTest, DropBornInsideASubBlockStartsThere)
 {
     noBirths();
     setSlot (0, makeConstant (1000, 0.5f, 0.5f));
@@ -100,14 +93,14 @@ TEST_F (EngineFixture, DropBornInsideASubBlockStartsThere)
 
     renderSlice (64);
     for (int j = 0; j <= 10; ++j)
-        EXPECT_EQ (engine.dropsL[(size_t) j], 0.0f) << j;     // SOFT is 0 at age 0 too
-    EXPECT_GT (engine.dropsL[11], 0.0f);
+        EXPECT_EQ (inside.dropsL[(size_t) j], 0.0f) << j;     // SOFT is 0 at age 0 too
+    EXPECT_GT (inside.dropsL[11], 0.0f);
     EXPECT_EQ (g.age, 54);
     EXPECT_EQ (g.offset, 0);
     EXPECT_DOUBLE_EQ (g.position, 64.0);
 }
 
-TEST_F (EngineFixture, ReadingWrapsAroundTheEndOfTheSound)
+TEST_F (DropRenderingTest, ReadingWrapsAroundTheEndOfTheSound)
 {
     noBirths();
     // Ten whole periods: read across the seam the sound continues smoothly.
@@ -122,7 +115,7 @@ TEST_F (EngineFixture, ReadingWrapsAroundTheEndOfTheSound)
     {
         const double pos = std::fmod (length - 50.0 + 4.0 * j, (double) length);
         const auto expected = (float) std::sin (2.0 * juce::MathConstants<double>::pi * pos / 480.0);
-        ASSERT_NEAR (engine.dropsL[(size_t) j], expected, 1e-4f) << j;
+        ASSERT_NEAR (inside.dropsL[(size_t) j], expected, 1e-4f) << j;
     }
 
     // Reading backwards past the start continues at the end.
@@ -134,28 +127,28 @@ TEST_F (EngineFixture, ReadingWrapsAroundTheEndOfTheSound)
     {
         const double pos = std::fmod (20.0 - j + length, (double) length);
         const auto expected = (float) std::sin (2.0 * juce::MathConstants<double>::pi * pos / 480.0);
-        ASSERT_NEAR (engine.dropsL[(size_t) j], expected, 1e-4f) << j;
+        ASSERT_NEAR (inside.dropsL[(size_t) j], expected, 1e-4f) << j;
     }
 }
 
-TEST_F (EngineFixture, EmptiedSlotEndsItsDrops)
+TEST_F (DropRenderingTest, EmptiedSlotEndsItsDrops)
 {
     noBirths();
     setSlot (2, makeConstant (1000, 0.5f, 0.5f));
     placeDrop (0, 2, 0.0, 1.0, 100000);
     placeDrop (1, 2, 0.0, 1.0, 100000).live = true;
     renderSlice (64);
-    ASSERT_EQ (engine.activeGrains, 2);
+    ASSERT_EQ (inside.activeGrains, 2);
 
     setSlot (2, nullptr);
     renderSlice (64);
-    EXPECT_FALSE (engine.grains[0].active);
-    EXPECT_TRUE (engine.grains[1].active);
-    EXPECT_EQ (engine.activeGrains, 1);
+    EXPECT_FALSE (inside.grains[0].active);
+    EXPECT_TRUE (inside.grains[1].active);
+    EXPECT_EQ (inside.activeGrains, 1);
 }
 
 //==============================================================================
-TEST_F (EngineFixture, KeyAnOctaveUpDoublesTheFrequency)
+TEST_F (DropRenderingTest, KeyAnOctaveUpDoublesTheFrequency)
 {
     setSlot (0, makeSine (2 * 48000, 1000.0));
     values[pid::size] = 2000.0f;
@@ -172,7 +165,7 @@ TEST_F (EngineFixture, KeyAnOctaveUpDoublesTheFrequency)
         const auto slice = renderSlice (64);
         out.insert (out.end(), slice.getReadPointer (0), slice.getReadPointer (0) + 64);
     }
-    ASSERT_EQ (engine.grainsSpawned, 1u);
+    ASSERT_EQ (inside.grainsSpawned, 1u);
 
     int crossings = 0;
     for (size_t i = 12000; i < 36000; ++i)
@@ -182,7 +175,7 @@ TEST_F (EngineFixture, KeyAnOctaveUpDoublesTheFrequency)
     EXPECT_NEAR (crossings, 2000, 2);
 }
 
-TEST_F (EngineFixture, MonoSoundAtCentrePanIsEqualOnBothSides)
+TEST_F (DropRenderingTest, MonoSoundAtCentrePanIsEqualOnBothSides)
 {
     values[pid::keysOn] = 0.0f;
     values[pid::pan] = 0.0f;
@@ -202,7 +195,7 @@ TEST_F (EngineFixture, MonoSoundAtCentrePanIsEqualOnBothSides)
     EXPECT_GT (loudest, 0.05f);
 }
 
-TEST_F (EngineFixture, PanSpreadsByTheConstantPowerLaw)
+TEST_F (DropRenderingTest, PanSpreadsByTheConstantPowerLaw)
 {
     values[pid::keysOn] = 0.0f;
     values[pid::pan] = 1.0f;
@@ -227,7 +220,7 @@ TEST_F (EngineFixture, PanSpreadsByTheConstantPowerLaw)
 }
 
 //==============================================================================
-TEST_F (EngineFixture, WrappedReadsAreExactThroughManyTurnsEitherWay)
+TEST_F (DropRenderingTest, WrappedReadsAreExactThroughManyTurnsEitherWay)
 {
     noBirths();
     // The shortest sound that plays, read with fractional steps through dozens of its
@@ -237,15 +230,6 @@ TEST_F (EngineFixture, WrappedReadsAreExactThroughManyTurnsEitherWay)
     juce::Random random (5);
     const int size = GrainEngine::minSoundSamples;
     const auto sound = makeSound (size, 2, [&] (int, int) { return random.nextFloat() * 2.0f - 1.0f; });
-
-    auto curve = [] (float ym1, float y0, float y1, float y2, float f) {
-        const float c = 0.5f * (y1 - ym1);
-        const float v = y0 - y1;
-        const float w = c + v;
-        const float a = w + v + 0.5f * (y2 - y0);
-        const float b = w + a;
-        return ((a * f - b) * f + c) * f + y0;
-    };
 
     struct Case
     {
@@ -285,9 +269,9 @@ TEST_F (EngineFixture, WrappedReadsAreExactThroughManyTurnsEitherWay)
                 auto at = [&] (int ch, int i) { return sound->buffer.getSample (ch, ((i % size) + size) % size); };
                 for (int ch = 0; ch < 2; ++ch)
                 {
-                    const float expected = curve (at (ch, k - 1), at (ch, k), at (ch, k + 1), at (ch, k + 2), f)
+                    const float expected = catmullRom (at (ch, k - 1), at (ch, k), at (ch, k + 1), at (ch, k + 2), f)
                                            * (ch == 0 ? 0.7f : 0.3f);
-                    ASSERT_EQ ((ch == 0 ? engine.dropsL : engine.dropsR)[(size_t) j], expected)
+                    ASSERT_EQ ((ch == 0 ? inside.dropsL : inside.dropsR)[(size_t) j], expected)
                         << "slice " << slice << " sample " << j << " position " << position;
                 }
                 position += c.increment;

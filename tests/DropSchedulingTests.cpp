@@ -11,6 +11,8 @@
 
 using namespace enginetest;
 
+using DropSchedulingTest = EngineFixture;
+
 namespace
 {
     std::vector<int> samplesOf (const std::vector<Birth>& births)
@@ -35,7 +37,7 @@ namespace
 }
 
 //==============================================================================
-TEST (DropRandomness, StepHashUsesTheStreamSalts)
+TEST_F (DropSchedulingTest, StepHashUsesTheStreamSalts)
 {
     auto finish = [] (std::uint64_t x) {
         x ^= x >> 31;
@@ -62,7 +64,7 @@ TEST (DropRandomness, StepHashUsesTheStreamSalts)
     EXPECT_NEAR (below / 4000.0, 0.7, 0.03);
 }
 
-TEST_F (EngineFixture, DrawsFollowTheDrand48SequenceInTheirOrder)
+TEST_F (DropSchedulingTest, DrawsFollowTheDrand48SequenceInTheirOrder)
 {
     // LIVE and no SCATTER: each birth of the free stream draws interval, SPRAY,
     // direction and pan, in that order.
@@ -101,7 +103,7 @@ TEST_F (EngineFixture, DrawsFollowTheDrand48SequenceInTheirOrder)
 }
 
 //==============================================================================
-TEST_F (EngineFixture, GridStreamsBurstOnTheirSteps)
+TEST_F (DropSchedulingTest, GridStreamsBurstOnTheirSteps)
 {
     struct Case
     {
@@ -126,7 +128,7 @@ TEST_F (EngineFixture, GridStreamsBurstOnTheirSteps)
     {
         SCOPED_TRACE (c.name);
         engine.reset();
-        engine.clock = 0.0;
+        inside.clock = 0.0;
         values[pid::keysOn] = 0.0f;
         values[pid::size] = 5.0f;
         values[pid::grid] = (float) c.grid;
@@ -139,7 +141,7 @@ TEST_F (EngineFixture, GridStreamsBurstOnTheirSteps)
         const double stepBeats = c.grid == 3 ? 0.25 : c.grid == 6 ? 1.0 : 1.0 / 3.0;
         const double stepLength = stepBeats * 60.0 / c.bpm * 48000.0;
         const auto births = watchBirths ((int) (numSteps * stepLength) - 1);
-        EXPECT_DOUBLE_EQ (engine.dropRate, c.dropRate);
+        EXPECT_DOUBLE_EQ (inside.dropRate, c.dropRate);
 
         // The first drop of a step falls on its first sample; the others follow the
         // step's interval counted from one sample before it.
@@ -167,7 +169,7 @@ TEST_F (EngineFixture, GridStreamsBurstOnTheirSteps)
     }
 }
 
-TEST_F (EngineFixture, FreeStreamStartsAtOnceThenKeepsItsMeanInterval)
+TEST_F (DropSchedulingTest, FreeStreamStartsAtOnceThenKeepsItsMeanInterval)
 {
     values[pid::keysOn] = 0.0f;
     values[pid::chaos] = 0.0f;
@@ -185,10 +187,10 @@ TEST_F (EngineFixture, FreeStreamStartsAtOnceThenKeepsItsMeanInterval)
 
     EXPECT_EQ (samplesOf (births), expected);
     EXPECT_EQ (births[1].sample, 3428);
-    EXPECT_DOUBLE_EQ (engine.dropRate, 14.0);
+    EXPECT_DOUBLE_EQ (inside.dropRate, 14.0);
 }
 
-TEST_F (EngineFixture, StoppedPluginHostSilencesTheSampleFreeStreamButNotLive)
+TEST_F (DropSchedulingTest, StoppedPluginHostSilencesTheSampleFreeStreamButNotLive)
 {
     values[pid::keysOn] = 0.0f;
     setSlot (0, makeSine (48000, 220.0));
@@ -196,14 +198,14 @@ TEST_F (EngineFixture, StoppedPluginHostSilencesTheSampleFreeStreamButNotLive)
     context.playing = false;
 
     EXPECT_TRUE (watchBirths (4800).empty());
-    EXPECT_EQ (engine.freeGate, 0.0f);
+    EXPECT_EQ (inside.freeGate, 0.0f);
 
     values[pid::source] = 1.0f;
     EXPECT_FALSE (watchBirths (4800).empty());
 }
 
 //==============================================================================
-TEST_F (EngineFixture, KeyStreamsCarryNoteVelocityAndPlace)
+TEST_F (DropSchedulingTest, KeyStreamsCarryNoteVelocityAndPlace)
 {
     setSlot (0, makeSine (48000, 220.0));
     values[pid::pan] = 0.0f;
@@ -237,7 +239,7 @@ TEST_F (EngineFixture, KeyStreamsCarryNoteVelocityAndPlace)
     EXPECT_NEAR (births.front().grain.position, 0.85 * 48000.0 + 1.0, 1e-2);
 }
 
-TEST_F (EngineFixture, KeyStruckInsideAGridStepWaitsForTheNextStep)
+TEST_F (DropSchedulingTest, KeyStruckInsideAGridStepWaitsForTheNextStep)
 {
     setSlot (0, makeSine (48000, 220.0));
     values[pid::grid] = 3.0f;     // 1/16 at 120 BPM: 6000 samples a step
@@ -249,7 +251,7 @@ TEST_F (EngineFixture, KeyStruckInsideAGridStepWaitsForTheNextStep)
     EXPECT_EQ (samplesOf (births), (std::vector<int> { 6000, 8999 }));
 }
 
-TEST_F (EngineFixture, ReleasedKeyTakesItsDropsWhenItsEnvelopeEnds)
+TEST_F (DropSchedulingTest, ReleasedKeyTakesItsDropsWhenItsEnvelopeEnds)
 {
     setSlot (0, makeSine (48000, 220.0));
     values[pid::keysRelease] = 10.0f;     // 480 samples
@@ -259,24 +261,24 @@ TEST_F (EngineFixture, ReleasedKeyTakesItsDropsWhenItsEnvelopeEnds)
     engine.handleKeyMessage (noteOn, 3);
     for (int i = 0; i < 40; ++i)
         renderSlice (64);
-    ASSERT_GT (engine.activeGrains, 0);
+    ASSERT_GT (inside.activeGrains, 0);
 
     engine.handleKeyMessage (noteOff, 3);
     int slices = 0;
-    while (engine.voices[0].stage != 0 && slices < 100)
+    while (inside.voices[0].stage != 0 && slices < 100)
     {
-        ASSERT_GT (engine.activeGrains, 0);
+        ASSERT_GT (inside.activeGrains, 0);
         renderSlice (64);
         ++slices;
     }
 
     // The slice in which the level reached zero ended the unfinished drops with it.
     EXPECT_EQ (slices, 8);
-    EXPECT_EQ (engine.activeGrains, 0);
+    EXPECT_EQ (inside.activeGrains, 0);
 }
 
 //==============================================================================
-TEST_F (EngineFixture, ScatterLandsOnItsSteps)
+TEST_F (DropSchedulingTest, ScatterLandsOnItsSteps)
 {
     struct Case
     {
@@ -325,7 +327,7 @@ TEST_F (EngineFixture, ScatterLandsOnItsSteps)
     EXPECT_NE (free.front().grain.pitch, std::round (free.front().grain.pitch));
 }
 
-TEST_F (EngineFixture, ThreadChoiceFollowsThreadAndWeave)
+TEST_F (DropSchedulingTest, ThreadChoiceFollowsThreadAndWeave)
 {
     struct Case
     {
@@ -376,7 +378,7 @@ TEST_F (EngineFixture, ThreadChoiceFollowsThreadAndWeave)
 }
 
 //==============================================================================
-TEST_F (EngineFixture, LiveDropsReadOnlyTheWrittenPast)
+TEST_F (DropSchedulingTest, LiveDropsReadOnlyTheWrittenPast)
 {
     values[pid::source] = 1.0f;
     values[pid::keysOn] = 0.0f;
@@ -406,23 +408,23 @@ TEST_F (EngineFixture, LiveDropsReadOnlyTheWrittenPast)
     juce::AudioBuffer<float> one (2, 1);
     for (int s = 0; s < 150000; ++s)
     {
-        const auto spawned = engine.grainsSpawned;
+        const auto spawned = inside.grainsSpawned;
         one.setSample (0, 0, 0.1f);
         one.setSample (1, 0, -0.1f);
         engine.render (values.data(), one, context);
         // Until the ring holds more than the longest drop and its margins, the oldest
         // drops may reach into the unwritten ring (which reads silence).
-        if (engine.grainsSpawned == spawned || s < 60000)
+        if (inside.grainsSpawned == spawned || s < 60000)
             continue;
 
         for (int i = 0; i < GrainEngine::numGrains; ++i)
         {
-            const auto& g = engine.grains[(size_t) i];
+            const auto& g = inside.grains[(size_t) i];
             if (! g.active || g.age != 1)
                 continue;
 
-            const double head = engine.liveWrite;                // already past this sample's input
-            const double oldest = head - (double) engine.liveWritten;
+            const double head = inside.liveWrite;                // already past this sample's input
+            const double oldest = head - (double) inside.liveWritten;
             const double start = g.position - g.increment;
             const double end = start + g.increment * g.length;   // where the last read lands
             const double low = std::min (start, end);
@@ -435,7 +437,7 @@ TEST_F (EngineFixture, LiveDropsReadOnlyTheWrittenPast)
             {
                 ASSERT_LE (high, head - 64.0 + 1e-6) << "drop " << i << " at sample " << s;
             }
-            checked.push_back ({ { s, i, g }, engine.liveWritten });
+            checked.push_back ({ { s, i, g }, inside.liveWritten });
         }
     }
 
@@ -443,7 +445,7 @@ TEST_F (EngineFixture, LiveDropsReadOnlyTheWrittenPast)
 }
 
 //==============================================================================
-TEST (DropCounts, PluginFollowsTheHostsPlayHead)
+TEST_F (DropSchedulingTest, PluginFollowsTheHostsPlayHead)
 {
     struct Case
     {
@@ -490,13 +492,13 @@ TEST (DropCounts, PluginFollowsTheHostsPlayHead)
             for (int step = 0; step < 8; ++step)
                 expected += GrainEngine::stepHash (step, -1) < 0.7 ? 0 : 2;
         }
-        EXPECT_EQ (processor->engine.grainsSpawned, (std::uint64_t) expected);
+        EXPECT_EQ (TestAccess::of (processor->engine).grainsSpawned, (std::uint64_t) expected);
         processor->setPlayHead (nullptr);
     }
 }
 
 //==============================================================================
-TEST_F (EngineFixture, FreeLiveStreamIsExactToTheBit)
+TEST_F (DropSchedulingTest, FreeLiveStreamIsExactToTheBit)
 {
     // A LIVE free stream with a partial CHAOS: when each drop comes and where it starts
     // in the ring are worked out here from the drand48 draws alone, and must match to
@@ -544,14 +546,14 @@ TEST_F (EngineFixture, FreeLiveStreamIsExactToTheBit)
 
         // The ring holds s + 1 samples at this birth, and the head stands just past them.
         const auto& g = births[b].grain;
-        const double written = (double) std::min (s + 1, engine.liveLength);
+        const double written = (double) std::min (s + 1, inside.liveLength);
         const double room = std::max (written - 64.0 - 2400.0 - 256.0, 0.0);
-        const double start = (double) ((s + 1) % engine.liveLength) - ((1.0 - g.startPosition) * room + 64.0);
+        const double start = (double) ((s + 1) % inside.liveLength) - ((1.0 - g.startPosition) * room + 64.0);
         EXPECT_EQ (g.position, start + 1.0) << b;    // one sample played
         ++b;
     }
 
     EXPECT_EQ (b, births.size());
     EXPECT_GT (b, 15u);
-    EXPECT_EQ (engine.freeStream.timer, timer);
+    EXPECT_EQ (inside.freeStream.timer, timer);
 }

@@ -8,7 +8,7 @@
 #include "editor/OrvoVelunorEditor.h"
 #include "editor/Settings.h"
 #include "views/RandomRoll.h"
-#include "views/StepNames.h"
+#include "processor/StepNames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
-// COLOR, ECHO and SPACE, driven stage by stage over the engine's scratch buffers the way
-// the mixer runs them.
+// COLOR, ECHO and SPACE, driven over the engine's drop sum by the engine's own effect
+// chain, as a render call runs it after the drops.
+#include "TestAccess.h"
 #include "engine/GrainEngine.h"
 #include "params/ParamTable.h"
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 using orvo::velunor::GrainEngine;
+using orvo::velunor::TestAccess;
 namespace pid = orvo::velunor::pid;
 
 namespace
@@ -55,9 +57,9 @@ namespace
         return -1;
     }
 
-    struct EffectsFixture : ::testing::Test
+    struct EffectsTest : ::testing::Test
     {
-        EffectsFixture()
+        EffectsTest()
         {
             engine.prepare (rate, 512);
             values[(size_t) pid::colorOn] = 0.0f;
@@ -67,37 +69,18 @@ namespace
 
         float& value (int index) { return values[(size_t) index]; }
 
-        /** COLOR and the effect path over one sub-block, as the mixer runs them; the
-            drops after the wet sum was added land in `out`. */
+        /** COLOR and the effect path over one sub-block; the drops after the wet sum
+            was added land in `out`. */
         void processBlock (const Stereo& in, Stereo& out, size_t start, int n)
         {
-            std::copy_n (in.l.begin() + (std::ptrdiff_t) start, n, engine.dropsL.begin());
-            std::copy_n (in.r.begin() + (std::ptrdiff_t) start, n, engine.dropsR.begin());
+            std::copy_n (in.l.begin() + (std::ptrdiff_t) start, n, inside.dropsL.begin());
+            std::copy_n (in.r.begin() + (std::ptrdiff_t) start, n, inside.dropsR.begin());
 
-            const float* v = values.data();
-            engine.runColor (v, n);
-            engine.switchEcho (v);
-            engine.switchSpace (v);
+            inside.schedule.bpm = tempo;
+            TestAccess::runEffectStages (engine, values.data(), n);
 
-            const bool echoOn = value (pid::echoOn) >= 0.5f;
-            const bool spaceOn = value (pid::spaceOn) >= 0.5f;
-            if (echoOn || spaceOn)
-            {
-                std::fill_n (engine.wetL.begin(), n, 0.0f);
-                std::fill_n (engine.wetR.begin(), n, 0.0f);
-                if (echoOn)
-                    engine.runEcho (v, tempo, n);
-                if (spaceOn)
-                    engine.runSpace (v, n);
-                for (int j = 0; j < n; ++j)
-                {
-                    engine.dropsL[(size_t) j] += engine.wetL[(size_t) j];
-                    engine.dropsR[(size_t) j] += engine.wetR[(size_t) j];
-                }
-            }
-
-            std::copy_n (engine.dropsL.begin(), n, out.l.begin() + (std::ptrdiff_t) start);
-            std::copy_n (engine.dropsR.begin(), n, out.r.begin() + (std::ptrdiff_t) start);
+            std::copy_n (inside.dropsL.begin(), n, out.l.begin() + (std::ptrdiff_t) start);
+            std::copy_n (inside.dropsR.begin(), n, out.r.begin() + (std::ptrdiff_t) start);
         }
 
         Stereo process (const Stereo& in)
@@ -110,6 +93,7 @@ namespace
 
         std::unique_ptr<GrainEngine> enginePtr = std::make_unique<GrainEngine>();
         GrainEngine& engine = *enginePtr;
+        TestAccess::EngineView inside = TestAccess::of (engine);
         std::array<float, orvo::velunor::numParams> values = orvo::velunor::defaultValues();
         double tempo = 120.0;
     };
@@ -124,7 +108,7 @@ namespace
 }
 
 //==============================================================================
-TEST_F (EffectsFixture, EffectsOffOrAtMixZeroLeaveTheDropsAsTheyAre)
+TEST_F (EffectsTest, EffectsOffOrAtMixZeroLeaveTheDropsAsTheyAre)
 {
     struct Case
     {
@@ -162,7 +146,7 @@ TEST_F (EffectsFixture, EffectsOffOrAtMixZeroLeaveTheDropsAsTheyAre)
 }
 
 //==============================================================================
-TEST_F (EffectsFixture, ColorOffPassesTheDropsWhateverItsKnobs)
+TEST_F (EffectsTest, ColorOffPassesTheDropsWhateverItsKnobs)
 {
     value (pid::tone) = 200.0f;
     value (pid::resonance) = 1.0f;
@@ -175,7 +159,7 @@ TEST_F (EffectsFixture, ColorOffPassesTheDropsWhateverItsKnobs)
     EXPECT_EQ (out.r, in.r);
 }
 
-TEST_F (EffectsFixture, ToneLowPassSnapsAfterPrepareAndGlidesAfterwards)
+TEST_F (EffectsTest, ToneLowPassSnapsAfterPrepareAndGlidesAfterwards)
 {
     value (pid::colorOn) = 1.0f;
     value (pid::tone) = 200.0f;
@@ -190,7 +174,7 @@ TEST_F (EffectsFixture, ToneLowPassSnapsAfterPrepareAndGlidesAfterwards)
     // The first block already filters at 200 Hz: no glide down from the default tone.
     Stereo out (sine.size());
     processBlock (sine, out, 0, block);
-    EXPECT_EQ (engine.toneSmoothed, 200.0f);
+    EXPECT_EQ (inside.color.toneSmoothed, 200.0f);
 
     for (size_t start = block; start < sine.size(); start += block)
         processBlock (sine, out, start, block);
@@ -204,10 +188,10 @@ TEST_F (EffectsFixture, ToneLowPassSnapsAfterPrepareAndGlidesAfterwards)
     value (pid::tone) = 20000.0f;
     processBlock (sine, out, 0, block);
     const float expected = 200.0f + 19800.0f * (1.0f - std::exp (-64.0f / 960.0f));
-    EXPECT_NEAR (engine.toneSmoothed, expected, 0.5f);
+    EXPECT_NEAR (inside.color.toneSmoothed, expected, 0.5f);
 }
 
-TEST_F (EffectsFixture, DriveAndBitReduction)
+TEST_F (EffectsTest, DriveAndBitReduction)
 {
     value (pid::colorOn) = 1.0f;
     value (pid::tone) = 20000.0f;
@@ -249,7 +233,7 @@ TEST_F (EffectsFixture, DriveAndBitReduction)
 }
 
 //==============================================================================
-TEST_F (EffectsFixture, EchoQuarterAtOneTwentyLagsAndPingPongs)
+TEST_F (EffectsTest, EchoQuarterAtOneTwentyLagsAndPingPongs)
 {
     value (pid::echoOn) = 1.0f;
     value (pid::echoType) = 0.0f;       // TAPE
@@ -259,7 +243,7 @@ TEST_F (EffectsFixture, EchoQuarterAtOneTwentyLagsAndPingPongs)
     value (pid::echoMix) = 1.0f;
 
     const auto out = process (impulse (72000 + 512));
-    EXPECT_EQ (engine.echo.delay, 24000.0);
+    EXPECT_EQ (inside.echo.delay, 24000.0);
 
     // The drops enter the left line in mono; the first echo is heard on the left after
     // one delay, exactly, the second on the right after two.
@@ -277,7 +261,7 @@ TEST_F (EffectsFixture, EchoQuarterAtOneTwentyLagsAndPingPongs)
     EXPECT_NE (out.l[72000], 0.0f);
 }
 
-TEST_F (EffectsFixture, ReverseEchoPlaysThePastBackwardsAtNormalSpeed)
+TEST_F (EffectsTest, ReverseEchoPlaysThePastBackwardsAtNormalSpeed)
 {
     value (pid::echoOn) = 1.0f;
     value (pid::echoType) = 3.0f;       // REVERSE
@@ -318,13 +302,13 @@ TEST_F (EffectsFixture, ReverseEchoPlaysThePastBackwardsAtNormalSpeed)
     EXPECT_NEAR (peak (loud) / peak (soft), 2.0f, 0.1f);
 }
 
-TEST_F (EffectsFixture, EchoDelayIsCutToTheLine)
+TEST_F (EffectsTest, EchoDelayIsCutToTheLine)
 {
     value (pid::echoOn) = 1.0f;
     value (pid::echoTime) = 7.0f;       // 1/2
     tempo = 40.0;                       // 3 s
 
-    const int line = (int) engine.echo.lineL.size();
+    const int line = (int) inside.echo.lineL.size();
     EXPECT_EQ (line, 192016);
 
     struct Case { int type; double delay; };
@@ -333,11 +317,11 @@ TEST_F (EffectsFixture, EchoDelayIsCutToTheLine)
         SCOPED_TRACE (c.type);
         value (pid::echoType) = (float) c.type;
         process (Stereo (block));
-        EXPECT_EQ (engine.echo.delay, c.delay);
+        EXPECT_EQ (inside.echo.delay, c.delay);
     }
 }
 
-TEST_F (EffectsFixture, EchoTypeChangeOrRestartSilencesTheTail)
+TEST_F (EffectsTest, EchoTypeChangeOrRestartSilencesTheTail)
 {
     value (pid::echoOn) = 1.0f;
     value (pid::echoTime) = 0.0f;       // 1/16: 6000 samples at 120 BPM
@@ -384,9 +368,9 @@ TEST_F (EffectsFixture, EchoTypeChangeOrRestartSilencesTheTail)
 }
 
 //==============================================================================
-TEST_F (EffectsFixture, SpaceLinesAtFortyEightKilohertz)
+TEST_F (EffectsTest, SpaceLinesAtFortyEightKilohertz)
 {
-    const auto& s = engine.space;
+    const auto& s = inside.space;
     EXPECT_EQ (s.predelayLine.size(), 12488u);
     EXPECT_EQ (s.diffuserLength, (std::array<int, 4> { 229, 172, 611, 447 }));
 
@@ -396,7 +380,7 @@ TEST_F (EffectsFixture, SpaceLinesAtFortyEightKilohertz)
     EXPECT_EQ (s.shimmerLine.size(), 4808u);
 }
 
-TEST_F (EffectsFixture, SpacePredelayAndShortestLineLeaveTheStartUntouched)
+TEST_F (EffectsTest, SpacePredelayAndShortestLineLeaveTheStartUntouched)
 {
     value (pid::spaceOn) = 1.0f;
     value (pid::spaceMix) = 1.0f;
@@ -432,7 +416,7 @@ TEST_F (EffectsFixture, SpacePredelayAndShortestLineLeaveTheStartUntouched)
     }
 }
 
-TEST_F (EffectsFixture, DecayIsHeldWithinTheTypesRange)
+TEST_F (EffectsTest, DecayIsHeldWithinTheTypesRange)
 {
     value (pid::spaceOn) = 1.0f;
     value (pid::spaceMix) = 1.0f;
@@ -476,7 +460,7 @@ TEST_F (EffectsFixture, DecayIsHeldWithinTheTypesRange)
     }
 }
 
-TEST_F (EffectsFixture, SpaceTypeChangeOrResetRestartsFromSilence)
+TEST_F (EffectsTest, SpaceTypeChangeOrResetRestartsFromSilence)
 {
     value (pid::spaceOn) = 1.0f;
     value (pid::spaceMix) = 1.0f;
@@ -494,19 +478,19 @@ TEST_F (EffectsFixture, SpaceTypeChangeOrResetRestartsFromSilence)
     EXPECT_EQ (firstSound (process (Stereo (2000))), -1);
 }
 
-TEST_F (EffectsFixture, SpaceSizeGlidesWithATwoHertzPole)
+TEST_F (EffectsTest, SpaceSizeGlidesWithATwoHertzPole)
 {
     value (pid::spaceOn) = 1.0f;
     value (pid::spaceSize) = 1.0f;
-    ASSERT_EQ (engine.space.sizeSmoothed, 0.5f);
+    ASSERT_EQ (inside.space.sizeSmoothed, 0.5f);
 
     // One time constant of a 2 Hz one-pole is about 80 ms.
     process (Stereo ((size_t) (rate / (juce::MathConstants<double>::twoPi * 2.0))));
-    EXPECT_NEAR (engine.space.sizeSmoothed, 0.5f + 0.5f * (1.0f - std::exp (-1.0f)), 0.005f);
+    EXPECT_NEAR (inside.space.sizeSmoothed, 0.5f + 0.5f * (1.0f - std::exp (-1.0f)), 0.005f);
 }
 
 //==============================================================================
-TEST_F (EffectsFixture, HotInputAtFullFeedbackStaysFinite)
+TEST_F (EffectsTest, HotInputAtFullFeedbackStaysFinite)
 {
     value (pid::colorOn) = 1.0f;
     value (pid::tone) = 20000.0f;
@@ -544,7 +528,7 @@ TEST_F (EffectsFixture, HotInputAtFullFeedbackStaysFinite)
         }
 }
 
-TEST_F (EffectsFixture, ADyingTailEndsInTrueSilenceWithoutSubnormals)
+TEST_F (EffectsTest, ADyingTailEndsInTrueSilenceWithoutSubnormals)
 {
     // Checked without flush-to-zero, as a host that forgot to switch it on would run.
     value (pid::echoOn) = 1.0f;
@@ -587,12 +571,12 @@ TEST_F (EffectsFixture, ADyingTailEndsInTrueSilenceWithoutSubnormals)
                 ASSERT_FALSE (subnormal (out.l[i]) || subnormal (out.r[i])) << tenth << ", " << i;
 
             bool sound = false;
-            ASSERT_TRUE (lineState (engine.echo.lineL, sound) && lineState (engine.echo.lineR, sound)) << tenth;
-            for (const auto& line : engine.space.lines)
+            ASSERT_TRUE (lineState (inside.echo.lineL, sound) && lineState (inside.echo.lineR, sound)) << tenth;
+            for (const auto& line : inside.space.lines)
                 ASSERT_TRUE (lineState (line, sound)) << tenth;
-            for (const auto& line : engine.space.diffusers)
+            for (const auto& line : inside.space.diffusers)
                 ASSERT_TRUE (lineState (line, sound)) << tenth;
-            ASSERT_TRUE (lineState (engine.space.shimmerLine, sound)) << tenth;
+            ASSERT_TRUE (lineState (inside.space.shimmerLine, sound)) << tenth;
             silent = ! sound && firstSound (out) < 0;
         }
         EXPECT_TRUE (silent);
@@ -600,7 +584,7 @@ TEST_F (EffectsFixture, ADyingTailEndsInTrueSilenceWithoutSubnormals)
 }
 
 //==============================================================================
-TEST_F (EffectsFixture, ToneIsHeldWithinItsRangeAndBelowTheRatesLimit)
+TEST_F (EffectsTest, ToneIsHeldWithinItsRangeAndBelowTheRatesLimit)
 {
     value (pid::colorOn) = 1.0f;
     value (pid::resonance) = 0.5f;
@@ -636,7 +620,7 @@ TEST_F (EffectsFixture, ToneIsHeldWithinItsRangeAndBelowTheRatesLimit)
     }
 }
 
-TEST_F (EffectsFixture, ColorFollowsTheDrivenResonantLowPass)
+TEST_F (EffectsTest, ColorFollowsTheDrivenResonantLowPass)
 {
     value (pid::colorOn) = 1.0f;
     value (pid::tone) = 3000.0f;
@@ -667,7 +651,7 @@ TEST_F (EffectsFixture, ColorFollowsTheDrivenResonantLowPass)
     }
 }
 
-TEST_F (EffectsFixture, FractionalHoldAlternatesBetweenItsNeighbours)
+TEST_F (EffectsTest, FractionalHoldAlternatesBetweenItsNeighbours)
 {
     value (pid::colorOn) = 1.0f;
     value (pid::tone) = 20000.0f;
@@ -689,7 +673,7 @@ TEST_F (EffectsFixture, FractionalHoldAlternatesBetweenItsNeighbours)
 }
 
 //==============================================================================
-TEST_F (EffectsFixture, FirstEchoesCarryEachTypesFeedbackFilters)
+TEST_F (EffectsTest, FirstEchoesCarryEachTypesFeedbackFilters)
 {
     value (pid::echoOn) = 1.0f;
     value (pid::echoTime) = 5.0f;       // 1/4 at 120 BPM: 24000 samples
@@ -761,7 +745,7 @@ TEST_F (EffectsFixture, FirstEchoesCarryEachTypesFeedbackFilters)
     }
 }
 
-TEST_F (EffectsFixture, FeedbackNeverPassesItsTypesCeiling)
+TEST_F (EffectsTest, FeedbackNeverPassesItsTypesCeiling)
 {
     value (pid::echoOn) = 1.0f;
     value (pid::echoTime) = 0.0f;       // 1/16: 6000 samples at 120 BPM
@@ -787,7 +771,7 @@ TEST_F (EffectsFixture, FeedbackNeverPassesItsTypesCeiling)
         // The right line holds nothing but the left side's feedback values. The soft
         // curve peaks where it is flat, so single precision may land a hair above it.
         float peak = 0.0f;
-        for (const float x : engine.echo.lineR)
+        for (const float x : inside.echo.lineR)
             peak = std::max (peak, std::abs (x));
         EXPECT_LE (peak, c.ceiling * (1.0f + 1.0e-6f));
         EXPECT_GT (peak, 0.99f * c.ceiling);
@@ -795,7 +779,7 @@ TEST_F (EffectsFixture, FeedbackNeverPassesItsTypesCeiling)
 }
 
 //==============================================================================
-TEST_F (EffectsFixture, SpaceFirstReflectionCarriesTheNetworksGains)
+TEST_F (EffectsTest, SpaceFirstReflectionCarriesTheNetworksGains)
 {
     value (pid::spaceOn) = 1.0f;
     value (pid::spaceType) = 0.0f;      // HALL

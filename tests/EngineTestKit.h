@@ -3,6 +3,7 @@
 // Small helpers shared by the engine tests: an engine prepared at 48 kHz with a full
 // parameter snapshot, drops put in by hand, and a way to watch births one sample at a time.
 
+#include "TestAccess.h"
 #include "TestKit.h"
 #include "engine/GrainEngine.h"
 #include "params/ParamTable.h"
@@ -21,7 +22,21 @@ using namespace testkit;
 using orvo::velunor::GrainEngine;
 using orvo::velunor::Sample;
 using orvo::velunor::SamplePtr;
+using orvo::velunor::TestAccess;
 namespace pid = orvo::velunor::pid;
+
+/** The drops' interpolation, written out as the renderer's one-sample path does it:
+    cubic Catmull-Rom through four neighbours at fraction f between y0 and y1. The
+    renderer must match it to the bit. */
+inline float catmullRom (float ym1, float y0, float y1, float y2, float f)
+{
+    const float c = 0.5f * (y1 - ym1);
+    const float v = y0 - y1;
+    const float w = c + v;
+    const float a = w + v + 0.5f * (y2 - y0);
+    const float b = w + a;
+    return ((a * f - b) * f + c) * f + y0;
+}
 
 /** A drop as it stands right after one sample of render, with the sample it was born on. */
 struct Birth
@@ -58,7 +73,7 @@ struct EngineFixture : ::testing::Test
     void setSlot (int slot, SamplePtr sound)
     {
         engine.threads[(size_t) slot] = sound;
-        engine.activeThreads[(size_t) slot] = std::move (sound);
+        inside.activeThreads[(size_t) slot] = std::move (sound);
     }
 
     /** Renders one slice of the given input (mono when right is empty) and returns it. */
@@ -85,16 +100,16 @@ struct EngineFixture : ::testing::Test
             if (beforeSample)
                 beforeSample (s);
 
-            const auto spawned = engine.grainsSpawned;
+            const auto spawned = inside.grainsSpawned;
             buffer.clear();
             engine.render (values.data(), buffer, context);
-            if (engine.grainsSpawned == spawned)
+            if (inside.grainsSpawned == spawned)
                 continue;
 
             // A drop born in this call has rendered exactly one sample.
             for (int i = 0; i < GrainEngine::numGrains; ++i)
-                if (engine.grains[(size_t) i].active && engine.grains[(size_t) i].age == 1)
-                    births.push_back ({ s, i, engine.grains[(size_t) i] });
+                if (inside.grains[(size_t) i].active && inside.grains[(size_t) i].age == 1)
+                    births.push_back ({ s, i, inside.grains[(size_t) i] });
         }
         return births;
     }
@@ -102,11 +117,11 @@ struct EngineFixture : ::testing::Test
     /** Puts one drop into the pool by hand, held by key voice 0 in its hold stage. */
     GrainEngine::Grain& placeDrop (int index, int thread, double position, double increment, int length)
     {
-        engine.voices[0].note = 60;
-        engine.voices[0].stage = 2;
-        engine.voices[0].level = 1.0f;
+        inside.voices[0].note = 60;
+        inside.voices[0].stage = 2;
+        inside.voices[0].level = 1.0f;
 
-        auto& g = engine.grains[(size_t) index];
+        auto& g = inside.grains[(size_t) index];
         g = GrainEngine::Grain {};
         g.active = true;
         g.thread = thread;
@@ -115,12 +130,13 @@ struct EngineFixture : ::testing::Test
         g.length = length;
         g.gainL = g.gainR = 1.0f;
         g.voice = 0;
-        ++engine.activeGrains;
+        ++inside.activeGrains;
         return g;
     }
 
     std::unique_ptr<GrainEngine> enginePtr = std::make_unique<GrainEngine>();
     GrainEngine& engine = *enginePtr;
+    TestAccess::EngineView inside = TestAccess::of (engine);   // the engine's working state
     std::array<float, orvo::velunor::numParams> values = orvo::velunor::defaultValues();
     GrainEngine::Context context;
 };

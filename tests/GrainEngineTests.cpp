@@ -8,9 +8,9 @@ using namespace enginetest;
 
 namespace
 {
-    struct GrainEngineFixture : EngineFixture
+    struct GrainEngineTest : EngineFixture
     {
-        GrainEngineFixture()
+        GrainEngineTest()
         {
             // A plug-in with the transport stopped and KEYS off: nothing is born, so
             // the pool holds only what a test puts there. SPACE stays on, as a fresh
@@ -27,13 +27,13 @@ namespace
 }
 
 //==============================================================================
-TEST (GrainEngineShapes, TablesHaveTheirDefiningPoints)
+TEST_F (GrainEngineTest, TablesHaveTheirDefiningPoints)
 {
-    auto engine = std::make_unique<GrainEngine>();
-    const auto& soft = engine->shapes[0];
-    const auto& drop = engine->shapes[1];
-    const auto& swell = engine->shapes[2];
-    const auto& glass = engine->shapes[3];
+    const auto& shapes = inside.shapes;
+    const auto& soft = shapes[0];
+    const auto& drop = shapes[1];
+    const auto& swell = shapes[2];
+    const auto& glass = shapes[3];
 
     EXPECT_FLOAT_EQ (soft[0], 0.0f);
     EXPECT_FLOAT_EQ (soft[512], 1.0f);
@@ -61,37 +61,37 @@ TEST (GrainEngineShapes, TablesHaveTheirDefiningPoints)
 }
 
 //==============================================================================
-TEST_F (GrainEngineFixture, EmptyCallChangesNothing)
+TEST_F (GrainEngineTest, EmptyCallChangesNothing)
 {
     const auto sound = makeSound (1000);
     engine.threads[0] = sound;
     engine.recordCommand = GrainEngine::commandStartInput;
-    engine.inMeter = 0.5f;
+    inside.inMeter = 0.5f;
 
     juce::AudioBuffer<float> noSamples (2, 0);
     engine.render (values.data(), noSamples, context);
     juce::AudioBuffer<float> noChannels (0, 64);
     engine.render (values.data(), noChannels, context);
 
-    EXPECT_EQ (engine.activeThreads[0], nullptr);
+    EXPECT_EQ (inside.activeThreads[0], nullptr);
     EXPECT_EQ (engine.recordCommand.load(), GrainEngine::commandStartInput);
     EXPECT_EQ (engine.recordState.load(), GrainEngine::recordIdle);
-    EXPECT_FLOAT_EQ (engine.inMeter, 0.5f);
+    EXPECT_FLOAT_EQ (inside.inMeter, 0.5f);
 }
 
-TEST_F (GrainEngineFixture, ReplacingASlotStopsOnlyItsDrops)
+TEST_F (GrainEngineTest, ReplacingASlotStopsOnlyItsDrops)
 {
     engine.threads[2] = makeSound (1000);
     engine.threads[3] = makeSound (1000);
     renderBlock();
-    ASSERT_EQ (engine.activeThreads[2], engine.threads[2]);
+    ASSERT_EQ (inside.activeThreads[2], engine.threads[2]);
 
     addGrain (0, 2, false);
     addGrain (1, 3, false);
     addGrain (2, 0, true);     // LIVE drops report slot 0 ...
     addGrain (3, 2, true);     // ... or any slot: they never read a thread sound
     addGrain (4, 2, false);
-    ASSERT_EQ (engine.activeGrains, 5);
+    ASSERT_EQ (inside.activeGrains, 5);
 
     const auto replacement = makeSound (2000);
     {
@@ -99,23 +99,23 @@ TEST_F (GrainEngineFixture, ReplacingASlotStopsOnlyItsDrops)
         const juce::SpinLock::ScopedLockType held (engine.threadLock);
         engine.threads[2] = replacement;
         renderBlock();
-        EXPECT_NE (engine.activeThreads[2], replacement);
-        EXPECT_TRUE (engine.grains[0].active);
-        EXPECT_EQ (engine.activeGrains, 5);
+        EXPECT_NE (inside.activeThreads[2], replacement);
+        EXPECT_TRUE (inside.grains[0].active);
+        EXPECT_EQ (inside.activeGrains, 5);
     }
 
     renderBlock();
-    EXPECT_EQ (engine.activeThreads[2], replacement);
-    EXPECT_EQ (engine.activeThreads[3], engine.threads[3]);
-    EXPECT_FALSE (engine.grains[0].active);
-    EXPECT_TRUE (engine.grains[1].active);
-    EXPECT_TRUE (engine.grains[2].active);
-    EXPECT_TRUE (engine.grains[3].active);
-    EXPECT_FALSE (engine.grains[4].active);
-    EXPECT_EQ (engine.activeGrains, 3);
+    EXPECT_EQ (inside.activeThreads[2], replacement);
+    EXPECT_EQ (inside.activeThreads[3], engine.threads[3]);
+    EXPECT_FALSE (inside.grains[0].active);
+    EXPECT_TRUE (inside.grains[1].active);
+    EXPECT_TRUE (inside.grains[2].active);
+    EXPECT_TRUE (inside.grains[3].active);
+    EXPECT_FALSE (inside.grains[4].active);
+    EXPECT_EQ (inside.activeGrains, 3);
 }
 
-TEST_F (GrainEngineFixture, RecorderMailboxRunsWhileTheThreadLockIsBusy)
+TEST_F (GrainEngineTest, RecorderMailboxRunsWhileTheThreadLockIsBusy)
 {
     const juce::SpinLock::ScopedLockType held (engine.threadLock);
     engine.recordCommand = GrainEngine::commandStartMap;
@@ -126,7 +126,7 @@ TEST_F (GrainEngineFixture, RecorderMailboxRunsWhileTheThreadLockIsBusy)
 }
 
 //==============================================================================
-TEST_F (GrainEngineFixture, RecorderCommands)
+TEST_F (GrainEngineTest, RecorderCommands)
 {
     struct Case
     {
@@ -174,7 +174,7 @@ TEST_F (GrainEngineFixture, RecorderCommands)
     }
 }
 
-TEST_F (GrainEngineFixture, StopAndCancelWhileIdleChangeNothing)
+TEST_F (GrainEngineTest, StopAndCancelWhileIdleChangeNothing)
 {
     for (int command : { (int) GrainEngine::commandStop, (int) GrainEngine::commandCancel, 99 })
     {
@@ -186,7 +186,7 @@ TEST_F (GrainEngineFixture, StopAndCancelWhileIdleChangeNothing)
     }
 }
 
-TEST_F (GrainEngineFixture, FinishedTakeWaitsForTheTimer)
+TEST_F (GrainEngineTest, FinishedTakeWaitsForTheTimer)
 {
     engine.recordCommand = GrainEngine::commandStartMap;
     renderBlock (1);
@@ -224,7 +224,7 @@ TEST_F (GrainEngineFixture, FinishedTakeWaitsForTheTimer)
 }
 
 //==============================================================================
-TEST_F (GrainEngineFixture, NewAuditionPushesThePlayingOneOut)
+TEST_F (GrainEngineTest, NewAuditionPushesThePlayingOneOut)
 {
     const auto first = makeSound (48000);
     const auto second = makeSound (48000);
@@ -232,124 +232,124 @@ TEST_F (GrainEngineFixture, NewAuditionPushesThePlayingOneOut)
     engine.audition = first;
     engine.auditionChanged = true;
     renderBlock (1);
-    ASSERT_EQ (engine.auditionNow, first);
+    ASSERT_EQ (inside.auditionNow, first);
     EXPECT_FALSE (engine.auditionChanged);
 
-    engine.auditionPos = 1234.0;
-    engine.auditionFade = 1.0f;
+    inside.auditionPos = 1234.0;
+    inside.auditionFade = 1.0f;
     engine.audition = second;
     engine.auditionChanged = true;
     renderBlock (1);
 
-    EXPECT_EQ (engine.auditionOld, first);
-    EXPECT_EQ (engine.auditionNow, second);
+    EXPECT_EQ (inside.auditionOld, first);
+    EXPECT_EQ (inside.auditionNow, second);
     EXPECT_EQ (engine.audition, second);     // the pending slot keeps its own copy
     EXPECT_FALSE (engine.auditionChanged);
     // One sample may have played since the take-over.
-    EXPECT_NEAR (engine.auditionOldPos, 1234.0, 1.01);
-    EXPECT_NEAR (engine.auditionPos, 0.0, 1.01);
-    EXPECT_NEAR (engine.auditionFade, 0.0f, 0.01f);
+    EXPECT_NEAR (inside.auditionOldPos, 1234.0, 1.01);
+    EXPECT_NEAR (inside.auditionPos, 0.0, 1.01);
+    EXPECT_NEAR (inside.auditionFade, 0.0f, 0.01f);
 }
 
-TEST_F (GrainEngineFixture, ResetClearsTheWorkingStateAndKeepsTheRest)
+TEST_F (GrainEngineTest, ResetClearsTheWorkingStateAndKeepsTheRest)
 {
     const auto slot = makeSound (1000);
     const auto pending = makeSound (1000);
     engine.threads[1] = slot;
-    engine.activeThreads[1] = slot;
+    inside.activeThreads[1] = slot;
     engine.audition = pending;
     engine.auditionChanged = true;
-    engine.auditionNow = makeSound (1000);
-    engine.auditionOld = makeSound (1000);
+    inside.auditionNow = makeSound (1000);
+    inside.auditionOld = makeSound (1000);
 
     addGrain (7, 1, false);
-    engine.grainsSpawned = 40;
-    engine.liveL[5] = engine.liveR[9] = 0.5f;
-    engine.liveWrite = 77;
-    engine.liveWritten = 77;
-    engine.liveOverview[3] = 0.5f;
-    engine.voices[4].stage = 3;
-    engine.voices[4].note = 64;
-    engine.freeStream.burstLeft = 3;
-    engine.freeGate = 0.7f;
-    engine.colorFilterL[1] = engine.colorHeldR = engine.colorHoldCounter = 0.3f;
-    engine.lowCutState[0] = 0.2f;
-    engine.toneSmoothed = 5000.0f;
-    engine.mixSmoothed = engine.volumeSmoothed = engine.widthSmoothed = 0.5f;
-    engine.echo.lineL[10] = 0.4f;
-    engine.echo.writeIndex = 12;
-    engine.echo.lastType = 2;
-    engine.space.lines[5][3] = 0.4f;
-    engine.space.sizeSmoothed = 0.8f;
-    engine.lastStep = 12;
-    engine.scanOffset = 0.25;
-    engine.outMeter = engine.inMeter = 0.6f;
+    inside.grainsSpawned = 40;
+    inside.liveL[5] = inside.liveR[9] = 0.5f;
+    inside.liveWrite = 77;
+    inside.liveWritten = 77;
+    inside.liveOverview[3] = 0.5f;
+    inside.voices[4].stage = 3;
+    inside.voices[4].note = 64;
+    inside.freeStream.burstLeft = 3;
+    inside.freeGate = 0.7f;
+    inside.color.filterL[1] = inside.color.heldR = inside.color.holdCounter = 0.3f;
+    inside.mixer.lowCutState[0] = 0.2f;
+    inside.color.toneSmoothed = 5000.0f;
+    inside.mixer.mixSmoothed = inside.mixer.volumeSmoothed = inside.mixer.widthSmoothed = 0.5f;
+    inside.echo.lineL[10] = 0.4f;
+    inside.echo.writeIndex = 12;
+    inside.echo.lastType = 2;
+    inside.space.lines[5][3] = 0.4f;
+    inside.space.sizeSmoothed = 0.8f;
+    inside.lastStep = 12;
+    inside.scanOffset = 0.25;
+    inside.outMeter = inside.inMeter = 0.6f;
 
-    engine.clock = 33.0;
-    engine.randomState = 999;
-    engine.dropRate = 20.0;
-    engine.noteCounter = 9;
-    engine.sustain = true;
-    engine.pitchBend = 1.5f;
-    engine.freezeFade = 0.4f;
+    inside.clock = 33.0;
+    inside.randomState = 999;
+    inside.dropRate = 20.0;
+    inside.noteCounter = 9;
+    inside.sustain = true;
+    inside.pitchBend = 1.5f;
+    inside.freezeFade = 0.4f;
     engine.recordState = GrainEngine::recordRunning;
     engine.recordedFrames = 300;
 
     engine.reset();
 
-    EXPECT_FALSE (engine.grains[7].active);
-    EXPECT_EQ (engine.activeGrains, 0);
-    EXPECT_EQ (engine.grainsSpawned, 0u);
-    EXPECT_EQ (engine.liveL[5], 0.0f);
-    EXPECT_EQ (engine.liveR[9], 0.0f);
-    EXPECT_EQ (engine.liveWrite, 0);
-    EXPECT_EQ (engine.liveWritten, 0u);
-    EXPECT_EQ (engine.liveOverview[3], 0.0f);
-    EXPECT_EQ (engine.liveLength, 384000);
-    EXPECT_EQ (engine.voices[4].stage, 0);
-    EXPECT_EQ (engine.voices[4].note, -1);
-    EXPECT_EQ (engine.voices[4].burstInterval, 1.0);
-    EXPECT_EQ (engine.freeStream.burstLeft, 0);
-    EXPECT_EQ (engine.freeStream.velocity, 1.0f);
-    EXPECT_EQ (engine.freeGate, 0.0f);
-    EXPECT_EQ (engine.colorFilterL[1], 0.0f);
-    EXPECT_EQ (engine.colorHeldR, 0.0f);
-    EXPECT_EQ (engine.colorHoldCounter, 0.0f);
-    EXPECT_EQ (engine.lowCutState[0], 0.0f);
-    EXPECT_LT (engine.toneSmoothed, 0.0f);
-    EXPECT_LT (engine.mixSmoothed, 0.0f);
-    EXPECT_LT (engine.volumeSmoothed, 0.0f);
-    EXPECT_LT (engine.widthSmoothed, 0.0f);
-    EXPECT_EQ (engine.echo.written, 0);   // nothing written since the clear: the old tail reads as silence
-    EXPECT_EQ (engine.echo.writeIndex, 0);
-    EXPECT_EQ (engine.echo.lastType, 2);
-    EXPECT_EQ (engine.space.written, 0);
-    EXPECT_FLOAT_EQ (engine.space.sizeSmoothed, 0.8f);
-    EXPECT_EQ (engine.lastStep, std::numeric_limits<std::int64_t>::min());
-    EXPECT_EQ (engine.scanOffset, 0.0);
-    EXPECT_EQ (engine.auditionNow, nullptr);
-    EXPECT_EQ (engine.auditionOld, nullptr);
-    EXPECT_EQ (engine.outMeter, 0.0f);
-    EXPECT_EQ (engine.inMeter, 0.0f);
+    EXPECT_FALSE (inside.grains[7].active);
+    EXPECT_EQ (inside.activeGrains, 0);
+    EXPECT_EQ (inside.grainsSpawned, 0u);
+    EXPECT_EQ (inside.liveL[5], 0.0f);
+    EXPECT_EQ (inside.liveR[9], 0.0f);
+    EXPECT_EQ (inside.liveWrite, 0);
+    EXPECT_EQ (inside.liveWritten, 0u);
+    EXPECT_EQ (inside.liveOverview[3], 0.0f);
+    EXPECT_EQ (inside.liveLength, 384000);
+    EXPECT_EQ (inside.voices[4].stage, 0);
+    EXPECT_EQ (inside.voices[4].note, -1);
+    EXPECT_EQ (inside.voices[4].burstInterval, 1.0);
+    EXPECT_EQ (inside.freeStream.burstLeft, 0);
+    EXPECT_EQ (inside.freeStream.velocity, 1.0f);
+    EXPECT_EQ (inside.freeGate, 0.0f);
+    EXPECT_EQ (inside.color.filterL[1], 0.0f);
+    EXPECT_EQ (inside.color.heldR, 0.0f);
+    EXPECT_EQ (inside.color.holdCounter, 0.0f);
+    EXPECT_EQ (inside.mixer.lowCutState[0], 0.0f);
+    EXPECT_LT (inside.color.toneSmoothed, 0.0f);
+    EXPECT_LT (inside.mixer.mixSmoothed, 0.0f);
+    EXPECT_LT (inside.mixer.volumeSmoothed, 0.0f);
+    EXPECT_LT (inside.mixer.widthSmoothed, 0.0f);
+    EXPECT_EQ (inside.echo.written, 0);   // nothing written since the clear: the old tail reads as silence
+    EXPECT_EQ (inside.echo.writeIndex, 0);
+    EXPECT_EQ (inside.echo.lastType, 2);
+    EXPECT_EQ (inside.space.written, 0);
+    EXPECT_FLOAT_EQ (inside.space.sizeSmoothed, 0.8f);
+    EXPECT_EQ (inside.lastStep, std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ (inside.scanOffset, 0.0);
+    EXPECT_EQ (inside.auditionNow, nullptr);
+    EXPECT_EQ (inside.auditionOld, nullptr);
+    EXPECT_EQ (inside.outMeter, 0.0f);
+    EXPECT_EQ (inside.inMeter, 0.0f);
 
     EXPECT_EQ (engine.threads[1], slot);
-    EXPECT_EQ (engine.activeThreads[1], slot);
+    EXPECT_EQ (inside.activeThreads[1], slot);
     EXPECT_EQ (engine.audition, pending);
     EXPECT_TRUE (engine.auditionChanged);
-    EXPECT_EQ (engine.clock, 33.0);
-    EXPECT_EQ (engine.randomState, 999u);
-    EXPECT_EQ (engine.dropRate, 20.0);
-    EXPECT_EQ (engine.noteCounter, 9u);
-    EXPECT_TRUE (engine.sustain);
-    EXPECT_EQ (engine.pitchBend, 1.5f);
-    EXPECT_EQ (engine.freezeFade, 0.4f);
+    EXPECT_EQ (inside.clock, 33.0);
+    EXPECT_EQ (inside.randomState, 999u);
+    EXPECT_EQ (inside.dropRate, 20.0);
+    EXPECT_EQ (inside.noteCounter, 9u);
+    EXPECT_TRUE (inside.sustain);
+    EXPECT_EQ (inside.pitchBend, 1.5f);
+    EXPECT_EQ (inside.freezeFade, 0.4f);
     EXPECT_EQ (engine.recordState.load(), GrainEngine::recordRunning);
     EXPECT_EQ (engine.recordedFrames.load(), 300);
     EXPECT_EQ (engine.takeL.size(), (size_t) (48000 * 60));
 }
 
 //==============================================================================
-TEST (GrainEnginePrepare, SizesFollowTheRate)
+TEST_F (GrainEngineTest, SizesFollowTheRate)
 {
     struct Case { double rate; double engineRate; int live; int take; int echo; };
     const Case cases[] {
@@ -365,44 +365,45 @@ TEST (GrainEnginePrepare, SizesFollowTheRate)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.rate);
-        auto engine = std::make_unique<GrainEngine>();
-        engine->prepare (c.rate, 512);
-        EXPECT_EQ (engine->sampleRate, c.engineRate);
-        EXPECT_EQ (engine->liveLength, c.live);
-        EXPECT_EQ ((int) engine->liveL.size(), c.live);
-        EXPECT_EQ ((int) engine->takeR.size(), c.take);
-        EXPECT_EQ ((int) engine->echo.lineR.size(), c.echo);
-        EXPECT_EQ (engine->echo.sampleRate, c.engineRate);
-        EXPECT_EQ (engine->space.sampleRate, c.engineRate);
-        EXPECT_EQ (engine->dropsL.size(), 256u);
-        EXPECT_EQ (engine->spaceInR.size(), 256u);
+        auto fresh = std::make_unique<GrainEngine>();
+        fresh->prepare (c.rate, 512);
+        const auto freshInside = TestAccess::of (*fresh);
+        EXPECT_EQ (fresh->getSampleRate(), c.engineRate);
+        EXPECT_EQ (freshInside.liveLength, c.live);
+        EXPECT_EQ ((int) freshInside.liveL.size(), c.live);
+        EXPECT_EQ ((int) fresh->takeR.size(), c.take);
+        EXPECT_EQ ((int) freshInside.echo.lineR.size(), c.echo);
+        EXPECT_EQ (freshInside.echo.sampleRate, c.engineRate);
+        EXPECT_EQ (freshInside.space.sampleRate, c.engineRate);
+        EXPECT_EQ (freshInside.dropsL.size(), 256u);
+        EXPECT_EQ (freshInside.spaceInR.size(), 256u);
     }
 }
 
-TEST (GrainEnginePrepare, NewTakeSizeCancelsTheTakeButTheSameSizeKeepsIt)
+TEST_F (GrainEngineTest, NewTakeSizeCancelsTheTakeButTheSameSizeKeepsIt)
 {
-    auto engine = std::make_unique<GrainEngine>();
-    engine->prepare (48000.0, 512);
-    engine->takeL[10] = 0.5f;
-    engine->recordState = GrainEngine::recordFinished;
-    engine->recordedFrames = 100;
+    auto fresh = std::make_unique<GrainEngine>();
+    fresh->prepare (48000.0, 512);
+    fresh->takeL[10] = 0.5f;
+    fresh->recordState = GrainEngine::recordFinished;
+    fresh->recordedFrames = 100;
 
-    engine->prepare (48000.0, 128);
-    EXPECT_EQ (engine->recordState.load(), GrainEngine::recordFinished);
-    EXPECT_EQ (engine->recordedFrames.load(), 100);
-    EXPECT_EQ (engine->takeL[10], 0.5f);
+    fresh->prepare (48000.0, 128);
+    EXPECT_EQ (fresh->recordState.load(), GrainEngine::recordFinished);
+    EXPECT_EQ (fresh->recordedFrames.load(), 100);
+    EXPECT_EQ (fresh->takeL[10], 0.5f);
 
-    engine->prepare (44100.0, 128);
-    EXPECT_EQ (engine->recordState.load(), GrainEngine::recordIdle);
-    EXPECT_EQ (engine->recordedFrames.load(), 0);
-    EXPECT_EQ (engine->takeL.size(), (size_t) (44100 * 60));
+    fresh->prepare (44100.0, 128);
+    EXPECT_EQ (fresh->recordState.load(), GrainEngine::recordIdle);
+    EXPECT_EQ (fresh->recordedFrames.load(), 0);
+    EXPECT_EQ (fresh->takeL.size(), (size_t) (44100 * 60));
 }
 
-TEST (GrainEngineRender, BeforePrepareIsSilentAndHarmless)
+TEST_F (GrainEngineTest, BeforePrepareIsSilentAndHarmless)
 {
-    auto engine = std::make_unique<GrainEngine>();
-    const auto values = orvo::velunor::defaultValues();
-    engine->recordCommand = GrainEngine::commandStartInput;
+    auto unprepared = std::make_unique<GrainEngine>();
+    const auto defaults = orvo::velunor::defaultValues();
+    unprepared->recordCommand = GrainEngine::commandStartInput;
 
     for (int channels : { 1, 2 })
     {
@@ -410,16 +411,16 @@ TEST (GrainEngineRender, BeforePrepareIsSilentAndHarmless)
         for (int c = 0; c < channels; ++c)
             juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.5f, 300);
 
-        engine->render (values.data(), buffer, {});
+        unprepared->render (defaults.data(), buffer, {});
         for (int c = 0; c < channels; ++c)
             EXPECT_EQ (buffer.getMagnitude (c, 0, 300), 0.0f);
     }
 
     // The mailbox waits for a prepared engine instead of arming a take with no buffer.
-    EXPECT_EQ (engine->recordState.load(), GrainEngine::recordIdle);
+    EXPECT_EQ (unprepared->recordState.load(), GrainEngine::recordIdle);
 }
 
-TEST_F (GrainEngineFixture, BrokenInputIsCleanedAndTheOutputStaysFinite)
+TEST_F (GrainEngineTest, BrokenInputIsCleanedAndTheOutputStaysFinite)
 {
     for (int channels : { 1, 2 })
     {
@@ -439,25 +440,25 @@ TEST_F (GrainEngineFixture, BrokenInputIsCleanedAndTheOutputStaysFinite)
             for (int j = 0; j < 300; ++j)
                 ASSERT_TRUE (std::isfinite (buffer.getSample (c, j))) << c << " " << j;
         EXPECT_EQ (buffer.getMagnitude (0, 300), 0.0f);
-        EXPECT_EQ (engine.inMeter, 0.0f);
+        EXPECT_EQ (inside.inMeter, 0.0f);
         for (int j = 0; j < 44; ++j)   // the last sub-block's cleaned input
         {
-            EXPECT_EQ (engine.inputL[(size_t) j], 0.0f);
-            EXPECT_EQ (engine.inputR[(size_t) j], 0.0f);
+            EXPECT_EQ (inside.inputL[(size_t) j], 0.0f);
+            EXPECT_EQ (inside.inputR[(size_t) j], 0.0f);
         }
-        for (float v : engine.liveL)
+        for (float v : inside.liveL)
             ASSERT_TRUE (std::isfinite (v));
     }
 }
 
-TEST_F (GrainEngineFixture, MetersFollowTheInput)
+TEST_F (GrainEngineTest, MetersFollowTheInput)
 {
     juce::AudioBuffer<float> buffer (2, 64);
     buffer.clear();
     buffer.setSample (1, 10, -0.75f);
     engine.render (values.data(), buffer, context);
-    EXPECT_FLOAT_EQ (engine.inMeter, 0.75f);
+    EXPECT_FLOAT_EQ (inside.inMeter, 0.75f);
 
     renderBlock();
-    EXPECT_FLOAT_EQ (engine.inMeter, 0.675f);
+    EXPECT_FLOAT_EQ (inside.inMeter, 0.675f);
 }

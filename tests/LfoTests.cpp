@@ -15,9 +15,9 @@ namespace
     /** The exact output of a random wave whose hash gave the 24-bit number m. */
     float randomValue (std::uint32_t m) { return (float) ((double) m / 8388608.0 - 1.0); }
 
-    struct LfoApply : ::testing::Test
+    struct LfoTest : ::testing::Test
     {
-        LfoApply()
+        LfoTest()
         {
             base = defaultValues();
             for (int k = 0; k < Lfo::count; ++k)
@@ -48,7 +48,7 @@ namespace
 }
 
 //==============================================================================
-TEST (Lfo, RatesCountBeatsAndBars)
+TEST_F (LfoTest, RatesCountBeatsAndBars)
 {
     const double beats[] = { 0.125, 0.25, 1.0 / 3.0, 0.5, 2.0 / 3.0, 1.0, 2.0, 4.0, 8.0, 16.0, 32.0, 64.0 };
     for (int i = 0; i < 12; ++i)
@@ -60,7 +60,7 @@ TEST (Lfo, RatesCountBeatsAndBars)
     EXPECT_DOUBLE_EQ (Lfo::beatsOf (30.0f, 4), 64.0);
 }
 
-TEST (Lfo, PeriodicWavesAtGivenSongPositions)
+TEST_F (LfoTest, PeriodicWavesAtGivenSongPositions)
 {
     // RATE 1/4: one cycle per beat, so the fraction of the song position is the phase.
     struct Case { Lfo::Wave wave; double ppq; float value; };
@@ -78,7 +78,7 @@ TEST (Lfo, PeriodicWavesAtGivenSongPositions)
             << c.wave << " @ " << c.ppq;
 }
 
-TEST (Lfo, RandomWavesAreExactAndRepeatWithTheSong)
+TEST_F (LfoTest, RandomWavesAreExactAndRepeatWithTheSong)
 {
     // The hash's 24-bit results for the three seeds, worked out by hand from its steps.
     struct Case { int lfo; std::int64_t cycle; std::uint32_t m; };
@@ -102,7 +102,7 @@ TEST (Lfo, RandomWavesAreExactAndRepeatWithTheSong)
     EXPECT_NE (Lfo::valueAt ((float) Lfo::random, 18.0, bar, Lfo::seedOf (0)), randomValue (10909304));
 }
 
-TEST (Lfo, DriftGlidesFromThisCyclesValueToTheNext)
+TEST_F (LfoTest, DriftGlidesFromThisCyclesValueToTheNext)
 {
     const auto seed = Lfo::seedOf (0);   // DRIFT uses its LFO's own seed, as RANDOM does
     const float a = randomValue (10344478), b = randomValue (14680945);
@@ -116,7 +116,7 @@ TEST (Lfo, DriftGlidesFromThisCyclesValueToTheNext)
 }
 
 //==============================================================================
-TEST_F (LfoApply, OffsetsSwingAroundTheKnobInNormalisedSpace)
+TEST_F (LfoTest, OffsetsSwingAroundTheKnobInNormalisedSpace)
 {
     base[(size_t) pid::pitch] = 0.0f;
     setLfo (0, Lfo::sine, rateQuarter, rowPitch, 1.0f);
@@ -132,7 +132,7 @@ TEST_F (LfoApply, OffsetsSwingAroundTheKnobInNormalisedSpace)
     EXPECT_NEAR (values[(size_t) pid::pitch], -12.0f, 1.0e-4f);
 }
 
-TEST_F (LfoApply, TwoLfosOnOneTargetAddBeforeTheyAreHeld)
+TEST_F (LfoTest, TwoLfosOnOneTargetAddBeforeTheyAreHeld)
 {
     setLfo (0, Lfo::square, rateQuarter, rowPan, 1.0f);
     setLfo (1, Lfo::saw, rateQuarter, rowPan, 1.0f);
@@ -146,7 +146,7 @@ TEST_F (LfoApply, TwoLfosOnOneTargetAddBeforeTheyAreHeld)
     EXPECT_EQ (values[(size_t) pid::pan], base[(size_t) pid::pan]);
 }
 
-TEST_F (LfoApply, DepthZeroAndSwitchedOffLfosLeaveTargetsBitIdentical)
+TEST_F (LfoTest, DepthZeroAndSwitchedOffLfosLeaveTargetsBitIdentical)
 {
     // A value whose trip through SIZE's skewed travel would not come back exactly.
     float size = 100.0f;

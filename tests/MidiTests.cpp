@@ -1,6 +1,8 @@
 // MIDI as the processor takes it: the channel and program-change filter, learned
 // controllers and MIDI learn, "MIDI Map.xml", and the eight key voices.
+#include "TestAccess.h"
 #include "processor/OrvoVelunorProcessor.h"
+#include "processor/ProductFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +55,7 @@ namespace
         MidiTest() { processor->prepareToPlay (48000.0, 512); }
 
         MidiMap& map() { return *processor->midiMap; }
-        GrainEngine::Voice& voice (int v) { return processor->engine.voices[(size_t) v]; }
+        GrainEngine::Voice& voice (int v) { return TestAccess::of (processor->engine).voices[(size_t) v]; }
 
         /** One block; returns the MIDI buffer as the processor left it. */
         std::vector<Event> run (const std::vector<Event>& events, int samples = 128)
@@ -318,7 +320,7 @@ TEST_F (MidiTest, ANinthNoteStealsTheOldestVoice)
     // The next steal takes the oldest remaining note-on, note 61.
     noteOn (80);
     EXPECT_EQ (voice (1).note, 80);
-    EXPECT_EQ (processor->engine.noteCounter, 10u);
+    EXPECT_EQ (TestAccess::of (processor->engine).noteCounter, 10u);
 }
 
 TEST_F (MidiTest, AReStruckNoteTakesItsOwnVoiceBack)
@@ -360,7 +362,7 @@ TEST_F (MidiTest, SustainHoldsReleasedKeysUntilThePedalLifts)
     EXPECT_NE (voice (0).stage, 3);
 
     cc (1, 64, 0);
-    EXPECT_FALSE (processor->engine.sustain);
+    EXPECT_FALSE (TestAccess::of (processor->engine).sustain);
     EXPECT_EQ (voice (0).stage, 3);
     EXPECT_FALSE (voice (0).sustained);
     EXPECT_TRUE (voice (1).held);
@@ -377,7 +379,7 @@ TEST_F (MidiTest, AllNotesAndAllSoundOffReleaseEverythingAndLiftThePedal)
         noteOff (61);
         cc (1, controller, 0);
 
-        EXPECT_FALSE (processor->engine.sustain) << controller;
+        EXPECT_FALSE (TestAccess::of (processor->engine).sustain) << controller;
         for (int v = 0; v < 2; ++v)
         {
             EXPECT_EQ (voice (v).stage, 3) << controller;
@@ -397,7 +399,7 @@ TEST_F (MidiTest, PitchBendCoversTwoSemitonesEitherWay)
     for (const auto& c : { Case { 0x00, 0x40, 0.0f }, Case { 0x7F, 0x7F, 2.0f * 8191.0f / 8192.0f }, Case { 0x00, 0x00, -2.0f } })
     {
         run ({ { 0, { 0xE3, c.lsb, c.msb } } });
-        EXPECT_FLOAT_EQ (processor->engine.pitchBend, c.bend);
+        EXPECT_FLOAT_EQ (TestAccess::of (processor->engine).pitchBend, c.bend);
     }
 }
 
@@ -406,7 +408,7 @@ TEST_F (MidiTest, DamagedMessagesNeverReachSlotsOrVoices)
     map().learnTarget = pid::size;
     noteOn (60);
     run ({ { 0, { 0xE0, 0x00, 0x50 } } });
-    const auto bend = processor->engine.pitchBend;
+    const auto bend = TestAccess::of (processor->engine).pitchBend;
 
     const std::vector<Event> damaged {
         { 0, { 0xB0 } },
@@ -434,7 +436,7 @@ TEST_F (MidiTest, DamagedMessagesNeverReachSlotsOrVoices)
     EXPECT_EQ (map().learnTarget.load(), pid::size);
     EXPECT_TRUE (map().getLinks().empty());
     EXPECT_EQ (map().pendingProgram.load(), -1);
-    EXPECT_EQ (processor->engine.pitchBend, bend);
+    EXPECT_EQ (TestAccess::of (processor->engine).pitchBend, bend);
     EXPECT_EQ (voice (0).note, 60);
     EXPECT_TRUE (voice (0).held);
     for (int v = 1; v < 8; ++v)

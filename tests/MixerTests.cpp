@@ -8,16 +8,17 @@ using namespace enginetest;
 
 namespace
 {
-    /** The mixer fed by one flat stereo drop (L 0.3, R 0.1) in the steady middle of its
-        GLASS shape, and no births, so each knob's effect on it can be read off. */
-    struct MixerFixture : EngineFixture
+    struct MixerTest : EngineFixture
     {
-        MixerFixture()
+        /** Feeds the mixer one flat stereo drop (L 0.3, R 0.1) in the steady middle of
+            its GLASS shape, and no births, so each knob's effect on it can be read off. */
+        void feedFlatDrop()
         {
             noBirths();
             setSlot (0, makeConstant (1000, 0.3f, 0.1f));
         }
 
+        /** Renders numSamples of the flat drop placed anew. */
         juce::AudioBuffer<float> renderDrop (int numSamples)
         {
             auto& g = placeDrop (0, 0, 0.0, 1.0, 1 << 20);
@@ -37,7 +38,7 @@ namespace
 }
 
 //==============================================================================
-TEST_F (EngineFixture, DryInputPassesTheLimiter)
+TEST_F (MixerTest, DryInputPassesTheLimiter)
 {
     // KEYS on and no key: no drops, only the input through DRY at MIX 0.
     values[pid::mix] = 0.0f;
@@ -71,7 +72,7 @@ TEST_F (EngineFixture, DryInputPassesTheLimiter)
     EXPECT_EQ (renderSlice (64, 0.5f, 0.0f, 1).getSample (0, 9), 0.5f);
 }
 
-TEST_F (EngineFixture, LoudVolumeStaysBelowFullScale)
+TEST_F (MixerTest, LoudVolumeStaysBelowFullScale)
 {
     values[pid::mix] = 0.0f;
     values[pid::dryOn] = 1.0f;
@@ -85,7 +86,7 @@ TEST_F (EngineFixture, LoudVolumeStaysBelowFullScale)
     }
 }
 
-TEST_F (EngineFixture, MixAndDryDecideWhatIsHeard)
+TEST_F (MixerTest, MixAndDryDecideWhatIsHeard)
 {
     struct Case { const char* name; float mix; bool dry; float expected; };
     const Case cases[] {
@@ -106,8 +107,9 @@ TEST_F (EngineFixture, MixAndDryDecideWhatIsHeard)
     }
 }
 
-TEST_F (MixerFixture, WidthVolumeMixAndLowCutShapeTheDrops)
+TEST_F (MixerTest, WidthVolumeMixAndLowCutShapeTheDrops)
 {
+    feedFlatDrop();
     values[pid::lowCut] = 20.0f;
     const auto plain = renderDrop (256);
 
@@ -162,7 +164,7 @@ TEST_F (MixerFixture, WidthVolumeMixAndLowCutShapeTheDrops)
     EXPECT_GT (std::abs (plain.getSample (0, 255)), 0.1f);
 }
 
-TEST_F (EngineFixture, KnobMovesGlideAfterTheFirstSubBlock)
+TEST_F (MixerTest, KnobMovesGlideAfterTheFirstSubBlock)
 {
     values[pid::mix] = 0.0f;
     values[pid::dryOn] = 1.0f;
@@ -180,19 +182,20 @@ TEST_F (EngineFixture, KnobMovesGlideAfterTheFirstSubBlock)
     }
 }
 
-TEST_F (MixerFixture, EffectsOffLeaveTheWetPairAlone)
+TEST_F (MixerTest, EffectsOffLeaveTheWetPairAlone)
 {
+    feedFlatDrop();
     values[pid::echoOn] = 0.0f;
     values[pid::spaceOn] = 0.0f;
-    engine.wetL[3] = 123.0f;
-    engine.wetR[60] = -7.0f;
+    inside.wetL[3] = 123.0f;
+    inside.wetR[60] = -7.0f;
     renderDrop (128);
-    EXPECT_EQ (engine.wetL[3], 123.0f);
-    EXPECT_EQ (engine.wetR[60], -7.0f);
+    EXPECT_EQ (inside.wetL[3], 123.0f);
+    EXPECT_EQ (inside.wetR[60], -7.0f);
 }
 
 //==============================================================================
-TEST_F (EngineFixture, AuditionFadesInCrossfadesAndEnds)
+TEST_F (MixerTest, AuditionFadesInCrossfadesAndEnds)
 {
     // MIX 0 without DRY: nothing but the audition is heard, at 0.8.
     noBirths();
@@ -214,7 +217,7 @@ TEST_F (EngineFixture, AuditionFadesInCrossfadesAndEnds)
             ASSERT_NEAR (out.getSample (1, j), -0.8f * 0.5f * fade, 1e-6f);
         }
     }
-    EXPECT_DOUBLE_EQ (engine.auditionPos, 960.0);
+    EXPECT_DOUBLE_EQ (inside.auditionPos, 960.0);
 
     // A second sound fades in while the first fades out, then the first is let go.
     const auto second = makeConstant (48000, 0.25f, 0.25f);
@@ -230,8 +233,8 @@ TEST_F (EngineFixture, AuditionFadesInCrossfadesAndEnds)
             ASSERT_NEAR (out.getSample (0, j), 0.8f * (0.25f * fade + 0.5f * (1.0f - fade)), 1e-6f);
         }
     }
-    EXPECT_EQ (engine.auditionOld, nullptr);
-    EXPECT_EQ (engine.auditionNow, second);
+    EXPECT_EQ (inside.auditionOld, nullptr);
+    EXPECT_EQ (inside.auditionNow, second);
 
     // A short sound plays once, then is released; the pending slot keeps its copy.
     const auto shortSound = makeConstant (100, 0.5f, 0.5f);
@@ -239,24 +242,24 @@ TEST_F (EngineFixture, AuditionFadesInCrossfadesAndEnds)
     engine.auditionChanged = true;
     for (int i = 0; i < 13; ++i)
         renderSlice (64);
-    EXPECT_EQ (engine.auditionNow, nullptr);
-    EXPECT_EQ (engine.auditionOld, nullptr);
+    EXPECT_EQ (inside.auditionNow, nullptr);
+    EXPECT_EQ (inside.auditionOld, nullptr);
     EXPECT_EQ (engine.audition, shortSound);
     const auto after = renderSlice (64);
     EXPECT_EQ (after.getMagnitude (0, 64), 0.0f);
 }
 
-TEST_F (EngineFixture, AuditionPlaysAtItsOwnRate)
+TEST_F (MixerTest, AuditionPlaysAtItsOwnRate)
 {
     noBirths();
     engine.audition = makeConstant (48000, 0.5f, 0.5f, 44100.0);
     engine.auditionChanged = true;
     renderSlice (64);
-    EXPECT_NEAR (engine.auditionPos, 64 * 0.91875, 1e-9);
+    EXPECT_NEAR (inside.auditionPos, 64 * 0.91875, 1e-9);
 }
 
 //==============================================================================
-TEST_F (EngineFixture, TakeFromTheInputStartsWhenTheInputWakes)
+TEST_F (MixerTest, TakeFromTheInputStartsWhenTheInputWakes)
 {
     noBirths();
     engine.recordCommand = GrainEngine::commandStartInput;
@@ -283,10 +286,10 @@ TEST_F (EngineFixture, TakeFromTheInputStartsWhenTheInputWakes)
     EXPECT_EQ (engine.takeR[0], -0.0025f);
     EXPECT_EQ (engine.takeL[53], 0.63f);
     EXPECT_EQ (engine.takeR[53], -0.5f);
-    EXPECT_NEAR (engine.takePeak, 0.63f, 1e-6f);
+    EXPECT_NEAR (inside.takePeak, 0.63f, 1e-6f);
 }
 
-TEST_F (EngineFixture, TakeFromTheMapRecordsTheAuditionBeforeItsLevel)
+TEST_F (MixerTest, TakeFromTheMapRecordsTheAuditionBeforeItsLevel)
 {
     noBirths();
     engine.recordCommand = GrainEngine::commandStartMap;
@@ -303,7 +306,7 @@ TEST_F (EngineFixture, TakeFromTheMapRecordsTheAuditionBeforeItsLevel)
     EXPECT_FLOAT_EQ (engine.takeR[20 * 64], 0.25f);
 }
 
-TEST_F (EngineFixture, FullTakeEndsByItself)
+TEST_F (MixerTest, FullTakeEndsByItself)
 {
     noBirths();
     const int capacity = (int) engine.takeL.size();
@@ -325,7 +328,7 @@ TEST_F (EngineFixture, FullTakeEndsByItself)
 }
 
 //==============================================================================
-TEST_F (EngineFixture, NanInTheChainResetsOnceAndSilencesTheRestOfTheSubBlock)
+TEST_F (MixerTest, NanInTheChainResetsOnceAndSilencesTheRestOfTheSubBlock)
 {
     noBirths();
     values[pid::mix] = 0.0f;       // even a muted NaN is a NaN
@@ -338,7 +341,7 @@ TEST_F (EngineFixture, NanInTheChainResetsOnceAndSilencesTheRestOfTheSubBlock)
     setSlot (0, bad);
     placeDrop (0, 0, 500.0, 1.0, 4000);     // the NaN enters its neighbours at sample 8
     placeDrop (1, 0, 0.0, 1.0, 4000);
-    engine.liveWritten = 99;
+    inside.liveWritten = 99;
 
     const auto out = renderSlice (64, 0.5f, 0.5f);
     int firstSilent = -1;
@@ -356,13 +359,13 @@ TEST_F (EngineFixture, NanInTheChainResetsOnceAndSilencesTheRestOfTheSubBlock)
     }
 
     // The reset stopped every drop; the next sub-block plays the input again.
-    EXPECT_EQ (engine.activeGrains, 0);
-    EXPECT_EQ (engine.liveWritten, 0u);
+    EXPECT_EQ (inside.activeGrains, 0);
+    EXPECT_EQ (inside.liveWritten, 0u);
     const auto next = renderSlice (64, 0.5f, 0.5f);
     EXPECT_EQ (next.getSample (0, 0), 0.5f);
 }
 
-TEST_F (EngineFixture, SoundsWithBrokenSamplesNeverReachTheOutputBroken)
+TEST_F (MixerTest, SoundsWithBrokenSamplesNeverReachTheOutputBroken)
 {
     // Through the file loader, and handed to the engine directly.
     const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("broken.wav");

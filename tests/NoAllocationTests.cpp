@@ -2,6 +2,7 @@
 // functions of the test program with counting ones; they count only on a thread that
 // has asked for it, and only while it asks, so every other test runs as usual.
 #include "ClapTestHost.h"
+#include "TestAccess.h"
 #include "TestKit.h"
 #include "processor/OrvoVelunorProcessor.h"
 
@@ -200,7 +201,7 @@ TEST (NoAllocation, ProcessBlockInSteadyStateAllocatesNothing)
     // Warm-up: sounds are taken over, the pool fills, the take starts.
     for (int b = 0; b < numBlocks / 2; ++b)
         process (b);
-    ASSERT_EQ (processor->engine.activeGrains, GrainEngine::numGrains);
+    ASSERT_EQ (TestAccess::of (processor->engine).activeGrains, GrainEngine::numGrains);
     ASSERT_EQ (processor->engine.recordState.load(), GrainEngine::recordRunning);
 
     long counted = 0;
@@ -212,7 +213,7 @@ TEST (NoAllocation, ProcessBlockInSteadyStateAllocatesNothing)
     }
 
     EXPECT_EQ (counted, 0);
-    EXPECT_GT (processor->engine.grainsSpawned, 0u);
+    EXPECT_GT (TestAccess::of (processor->engine).grainsSpawned, 0u);
     processor->setPlayHead (nullptr);
 }
 

@@ -1,9 +1,8 @@
 // The pad engine: axis moves reaching their targets, corner blends, hold and spring-back,
-// the drive's shapes and its lock to the song, state replacement, undo, and the
-// processor's pad set-up. The timer is called by hand with a clock the test steps.
+// the drive's shapes and its lock to the song, state replacement and undo. The timer is
+// called by hand with a clock the test steps.
 #include "TestKit.h"
 #include "pad/PadEngine.h"
-#include "processor/OrvoVelunorProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +19,7 @@ namespace
     constexpr double twoPi = juce::MathConstants<double>::twoPi;
 
     /** Four plain targets "a".."d" (0..1, default 0.5) and the four pad axes. */
-    struct PadRig : ::testing::Test
+    struct PadEngineTest : ::testing::Test
     {
         testkit::BareProcessor processor;
         juce::UndoManager undo;
@@ -29,7 +28,7 @@ namespace
         double now = 1000.0;
         std::unique_ptr<Engine> engine;
 
-        PadRig()
+        PadEngineTest()
         {
             processor.addListener (&gestures);
             engine = std::make_unique<Engine> (apvts, std::vector<juce::RangedAudioParameter*> { p ("a"), p ("b"), p ("c"), p ("d") },
@@ -40,7 +39,7 @@ namespace
             engine->millis = [this] { return (juce::uint32) now; };
         }
 
-        ~PadRig() override
+        ~PadEngineTest() override
         {
             engine.reset();
             processor.removeListener (&gestures);
@@ -81,7 +80,7 @@ namespace
 }
 
 //==============================================================================
-TEST_F (PadRig, ConstructionAppliesTheFirstTemplateWithoutUndo)
+TEST_F (PadEngineTest, ConstructionAppliesTheFirstTemplateWithoutUndo)
 {
     const auto pad = apvts.state.getChildWithName ("PAD");
     ASSERT_TRUE (pad.isValid());
@@ -100,7 +99,7 @@ TEST_F (PadRig, ConstructionAppliesTheFirstTemplateWithoutUndo)
     EXPECT_FALSE (undo.canUndo());
 }
 
-TEST_F (PadRig, AxesModeCopiesEachAxisOntoItsTargetAndClosesGesturesAfterTheMoves)
+TEST_F (PadEngineTest, AxesModeCopiesEachAxisOntoItsTargetAndClosesGesturesAfterTheMoves)
 {
     set ("padX", 0.2f);
     tick();
@@ -124,7 +123,7 @@ TEST_F (PadRig, AxesModeCopiesEachAxisOntoItsTargetAndClosesGesturesAfterTheMove
     EXPECT_FALSE (gestures.unbalanced);
 }
 
-TEST_F (PadRig, CornersBlendTheirTargetsByTheDotsWeights)
+TEST_F (PadEngineTest, CornersBlendTheirTargetsByTheDotsWeights)
 {
     struct Case { const char* what; PadTemplate t; float base, x, y, expected; };
     const Case cases[] {
@@ -155,7 +154,7 @@ TEST_F (PadRig, CornersBlendTheirTargetsByTheDotsWeights)
     }
 }
 
-TEST_F (PadRig, CornersModeIgnoresZAndWAndAnOffPadMovesNothing)
+TEST_F (PadEngineTest, CornersModeIgnoresZAndWAndAnOffPadMovesNothing)
 {
     engine->applyTemplate (corners ("W", { "a", "b", "c", "d" }, {}), false);
     const auto before = engine->changeCount;
@@ -179,7 +178,7 @@ TEST_F (PadRig, CornersModeIgnoresZAndWAndAnOffPadMovesNothing)
     EXPECT_FALSE (engine->gestureOpen);
 }
 
-TEST_F (PadRig, ReleaseSpringsBackUnlessHoldIsOn)
+TEST_F (PadEngineTest, ReleaseSpringsBackUnlessHoldIsOn)
 {
     for (const bool hold : { false, true })
     {
@@ -216,7 +215,7 @@ TEST_F (PadRig, ReleaseSpringsBackUnlessHoldIsOn)
     EXPECT_FALSE (gestures.unbalanced);
 }
 
-TEST_F (PadRig, APanelGoingAwayMidTouchEndsEveryGesture)
+TEST_F (PadEngineTest, APanelGoingAwayMidTouchEndsEveryGesture)
 {
     engine->beginTouch();
     engine->beginTouch();   // a stray second press opens nothing more
@@ -233,7 +232,7 @@ TEST_F (PadRig, APanelGoingAwayMidTouchEndsEveryGesture)
 }
 
 //==============================================================================
-TEST (PadShapes, OffsetsFollowEachShape)
+TEST_F (PadEngineTest, OffsetsFollowEachShape)
 {
     struct Case { int shape; double phase; double x, y; };
     const Case cases[] {
@@ -259,7 +258,7 @@ TEST (PadShapes, OffsetsFollowEachShape)
     }
 }
 
-TEST_F (PadRig, FreeRunningCircleHasTheSizesRadiusAndTheRatesPeriod)
+TEST_F (PadEngineTest, FreeRunningCircleHasTheSizesRadiusAndTheRatesPeriod)
 {
     engine->setTransport (120.0, 0.0, false);
     startDrive (Engine::circle, 2, 0.7f);   // one bar = 4 beats = 2 s at 120 BPM
@@ -283,7 +282,7 @@ TEST_F (PadRig, FreeRunningCircleHasTheSizesRadiusAndTheRatesPeriod)
     EXPECT_NEAR (value ("padX"), 0.5 + 0.35 * std::cos (twoPi * phase), 1.0e-5);
 }
 
-TEST_F (PadRig, PlayingHostLocksTheDriveToTheSongPosition)
+TEST_F (PadEngineTest, PlayingHostLocksTheDriveToTheSongPosition)
 {
     startDrive (Engine::circle, 2, 0.7f);
 
@@ -310,7 +309,7 @@ TEST_F (PadRig, PlayingHostLocksTheDriveToTheSongPosition)
     EXPECT_DOUBLE_EQ (engine->hostBpm.load(), 120.0);
 }
 
-TEST_F (PadRig, DriftGlidesFromTheCentreAndOnFromEachEnd)
+TEST_F (PadEngineTest, DriftGlidesFromTheCentreAndOnFromEachEnd)
 {
     engine->random.setSeed (7);
     set ("padX", 0.9f);
@@ -343,7 +342,7 @@ TEST_F (PadRig, DriftGlidesFromTheCentreAndOnFromEachEnd)
     EXPECT_EQ (steps, 19);
 }
 
-TEST_F (PadRig, DriftStartingInACountInStillPicksItsFirstGlide)
+TEST_F (PadEngineTest, DriftStartingInACountInStillPicksItsFirstGlide)
 {
     engine->random.setSeed (3);
     startDrive (Engine::drift, 2, 0.7f);
@@ -362,7 +361,7 @@ TEST_F (PadRig, DriftStartingInACountInStillPicksItsFirstGlide)
     EXPECT_EQ (engine->driftFrom, firstTo);
 }
 
-TEST_F (PadRig, DamagedSizeFallsBackOrIsHeldInRange)
+TEST_F (PadEngineTest, DamagedSizeFallsBackOrIsHeldInRange)
 {
     struct Case { juce::var stored; float expected; };
     const Case cases[] {
@@ -388,7 +387,7 @@ TEST_F (PadRig, DamagedSizeFallsBackOrIsHeldInRange)
 }
 
 //==============================================================================
-TEST_F (PadRig, DriveMotionStaysOutOfTheUndoHistory)
+TEST_F (PadEngineTest, DriveMotionStaysOutOfTheUndoHistory)
 {
     const auto runDrive = [this]
     {
@@ -426,7 +425,7 @@ TEST_F (PadRig, DriveMotionStaysOutOfTheUndoHistory)
     EXPECT_FLOAT_EQ (treeValue ("a"), value ("a"));
 }
 
-TEST_F (PadRig, ATouchJoinsTheStepTheEditorBegan)
+TEST_F (PadEngineTest, ATouchJoinsTheStepTheEditorBegan)
 {
     engine->setPadProperty ("hold", true);
     undo.beginNewTransaction ("TOUCH");
@@ -443,7 +442,7 @@ TEST_F (PadRig, ATouchJoinsTheStepTheEditorBegan)
     EXPECT_FLOAT_EQ (value ("padX"), 0.5f);
 }
 
-TEST_F (PadRig, TemplatesApplyUndoablyOrNot)
+TEST_F (PadEngineTest, TemplatesApplyUndoablyOrNot)
 {
     const auto cornersTemplate = corners ("CORNERS", { "a", "b", "", "d" }, { true, false, false, false });
 
@@ -468,7 +467,7 @@ TEST_F (PadRig, TemplatesApplyUndoablyOrNot)
     EXPECT_FALSE (engine->cornerPullsDown (0));
 }
 
-TEST_F (PadRig, AReplacedStateKeepsItsPadSettingsOrGetsTheDefault)
+TEST_F (PadEngineTest, AReplacedStateKeepsItsPadSettingsOrGetsTheDefault)
 {
     // An open gesture from before the replacement ends, and the restored axes are not
     // passed on to the restored targets.
@@ -499,152 +498,4 @@ TEST_F (PadRig, AReplacedStateKeepsItsPadSettingsOrGetsTheDefault)
     EXPECT_FALSE (engine->isCorners());
     EXPECT_TRUE (engine->isOn());
     EXPECT_FALSE (undo.canUndo());
-}
-
-//==============================================================================
-namespace
-{
-    struct ProcessorPad : ::testing::Test
-    {
-        OrvoVelunorProcessor processor;
-        Engine& pad() { return *processor.padEngine; }
-    };
-}
-
-TEST_F (ProcessorPad, AFreshProcessorHasTheThreadTemplateAndNoUndoStep)
-{
-    ASSERT_NE (processor.padEngine, nullptr);
-    EXPECT_EQ (pad().currentTemplateName(), "THE THREAD");
-    const auto state = pad().padState();
-    EXPECT_EQ (state["t0"].toString(), "position");
-    EXPECT_EQ (state["t1"].toString(), "size");
-    EXPECT_EQ (state["t2"].toString(), "spray");
-    EXPECT_EQ (state["t3"].toString(), "density");
-    EXPECT_TRUE (pad().isOn());
-    EXPECT_FALSE (pad().isDriving());
-    EXPECT_EQ (pad().getRate(), 2);
-    EXPECT_FLOAT_EQ (pad().getSize(), 0.7f);
-    EXPECT_TRUE (pad().allowRandom);
-    EXPECT_EQ (pad().idPrefix, "pad");
-
-    for (int axis = 0; axis < 4; ++axis)
-        EXPECT_EQ (pad().axisParams[axis], processor.apvts.getParameter (juce::String ("pad") + "XYZW"[axis]));
-
-    pad().timerCallback();
-    EXPECT_FALSE (processor.undoManager.canUndo());
-}
-
-TEST_F (ProcessorPad, DrivesTheSmoothParametersWithTheirModuleNames)
-{
-    using namespace orvo::velunor;
-    const std::vector<int> expected { 1, 2, 3, 4, 5, 6, 9, 10, 11, 13, 15, 18, 19, 21, 22, 23, 24, 28, 29, 30,
-                                      33, 34, 35, 36, 38, 39, 40, 57, 62, 67, 68, 69, 70, 71, 72, 73, 74 };
-    const auto drivable = padDrivableIndices();
-    ASSERT_EQ (drivable, expected);
-
-    ASSERT_EQ (pad().params.size(), expected.size());
-    for (size_t k = 0; k < expected.size(); ++k)
-        EXPECT_EQ (pad().params[k], processor.params[expected[k]]);
-
-    const auto positionOf = [&] (int index) { return (int) (std::find (expected.begin(), expected.end(), index) - expected.begin()); };
-    struct Case { int position; const char* name; };
-    const Case cases[] {
-        { 0, "THE THREAD" },
-        { positionOf (pid::pitch), "THE DROPS" },
-        { positionOf (pid::keysAttack), "KEYS" },
-        { positionOf (pid::bits), "COLOR" },
-        { positionOf (pid::echoFeedback), "ECHO" },
-        { positionOf (pid::spaceMix), "SPACE" },
-        { positionOf (pid::output), "THE MIXER" },
-        { positionOf (pid::lfo3Depth), "LFO" },
-        { positionOf (pid::thread), "" },
-        { positionOf (pid::weave), "" },
-        { -1, "" },
-        { 37, "" },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ (pad().moduleName (c.position), c.name) << c.position;
-
-    EXPECT_TRUE (pad().userTemplatesFile.getFullPathName().endsWith ("Marvesk/ORVO VELUNOR/Pad Templates.xml"));
-}
-
-TEST_F (ProcessorPad, EveryFactoryTemplateAimsAtDrivableParameters)
-{
-    const char* names[] { "THE THREAD", "THE WIND", "THE DROPS", "THE LIGHT", "RAIN", "THE ROOM", "TRAVEL",
-                          "PITCH AND PLACE", "THAW", "SHATTER", "SINK", "SCATTER" };
-    const auto& templates = pad().factoryTemplates;
-    ASSERT_EQ (templates.size(), 12u);
-
-    for (size_t k = 0; k < templates.size(); ++k)
-    {
-        SCOPED_TRACE (names[k]);
-        EXPECT_EQ (templates[k].name, names[k]);
-        EXPECT_EQ (templates[k].corners, k >= 8);
-
-        pad().applyTemplate (templates[k], false);
-        for (int slot = 0; slot < 4; ++slot)
-            EXPECT_GE (pad().activeTarget (slot), 0) << slot;
-    }
-
-    const auto& thaw = templates[8];
-    EXPECT_EQ (thaw.cornerTargets[3], "spaceMix");
-    EXPECT_EQ (thaw.pullsDown, (std::array<bool, 4> { false, true, true, false }));
-    EXPECT_EQ (templates[9].pullsDown, (std::array<bool, 4> { true, false, false, false }));
-    EXPECT_EQ (templates[10].cornerTargets[2], "spaceDecay");
-    EXPECT_EQ (templates[10].pullsDown, (std::array<bool, 4> { true, true, false, false }));
-    EXPECT_EQ (templates[11].pullsDown, (std::array<bool, 4> {}));
-    EXPECT_EQ (templates[5].axisTargets[3], "echoFeedback");
-}
-
-TEST_F (ProcessorPad, TheSavedSongCarriesThePadSettings)
-{
-    pad().applyTemplate (pad().factoryTemplates[4], false);   // RAIN
-    pad().setPadProperty ("hold", true);
-    juce::MemoryBlock saved;
-    processor.getStateInformation (saved);
-
-    OrvoVelunorProcessor other;
-    other.setStateInformation (saved.getData(), (int) saved.getSize());
-    other.padEngine->timerCallback();
-    EXPECT_EQ (other.padEngine->currentTemplateName(), "RAIN");
-    EXPECT_TRUE (other.padEngine->isHold());
-}
-
-// Every slot of the twelve factory set-ups, by parameter ID: a swapped pair of targets or
-// a flipped direction would still aim at drivable parameters, so only the full table
-// shows it.
-TEST (PadFactoryTemplates, HoldExactlyTheirTargetsAndDirections)
-{
-    struct Expected { const char* name; bool corners; std::array<juce::String, 4> targets; std::array<bool, 4> down; };
-    const Expected table[] {
-        { "THE THREAD",      false, { "position", "size", "spray", "density" },           {} },
-        { "THE WIND",        false, { "spray", "chaos", "pan", "density" },               {} },
-        { "THE DROPS",       false, { "size", "pitch", "scatter", "reverse" },            {} },
-        { "THE LIGHT",       false, { "tone", "resonance", "drive", "bits" },             {} },
-        { "RAIN",            false, { "density", "chaos", "size", "spray" },              {} },
-        { "THE ROOM",        false, { "spaceMix", "spaceSize", "echoMix", "echoFeedback" }, {} },
-        { "TRAVEL",          false, { "scan", "position", "spray", "size" },              {} },
-        { "PITCH AND PLACE", false, { "pitch", "position", "scatter", "fine" },           {} },
-        { "THAW",            true,  { "size", "density", "spray", "spaceMix" },           { false, true, true, false } },
-        { "SHATTER",         true,  { "size", "density", "bits", "reverse" },             { true, false, false, false } },
-        { "SINK",            true,  { "pitch", "tone", "spaceDecay", "size" },            { true, true, false, false } },
-        { "SCATTER",         true,  { "scatter", "spray", "chaos", "pan" },               { false, false, false, false } },
-    };
-
-    const auto templates = padFactoryTemplates();
-    ASSERT_EQ (templates.size(), std::size (table));
-
-    for (size_t k = 0; k < templates.size(); ++k)
-    {
-        const auto& t = templates[k];
-        const auto& e = table[k];
-        SCOPED_TRACE (e.name);
-        EXPECT_EQ (t.name, e.name);
-        EXPECT_EQ (t.corners, e.corners);
-        EXPECT_EQ (t.pullsDown, e.down);
-
-        const std::array<juce::String, 4> none;
-        EXPECT_EQ (t.axisTargets, e.corners ? none : e.targets);
-        EXPECT_EQ (t.cornerTargets, e.corners ? e.targets : none);
-    }
 }

@@ -335,8 +335,29 @@ TEST (ParamTable, ModuleOfEveryIndex)
     EXPECT_EQ (moduleOf (std::numeric_limits<int>::max()), "");
 }
 
+TEST (ParamTable, SwitchesAndChoicesReadEveryValue)
+{
+    // Whatever reaches them, a damaged value included: a choice index always lies
+    // within its list, so it can never index past a table.
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+
+    struct Case { float value; int index; bool on; };
+    const Case cases[] {
+        { 0.0f, 0, false }, { 0.49f, 0, false }, { 0.5f, 0, true }, { 2.99f, 2, true }, { 3.0f, 3, true },
+        { 3.5f, 3, true }, { 7.0f, 3, true }, { 1.0e30f, 3, true }, { inf, 3, true },
+        { -0.5f, 0, false }, { -3.0f, 0, false }, { -inf, 0, false }, { nan, 0, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (choiceIndex (c.value, 3), c.index) << c.value;
+        EXPECT_EQ (isOn (c.value), c.on) << c.value;
+    }
+}
+
 //==============================================================================
-TEST (ParamNudge, SizeAtItsCentreWithAmountZero)
+TEST (ParamTable, SizeAtItsCentreWithAmountZero)
 {
     const struct { double r; float expected; } cases[] = {
         { 0.0, 51.48f },         // position 0.38
@@ -360,7 +381,7 @@ TEST (ParamNudge, SizeAtItsCentreWithAmountZero)
     }
 }
 
-TEST (ParamNudge, ValuesOutsideTheRangeAreClampedFirst)
+TEST (ParamTable, ValuesOutsideTheRangeAreClampedFirst)
 {
     // POSITION 1.5 moves from the top of its travel, exactly as 1.0 would.
     for (double r : { 0.0, 0.25, 0.75, almostOne })
@@ -380,7 +401,7 @@ TEST (ParamNudge, ValuesOutsideTheRangeAreClampedFirst)
     EXPECT_NEAR (nudgeParameter (std::nanf (""), pid::output, 0.0f, nan), 0.0f, 1.0e-4f);
 }
 
-TEST (ParamNudge, StaysInRangeAndChoicesLandOnWholeIndices)
+TEST (ParamTable, StaysInRangeAndChoicesLandOnWholeIndices)
 {
     juce::Random rng (42);
 
@@ -406,7 +427,7 @@ TEST (ParamNudge, StaysInRangeAndChoicesLandOnWholeIndices)
     EXPECT_NEAR (v, 0.56f, 1.0e-6f);
 }
 
-TEST (ParamNudge, TwoStateEntriesFlipOnlyAboveTheThreshold)
+TEST (ParamTable, TwoStateEntriesFlipOnlyAboveTheThreshold)
 {
     // reach = 0.12 + 0.88 * amount must exceed 0.5 (amount ~0.432) to cross the middle.
     for (int index : { pid::freeze, pid::source, pid::keysMode })
@@ -429,7 +450,7 @@ TEST (ParamNudge, TwoStateEntriesFlipOnlyAboveTheThreshold)
 
 }
 
-TEST (ParamNudge, DrawsExactlyOneNumberPerCall)
+TEST (ParamTable, DrawsExactlyOneNumberPerCall)
 {
     for (int index : { pid::source, pid::size, pid::freeze, pid::output, pid::lfo2Target })
     {

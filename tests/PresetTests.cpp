@@ -1,8 +1,9 @@
 // The factory presets, preset loading with its held values, user preset files, and the
 // named undo steps that change many knobs at once.
 #include "TestKit.h"
+#include "params/FactoryPresets.h"
 #include "processor/OrvoVelunorProcessor.h"
-#include "views/StepNames.h"
+#include "processor/StepNames.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ namespace
 }
 
 //==============================================================================
-TEST (FactoryPresets, ListOfOneHundredAndOne)
+TEST_F (PresetTest, ListOfOneHundredAndOne)
 {
     const auto& presets = factoryPresets();
     ASSERT_EQ (presets.size(), 101u);
@@ -87,7 +88,7 @@ TEST (FactoryPresets, ListOfOneHundredAndOne)
     EXPECT_EQ (names.size(), presets.size());
 }
 
-TEST (FactoryPresets, TheFiveExamplesAreExact)
+TEST_F (PresetTest, TheFiveExamplesAreExact)
 {
     using namespace pid;
     const auto& presets = factoryPresets();
@@ -111,7 +112,7 @@ TEST (FactoryPresets, TheFiveExamplesAreExact)
     EXPECT_FLOAT_EQ (presets[71].values[lfo1Wave], 6.0f);   // still DRIFT
 }
 
-TEST (FactoryPresets, EveryPresetKeepsTheRules)
+TEST_F (PresetTest, EveryPresetKeepsTheRules)
 {
     using namespace pid;
     const auto& specs = paramSpecs();
@@ -163,7 +164,7 @@ TEST (FactoryPresets, EveryPresetKeepsTheRules)
     }
 }
 
-TEST (FactoryPresets, NeighboursSoundApart)
+TEST_F (PresetTest, NeighboursSoundApart)
 {
     // Stepping through the list must always change the sound, and no two presets are
     // the same sound under two names.

@@ -1,7 +1,9 @@
 // The processor as a host sees it: buses, programs, parameters and their texts, the
 // built-in sound on thread 1 and the thread slots.
+#include "TestAccess.h"
 #include "TestKit.h"
 #include "processor/OrvoVelunorProcessor.h"
+#include "processor/ProductFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,41 @@ TEST_F (ProcessorTest, ReportsWhatHostsAsk)
     EXPECT_EQ (processor.getProgramName (101), "");
 }
 
+TEST_F (ProcessorTest, EditorOpensAsTheActiveOneAndClosesAsAHostClosesIt)
+{
+    // Twice: a host closes and reopens the window at will.
+    for (int opening = 0; opening < 2; ++opening)
+    {
+        int calls = 0;
+        testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor) {
+            ++calls;
+            EXPECT_EQ (processor.getActiveEditor(), &editor);
+            EXPECT_EQ (&editor.processor, &processor);
+            EXPECT_GT (editor.getWidth(), 0);
+            EXPECT_GT (editor.getHeight(), 0);
+        });
+        EXPECT_EQ (calls, 1);
+        EXPECT_EQ (processor.getActiveEditor(), nullptr);
+    }
+}
+
+TEST_F (ProcessorTest, FilesLiveInTheProductsFolderAndTheMapFolderIsRemembered)
+{
+    const auto product = juce::File::getSpecialLocation (juce::File::userMusicDirectory)
+                             .getChildFile ("Marvesk").getChildFile ("ORVO VELUNOR");
+    EXPECT_EQ (productFolder(), product);
+    EXPECT_EQ (presetsFolder(), product.getChildFile ("Presets"));
+    EXPECT_EQ (mapFolderFile(), product.getChildFile ("Map Folder.txt"));
+    EXPECT_EQ (processor.midiMap->getFile(), product.getChildFile ("MIDI Map.xml"));
+
+    // A processor starts on the folder the file names, trimmed.
+    testkit::TemporaryFolder sounds ("orvo-map-");
+    ASSERT_TRUE (product.createDirectory());
+    ASSERT_TRUE (mapFolderFile().replaceWithText ("  " + sounds.file.getFullPathName() + "\n"));
+    OrvoVelunorProcessor next;
+    EXPECT_EQ (next.map.getFolder(), sounds.file);
+}
+
 TEST_F (ProcessorTest, AcceptsOnlyMatchingMonoOrStereo)
 {
     using Set = juce::AudioChannelSet;
@@ -94,7 +131,7 @@ TEST_F (ProcessorTest, HostSeesTheTableThenThePadAxes)
             EXPECT_NEAR (p->convertFrom0to1 (p->getDefaultValue()), spec.defaultValue, 1e-4f) << spec.id;
             EXPECT_NEAR (p->getNormalisableRange().start, spec.min, 1e-6f);
             EXPECT_NEAR (p->getNormalisableRange().end, spec.max, 1e-6f);
-            EXPECT_FLOAT_EQ (processor.blockValues[i], spec.defaultValue);
+            EXPECT_FLOAT_EQ (TestAccess::of (processor).blockValues[i], spec.defaultValue);
         }
     }
 

@@ -3,7 +3,7 @@
 
 #include "TestKit.h"
 #include "processor/OrvoVelunorProcessor.h"
-#include "views/StepNames.h"
+#include "processor/StepNames.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,7 @@ namespace
 using Fill = std::function<float (int channel, int index)>;
 
 // Writes WAV files into a private temporary folder and loads them back.
-class SampleFiles : public ::testing::Test
+class SampleTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -47,7 +47,7 @@ float channelMark (int channel, int) { return 0.1f * (float) (channel + 1); }
 } // namespace
 
 //==============================================================================
-TEST_F (SampleFiles, LengthIsRefusedBelow64AndCappedAtTwoMinutes)
+TEST_F (SampleTest, LengthIsRefusedBelow64AndCappedAtTwoMinutes)
 {
     struct Case { const char* name; double rate; int frames; int expected; };
     const Case cases[] = {
@@ -74,7 +74,7 @@ TEST_F (SampleFiles, LengthIsRefusedBelow64AndCappedAtTwoMinutes)
     }
 }
 
-TEST_F (SampleFiles, KeepsAtMostTheFirstTwoChannels)
+TEST_F (SampleTest, KeepsAtMostTheFirstTwoChannels)
 {
     struct Case { int fileChannels, keptChannels; };
     for (const auto& c : { Case { 1, 1 }, Case { 2, 2 }, Case { 6, 2 } })
@@ -91,7 +91,7 @@ TEST_F (SampleFiles, KeepsAtMostTheFirstTwoChannels)
     }
 }
 
-TEST_F (SampleFiles, HighRateIsKeptWithoutConversion)
+TEST_F (SampleTest, HighRateIsKeptWithoutConversion)
 {
     const Fill tone = [] (int, int i) { return 0.5f * std::sin ((float) i * 0.01f); };
     auto sample = load (writeWav ("hi.wav", 96000.0, 1, 1000, tone));
@@ -102,7 +102,7 @@ TEST_F (SampleFiles, HighRateIsKeptWithoutConversion)
         ASSERT_EQ (sample->buffer.getSample (0, i), tone (0, i)) << i;
 }
 
-TEST_F (SampleFiles, NameDropsOnlyTheLastExtension)
+TEST_F (SampleTest, NameDropsOnlyTheLastExtension)
 {
     struct Case { const char* file; const char* name; };
     for (const auto& c : { Case { "a.b.wav", "a.b" }, Case { "plain.wav", "plain" }, Case { ".wav", ".wav" } })
@@ -115,7 +115,7 @@ TEST_F (SampleFiles, NameDropsOnlyTheLastExtension)
     }
 }
 
-TEST_F (SampleFiles, OverviewOfSilenceIsZeroAndOfConstantLevelIsFull)
+TEST_F (SampleTest, OverviewOfSilenceIsZeroAndOfConstantLevelIsFull)
 {
     auto silent = load (writeWav ("silent.wav", 48000.0, 2, 5000, constant (0.0f)));
     auto level = load (writeWav ("level.wav", 48000.0, 2, 5000, constant (0.25f)));
@@ -128,7 +128,7 @@ TEST_F (SampleFiles, OverviewOfSilenceIsZeroAndOfConstantLevelIsFull)
     }
 }
 
-TEST_F (SampleFiles, UnusableFilesGiveNoSample)
+TEST_F (SampleTest, UnusableFilesGiveNoSample)
 {
     auto valid = writeWav ("valid.wav", 48000.0, 1, 512, constant (0.5f));
     ASSERT_NE (load (valid), nullptr);
@@ -157,22 +157,22 @@ TEST_F (SampleFiles, UnusableFilesGiveNoSample)
     EXPECT_EQ (load (folder), nullptr);   // a folder is not a sound
 }
 
-TEST_F (SampleFiles, ImplausibleSampleRatesAreRefused)
+TEST_F (SampleTest, ImplausibleSampleRatesAreRefused)
 {
     // 0, below audio, above any real converter, and the field's largest value (which
     // times 120 s would otherwise promise half a trillion samples).
     for (juce::uint32 rate : { 0u, 500u, 800000u, 0xffffffffu })
     {
         auto file = writeWav ("rate.wav", 48000.0, 1, 512, constant (0.5f));
-        patchChunkField (file, "fmt ", 12, rate);
+        ASSERT_TRUE (patchChunkField (file, "fmt ", 12, rate));
         EXPECT_EQ (load (file), nullptr) << rate;
     }
 }
 
-TEST_F (SampleFiles, LyingDataSizeIsClampedToTwoMinutes)
+TEST_F (SampleTest, LyingDataSizeIsClampedToTwoMinutes)
 {
     auto file = writeWav ("liar.wav", 8000.0, 1, 1000, constant (0.5f));
-    patchChunkField (file, "data", 4, 0xfffffff0u);   // claims about a billion frames
+    ASSERT_TRUE (patchChunkField (file, "data", 4, 0xfffffff0u));   // claims about a billion frames
 
     auto sample = load (file);
     ASSERT_NE (sample, nullptr);
@@ -181,7 +181,7 @@ TEST_F (SampleFiles, LyingDataSizeIsClampedToTwoMinutes)
     EXPECT_EQ (sample->buffer.getSample (0, 1000), 0.0f);   // past the real data: silence
 }
 
-TEST_F (SampleFiles, NonFiniteSamplesBecomeSilence)
+TEST_F (SampleTest, NonFiniteSamplesBecomeSilence)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
@@ -264,7 +264,7 @@ private:
 };
 } // namespace
 
-TEST_F (SampleFiles, DecoderHeadersAndFaultsAreNotTrusted)
+TEST_F (SampleTest, DecoderHeadersAndFaultsAreNotTrusted)
 {
     using Read = FakeHeader::Read;
     struct Case { const char* what; FakeHeader header; int expectedLength; };
@@ -301,7 +301,7 @@ TEST_F (SampleFiles, DecoderHeadersAndFaultsAreNotTrusted)
 }
 
 //==============================================================================
-TEST (SampleOverview, ShortSoundRepeatsSamplesAcrossBins)
+TEST_F (SampleTest, ShortSoundRepeatsSamplesAcrossBins)
 {
     // 100 samples: every bin holds exactly one, so bin b shows sample (b * 100) / 512.
     // Channel 1 carries one negative spike that must set the scale through its magnitude.
@@ -322,7 +322,7 @@ TEST (SampleOverview, ShortSoundRepeatsSamplesAcrossBins)
     }
 }
 
-TEST (SampleOverview, EmptyBufferGivesZeros)
+TEST_F (SampleTest, EmptyBufferGivesZeros)
 {
     Sample sample;
     sample.overview.fill (0.7f);
@@ -332,7 +332,7 @@ TEST (SampleOverview, EmptyBufferGivesZeros)
 }
 
 //==============================================================================
-TEST (FactorySample, IsDeterministicStereoEightSecondsAt48k)
+TEST_F (SampleTest, IsDeterministicStereoEightSecondsAt48k)
 {
     auto first = makeFactoryThread();
     auto second = makeFactoryThread();
@@ -353,7 +353,7 @@ TEST (FactorySample, IsDeterministicStereoEightSecondsAt48k)
     EXPECT_EQ (first->overview, second->overview);
 }
 
-TEST (FactorySample, FadedNormalisedAndWide)
+TEST_F (SampleTest, FadedNormalisedAndWide)
 {
     auto sound = makeFactoryThread();
     const auto& b = sound->buffer;

@@ -195,7 +195,7 @@ TEST_F (ShoreBlendTest, AudioSideTakesNewShoresOnlyThroughAFreeLock)
 }
 
 //==============================================================================
-TEST (VaivenMotion, TablesReadWholeChoicesHeldInRange)
+TEST_F (ShoreBlendTest, TablesReadWholeChoicesHeldInRange)
 {
     EXPECT_EQ (vaiven::tideBeats (2.0f), 4.0);
     EXPECT_EQ (vaiven::tideBeats (8.9f), 256.0);
@@ -209,7 +209,7 @@ TEST (VaivenMotion, TablesReadWholeChoicesHeldInRange)
     EXPECT_EQ (vaiven::routeLength (99.0f), 8);
 }
 
-TEST (VaivenMotion, TideShapesOnTheLine)
+TEST_F (ShoreBlendTest, TideShapesOnTheLine)
 {
     // STEP over four shores: a quarter of the tide at each.
     const float steps[][2] = { { 0.0f, 0.0f }, { 0.24f, 0.0f }, { 0.25f, 1.0f / 3.0f }, { 0.6f, 2.0f / 3.0f }, { 0.99f, 1.0f } };
@@ -230,7 +230,7 @@ TEST (VaivenMotion, TideShapesOnTheLine)
     EXPECT_NEAR (vaiven::tideFerry (vaiven::hold, 0.8125f, 3), 0.25f, 1.0e-5f);
 }
 
-TEST (VaivenMotion, TideShapesOnThePad)
+TEST_F (ShoreBlendTest, TideShapesOnThePad)
 {
     float minX = 1.0f, maxX = 0.0f, x = 0.0f, y = 0.0f;
     for (int i = 0; i < 1000; ++i)
@@ -263,7 +263,7 @@ TEST (VaivenMotion, TideShapesOnThePad)
     EXPECT_NEAR (y, 0.68f, 1.0e-5f);
 }
 
-TEST (VaivenMotion, GlidesStopOnTheTarget)
+TEST_F (ShoreBlendTest, GlidesStopOnTheTarget)
 {
     EXPECT_FLOAT_EQ (vaiven::glide (0.0f, 1.0f, 0.3f), 0.3f);
     EXPECT_FLOAT_EQ (vaiven::glide (0.9f, 1.0f, 0.3f), 1.0f);
@@ -279,7 +279,7 @@ TEST (VaivenMotion, GlidesStopOnTheTarget)
     EXPECT_EQ (y, 0.8f);
 }
 
-TEST (VaivenMotion, ChoicesSnapBackToWholeSteps)
+TEST_F (ShoreBlendTest, ChoicesSnapBackToWholeSteps)
 {
     // A blended choice must come back as its exact index, never a hair below it.
     const auto& spec = paramSpecs()[(size_t) pid::echoTime];
@@ -287,7 +287,7 @@ TEST (VaivenMotion, ChoicesSnapBackToWholeSteps)
         EXPECT_EQ (fromNormalised (pid::echoTime, toNormalised (pid::echoTime, (float) i)), (float) i) << i;
 }
 
-TEST (VaivenMotion, TheWayBackLandsOnLegalValuesAsTheHostParameterDoes)
+TEST_F (ShoreBlendTest, TheWayBackLandsOnLegalValuesAsTheHostParameterDoes)
 {
     // Between two steps a switch or a choice comes back as the nearer whole step, never
     // as the fraction between them; a continuous value only stays within its travel.

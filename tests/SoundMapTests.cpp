@@ -39,7 +39,7 @@ Fill sine (double hz, double rate, double amplitude = 0.5)
     return [=] (int i) { return (float) (amplitude * std::sin (2.0 * pi * hz * i / rate)); };
 }
 
-struct MapFiles : ::testing::Test
+struct SoundMapTest : ::testing::Test
 {
     void SetUp() override
     {
@@ -91,7 +91,7 @@ struct MapFiles : ::testing::Test
 } // namespace
 
 //==============================================================================
-TEST_F (MapFiles, ScanRanksBrightnessAcrossAndPunchUpwards)
+TEST_F (SoundMapTest, ScanRanksBrightnessAcrossAndPunchUpwards)
 {
     const auto dir = folder ("sounds");
     const double rate = 44100.0;
@@ -143,7 +143,7 @@ TEST_F (MapFiles, ScanRanksBrightnessAcrossAndPunchUpwards)
     EXPECT_NEAR (tone.seconds, 1.0f, 1.0e-4f);
 }
 
-TEST_F (MapFiles, FewSoundsSitAtTheEdgesOfTheGrid)
+TEST_F (SoundMapTest, FewSoundsSitAtTheEdgesOfTheGrid)
 {
     const auto dir = folder ("one");
     writeWav (dir.getChildFile ("a.wav"), 48000.0, 4800, sine (440.0, 48000.0));
@@ -175,7 +175,7 @@ TEST_F (MapFiles, FewSoundsSitAtTheEdgesOfTheGrid)
     EXPECT_FLOAT_EQ (entries[1].x, 1.0f);
 }
 
-TEST_F (MapFiles, SameFolderWithoutEntriesIsScannedAgain)
+TEST_F (SoundMapTest, SameFolderWithoutEntriesIsScannedAgain)
 {
     const auto dir = folder ("quiet");
     writeWav (dir.getChildFile ("silence.wav"), 48000.0, 4800, [] (int) { return 0.0f; });
@@ -192,7 +192,7 @@ TEST_F (MapFiles, SameFolderWithoutEntriesIsScannedAgain)
     EXPECT_EQ (map.getNumEntries(), 1);
 }
 
-TEST_F (MapFiles, UnusableFilesGiveNoEntry)
+TEST_F (SoundMapTest, UnusableFilesGiveNoEntry)
 {
     const auto dir = folder ("files");
     const auto nan = std::numeric_limits<float>::quiet_NaN();
@@ -218,7 +218,7 @@ TEST_F (MapFiles, UnusableFilesGiveNoEntry)
     for (const juce::uint32 rate : { 0u, 100u, 4000000000u })
     {
         const auto file = writeWav (dir.getChildFile ("rate.wav"), 48000.0, 4800, sine (440.0, 48000.0));
-        patchChunkField (file, "fmt ", 12, rate);
+        ASSERT_TRUE (patchChunkField (file, "fmt ", 12, rate));
         EXPECT_FALSE (Map::analyse (file, formats).has_value()) << rate;
     }
 
@@ -228,7 +228,7 @@ TEST_F (MapFiles, UnusableFilesGiveNoEntry)
 }
 
 #if ! JUCE_WINDOWS
-TEST_F (MapFiles, LinksAreFollowedButEveryFolderIsWalkedOnce)
+TEST_F (SoundMapTest, LinksAreFollowedButEveryFolderIsWalkedOnce)
 {
     const auto dir = folder ("linked");
     writeWav (dir.getChildFile ("a.wav"), 8000.0, 800, sine (200.0, 8000.0));
@@ -248,7 +248,7 @@ TEST_F (MapFiles, LinksAreFollowedButEveryFolderIsWalkedOnce)
 }
 #endif
 
-TEST_F (MapFiles, AtMost3000FilesArePublishedInGrowingSteps)
+TEST_F (SoundMapTest, AtMost3000FilesArePublishedInGrowingSteps)
 {
     const auto dir = folder ("many");
     fillWithTinySounds (dir, Map::maxFiles + 1);
@@ -280,7 +280,7 @@ TEST_F (MapFiles, AtMost3000FilesArePublishedInGrowingSteps)
     EXPECT_EQ (map.getNumEntries(), Map::maxFiles);
 }
 
-TEST_F (MapFiles, FolderChosenMidScanIsAllThatShows)
+TEST_F (SoundMapTest, FolderChosenMidScanIsAllThatShows)
 {
     const auto before = folder ("before");
     fillWithTinySounds (before, 400);
@@ -304,7 +304,7 @@ TEST_F (MapFiles, FolderChosenMidScanIsAllThatShows)
 
 // A scan blocked in its publication and a load blocked in its read outlive the wait of
 // setFolder; when they finally run on, the old folder must not come back.
-TEST_F (MapFiles, JobsThatOutliveTheStopWaitLeaveNothingBehind)
+TEST_F (SoundMapTest, JobsThatOutliveTheStopWaitLeaveNothingBehind)
 {
     const auto old = folder ("old");
     fillWithTinySounds (old, 80);
@@ -340,7 +340,7 @@ TEST_F (MapFiles, JobsThatOutliveTheStopWaitLeaveNothingBehind)
 }
 
 //==============================================================================
-TEST_F (MapFiles, NearestComesInOrderOfDistanceThenIndex)
+TEST_F (SoundMapTest, NearestComesInOrderOfDistanceThenIndex)
 {
     Map map;
     EXPECT_TRUE (map.nearest (0.5f, 0.5f, 3).empty());
@@ -363,7 +363,7 @@ TEST_F (MapFiles, NearestComesInOrderOfDistanceThenIndex)
         EXPECT_EQ (map.nearest (c.x, c.y, c.k), c.expected) << c.x << ", " << c.y << " k " << c.k;
 }
 
-TEST_F (MapFiles, RequestsQueueOnceAndTrimTheCacheTo48)
+TEST_F (SoundMapTest, RequestsQueueOnceAndTrimTheCacheTo48)
 {
     Map map;
     for (int i = 0; i < 60; ++i)
@@ -411,7 +411,7 @@ TEST_F (MapFiles, RequestsQueueOnceAndTrimTheCacheTo48)
 }
 
 //==============================================================================
-TEST_F (MapFiles, AuditionWaitsForTheCacheAndEndsWithTheFolder)
+TEST_F (SoundMapTest, AuditionWaitsForTheCacheAndEndsWithTheFolder)
 {
     OrvoVelunorProcessor processor;
     auto& map = processor.map;
@@ -479,7 +479,7 @@ TEST_F (MapFiles, AuditionWaitsForTheCacheAndEndsWithTheFolder)
 
 // The walk takes files only, hidden ones included: a folder named like a sound is walked
 // into, not collected, and a dot in front of a name hides nothing from the MAP.
-TEST_F (MapFiles, HiddenSoundsCountAndFoldersNamedLikeSoundsAreWalked)
+TEST_F (SoundMapTest, HiddenSoundsCountAndFoldersNamedLikeSoundsAreWalked)
 {
     const auto dir = folder ("hidden");
     writeWav (dir.getChildFile (".quiet.wav"), 8000.0, 800, sine (300.0, 8000.0));

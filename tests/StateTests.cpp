@@ -1,6 +1,7 @@
 // The saved state: its framing, what it holds, restoring it into a fresh processor,
 // and what a damaged or foreign block may and may not do.
 #include "TestKit.h"
+#include "params/FactoryPresets.h"
 #include "processor/OrvoVelunorProcessor.h"
 
 #include <gtest/gtest.h>

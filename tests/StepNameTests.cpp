@@ -1,4 +1,4 @@
-#include "views/StepNames.h"
+#include "processor/StepNames.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ juce::int64 nextMillisecond()
 }
 } // namespace
 
-TEST (StepNames, NameIsVisibleTextSeparatorAndStamp)
+TEST (StepNameTest, NameIsVisibleTextSeparatorAndStamp)
 {
     const auto before = juce::Time::currentTimeMillis();
     const auto name = stepName ("ESCARCHA  ON");
@@ -36,7 +36,7 @@ TEST (StepNames, NameIsVisibleTextSeparatorAndStamp)
     EXPECT_EQ (stepDisplayName (name), "ESCARCHA  ON");
 }
 
-TEST (StepNames, DisplayNames)
+TEST (StepNameTest, DisplayNames)
 {
     const std::pair<juce::String, juce::String> cases[] = {
         { stepName (""), "CHANGE" },
@@ -57,7 +57,7 @@ TEST (StepNames, DisplayNames)
     EXPECT_TRUE (stepTime (stepName ("")).has_value());
 }
 
-TEST (StepNames, SameTextAtDifferentMillisecondsGivesDifferentNames)
+TEST (StepNameTest, SameTextAtDifferentMillisecondsGivesDifferentNames)
 {
     const auto first = stepName ("PITCH");
     nextMillisecond();
@@ -68,7 +68,7 @@ TEST (StepNames, SameTextAtDifferentMillisecondsGivesDifferentNames)
     EXPECT_LT (*stepTime (first), *stepTime (second));
 }
 
-TEST (StepNames, RenamingTheNewestStepReplacesItsStamp)
+TEST (StepNameTest, RenamingTheNewestStepReplacesItsStamp)
 {
     juce::UndoManager undo;
     juce::ValueTree tree ("T");

@@ -1,15 +1,16 @@
 #pragma once
 
-// Helpers that many test files share: made-up sounds, what a host tells the processor and
-// what it is told back, a bare processor to hang a parameter tree on, pad templates, a
-// private temporary folder, and WAV files written (and damaged on purpose).
+// Helpers that the tests and the benchmark share: made-up sounds, what a host tells the
+// processor and what it is told back, the processor's editor opened and closed as a host
+// does it, a bare processor to hang a parameter tree on, pad templates, a private
+// temporary folder, and WAV files written (and damaged on purpose).
 
 #include "engine/Sample.h"
 #include "pad/PadEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -55,16 +56,17 @@ inline std::shared_ptr<Sample> makeSine (int length, double hz, int channels = 1
 }
 
 //==============================================================================
-/** A host transport that plays from the start of the song at 120 BPM in 4/4; the test
+/** A host transport that plays from the start of the song at 120 BPM in 4/4; the caller
     moves ppq on between blocks. */
 struct PlayingHead : juce::AudioPlayHead
 {
     double ppq = 0.0;
+    double bpm = 120.0;
 
     juce::Optional<PositionInfo> getPosition() const override
     {
         PositionInfo info;
-        info.setBpm (120.0);
+        info.setBpm (bpm);
         info.setPpqPosition (ppq);
         info.setIsPlaying (true);
         info.setTimeSignature (TimeSignature { 4, 4 });
@@ -114,6 +116,19 @@ struct HostWatch : juce::AudioProcessorListener
     }
 };
 
+/** Opens the processor's editor as a host does (createEditorIfNeeded), hands it to fn,
+    then closes it as a host does: the processor hears editorBeingDeleted before the
+    editor goes. */
+inline void openEditor (juce::AudioProcessor& processor, const std::function<void (juce::AudioProcessorEditor&)>& fn)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    if (editor == nullptr)
+        return;
+
+    fn (*editor);
+    processor.editorBeingDeleted (editor.get());
+}
+
 //==============================================================================
 /** A private folder for one test's files, gone with the object. Unique per object:
     ctest runs test processes side by side. */
@@ -133,9 +148,10 @@ struct TemporaryFolder
     const juce::File file;
 };
 
-/** Writes a WAV file (its folder made first) whose channel c, frame i holds fill (c, i).
-    32-bit float keeps written values exact and lets non-finite ones through; 16 bits
-    keep long files small. */
+/** Writes a WAV file (its folder made first) whose channel c, frame i holds fill (c, i),
+    a block at a time so that a long file never sits in memory whole. 32-bit float keeps
+    written values exact and lets non-finite ones through; 16 bits keep long files
+    small. A file that could not be written whole is deleted. */
 inline juce::File writeWav (const juce::File& file, double rate, int channels, int frames,
                             const std::function<float (int, int)>& fill, int bits = 32)
 {
@@ -152,20 +168,32 @@ inline juce::File writeWav (const juce::File& file, double rate, int channels, i
         return file;
     stream.release();   // the writer owns it now
 
-    juce::AudioBuffer<float> audio (channels, frames);
-    for (int ch = 0; ch < channels; ++ch)
-        for (int i = 0; i < frames; ++i)
-            audio.setSample (ch, i, fill (ch, i));
+    constexpr int block = 8192;
+    juce::AudioBuffer<float> audio (channels, std::min (block, std::max (frames, 1)));
+    bool written = true;
+    for (int start = 0; start < frames && written; start += block)
+    {
+        const int n = std::min (block, frames - start);
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < n; ++i)
+                audio.setSample (ch, i, fill (ch, start + i));
+        written = writer->writeFromAudioSampleBuffer (audio, 0, n);
+    }
 
-    writer->writeFromAudioSampleBuffer (audio, 0, frames);
+    writer.reset();   // completes the header
+    if (! written)
+        file.deleteFile();
     return file;
 }
 
-/** Overwrites the 32-bit little-endian field `offset` bytes after the start of a chunk. */
-inline void patchChunkField (const juce::File& file, const char* chunk, int offset, juce::uint32 value)
+/** Overwrites the 32-bit little-endian field `offset` bytes after the start of a chunk;
+    false when the file has no such chunk or could not be rewritten. */
+[[nodiscard]] inline bool patchChunkField (const juce::File& file, const char* chunk, int offset, juce::uint32 value)
 {
     juce::MemoryBlock bytes;
-    ASSERT_TRUE (file.loadFileAsData (bytes));
+    if (! file.loadFileAsData (bytes))
+        return false;
+
     auto* data = static_cast<char*> (bytes.getData());
     for (size_t i = 12; i + (size_t) offset + 4 <= bytes.getSize(); ++i)
     {
@@ -173,11 +201,10 @@ inline void patchChunkField (const juce::File& file, const char* chunk, int offs
         {
             const juce::uint32 le = juce::ByteOrder::swapIfBigEndian (value);
             std::memcpy (data + i + (size_t) offset, &le, 4);
-            ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
-            return;
+            return file.replaceWithData (bytes.getData(), bytes.getSize());
         }
     }
-    FAIL() << "no " << chunk << " chunk";
+    return false;
 }
 
 //==============================================================================
@@ -230,14 +257,5 @@ inline orvo::pad::PadTemplate corners (const char* name, std::array<juce::String
 inline void setPlain (juce::RangedAudioParameter& p, float plain) { p.setValueNotifyingHost (p.convertTo0to1 (plain)); }
 
 inline float plainOf (const juce::RangedAudioParameter& p) { return p.convertFrom0to1 (p.getValue()); }
-
-//==============================================================================
-/** Opens the processor's editor as a host does, hands it to fn and closes it again. */
-inline void openEditor (juce::AudioProcessor& processor, const std::function<void (juce::AudioProcessorEditor&)>& fn)
-{
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
-    fn (*editor);
-}
 
 } // namespace testkit

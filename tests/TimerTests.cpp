@@ -2,7 +2,9 @@
 // MAP becoming WAV files and undoable thread swaps, learned links, program changes and
 // the MIDI actions.
 #include "TestKit.h"
+#include "params/FactoryPresets.h"
 #include "processor/OrvoVelunorProcessor.h"
+#include "processor/ProductFiles.h"
 
 #include <gtest/gtest.h>
 

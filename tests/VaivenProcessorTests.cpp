@@ -1,9 +1,10 @@
 // VAIVÉN and the LFOs inside the processor: shores as undo steps and their hand-over to
 // the audio side, the ferry and the tide driven by the host's transport, and the LFO
 // clock.
+#include "TestAccess.h"
 #include "TestKit.h"
 #include "processor/OrvoVelunorProcessor.h"
-#include "views/StepNames.h"
+#include "processor/StepNames.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +16,19 @@ using namespace testkit;
 
 namespace
 {
-    struct VaivenTest : ::testing::Test
+    struct VaivenProcessorTest : ::testing::Test
     {
         static constexpr double rate = 48000.0;
         static constexpr int blockLength = 480;   // 10 ms
 
-        VaivenTest()
+        VaivenProcessorTest()
         {
             processor.setPlayHead (&playHead);
             processor.prepareToPlay (rate, blockLength);
             buffer.clear();
         }
 
-        ~VaivenTest() override { processor.setPlayHead (nullptr); }
+        ~VaivenProcessorTest() override { processor.setPlayHead (nullptr); }
 
         void set (int index, float plain) { setPlain (*processor.params[index], plain); }
 
@@ -59,15 +60,16 @@ namespace
         float ferry() const { return processor.shownFerry.load(); }
 
         OrvoVelunorProcessor processor;
+        TestAccess::ProcessorView inside = TestAccess::of (processor);
         HostPlayHead playHead;   // the test sets its position between blocks
         juce::AudioBuffer<float> buffer { 2, blockLength };
     };
 }
 
 //==============================================================================
-TEST_F (VaivenTest, ShoreChangesAreUndoStepsOnTheAudioSideToo)
+TEST_F (VaivenProcessorTest, ShoreChangesAreUndoStepsOnTheAudioSideToo)
 {
-    auto& blend = processor.shoreBlend;
+    auto& blend = inside.shoreBlend;
     const int before = blend.generation;
 
     auto next = processor.shores;
@@ -92,7 +94,7 @@ TEST_F (VaivenTest, ShoreChangesAreUndoStepsOnTheAudioSideToo)
     EXPECT_FLOAT_EQ (blend.published[2][(size_t) pid::size], processor.params[pid::size]->convertTo0to1 (1000.0f));
 }
 
-TEST_F (VaivenTest, ShoreAIsNeverPublishedAndDamagedValuesAreCleaned)
+TEST_F (VaivenProcessorTest, ShoreAIsNeverPublishedAndDamagedValuesAreCleaned)
 {
     OrvoVelunorProcessor::ShoreArray next;
     next[0] = shoreWith ("A", pid::size, 1000.0f);
@@ -104,7 +106,7 @@ TEST_F (VaivenTest, ShoreAIsNeverPublishedAndDamagedValuesAreCleaned)
     processor.setShores (next);
 
     EXPECT_TRUE (processor.shores[0].has_value());   // kept, but shore A stays the knobs
-    EXPECT_FALSE (processor.shoreBlend.present[0]);
+    EXPECT_FALSE (inside.shoreBlend.present[0]);
 
     const auto& specs = paramSpecs();
     const auto& b = processor.shores[1]->values;
@@ -114,17 +116,17 @@ TEST_F (VaivenTest, ShoreAIsNeverPublishedAndDamagedValuesAreCleaned)
     EXPECT_EQ (b[(size_t) pid::echoType], specs[(size_t) pid::echoType].max);
     EXPECT_EQ (b[(size_t) pid::grid], 2.0f);   // read as GRID 2 by the engine, so stored as 2
 
-    for (float v : processor.shoreBlend.published[1])
+    for (float v : inside.shoreBlend.published[1])
         EXPECT_TRUE (v >= 0.0f && v <= 1.0f);
 
     // Emptying everything withdraws B..H, one generation each.
-    const int before = processor.shoreBlend.generation;
+    const int before = inside.shoreBlend.generation;
     processor.setShores ({});
-    EXPECT_EQ (processor.shoreBlend.generation, before + 7);
-    EXPECT_FALSE (processor.shoreBlend.present[1]);
+    EXPECT_EQ (inside.shoreBlend.generation, before + 7);
+    EXPECT_FALSE (inside.shoreBlend.present[1]);
 }
 
-TEST_F (VaivenTest, BlendIsHeardWhileTheKnobsStayPut)
+TEST_F (VaivenProcessorTest, BlendIsHeardWhileTheKnobsStayPut)
 {
     OrvoVelunorProcessor::ShoreArray next;
     next[1] = shoreWith ("B", pid::size, 1000.0f);
@@ -147,9 +149,9 @@ TEST_F (VaivenTest, BlendIsHeardWhileTheKnobsStayPut)
 
     // A busy lock delays new shores by a block rather than waiting for them.
     {
-        const juce::SpinLock::ScopedLockType busy (processor.shoreBlend.lock);
-        processor.shoreBlend.present[1] = false;
-        ++processor.shoreBlend.generation;
+        const juce::SpinLock::ScopedLockType busy (inside.shoreBlend.lock);
+        inside.shoreBlend.present[1] = false;
+        ++inside.shoreBlend.generation;
         process();
     }
     EXPECT_NEAR (heard (pid::size), 421.1f, 0.5f);
@@ -157,7 +159,7 @@ TEST_F (VaivenTest, BlendIsHeardWhileTheKnobsStayPut)
     EXPECT_NEAR (heard (pid::size), 140.0f, 0.01f);
 }
 
-TEST_F (VaivenTest, FerryGlidesOneShorePerCrossing)
+TEST_F (VaivenProcessorTest, FerryGlidesOneShorePerCrossing)
 {
     // Host stopped at 120 BPM: CROSSING 1 BAR is 2 s per neighbour, whatever the route.
     hostAt (0.0, false);
@@ -193,7 +195,7 @@ TEST_F (VaivenTest, FerryGlidesOneShorePerCrossing)
     EXPECT_FLOAT_EQ (processor.shownPuckX.load(), 0.3f);
 }
 
-TEST_F (VaivenTest, PuckGlidesAlongTheStraightLine)
+TEST_F (VaivenProcessorTest, PuckGlidesAlongTheStraightLine)
 {
     hostAt (0.0, false);
     set (pid::vaivenOn, 1.0f);
@@ -213,7 +215,7 @@ TEST_F (VaivenTest, PuckGlidesAlongTheStraightLine)
     EXPECT_FLOAT_EQ (processor.shownPuckY.load(), 0.8f);
 }
 
-TEST_F (VaivenTest, TideFollowsTheSongWhileTheHostPlays)
+TEST_F (VaivenProcessorTest, TideFollowsTheSongWhileTheHostPlays)
 {
     set (pid::vaivenOn, 1.0f);
     set (pid::vaivenTide, 1.0f);
@@ -245,7 +247,7 @@ TEST_F (VaivenTest, TideFollowsTheSongWhileTheHostPlays)
 }
 
 //==============================================================================
-TEST_F (VaivenTest, LfosFollowThePlayingHostAndFreezeWhenItStops)
+TEST_F (VaivenProcessorTest, LfosFollowThePlayingHostAndFreezeWhenItStops)
 {
     set (pid::lfo1On, 1.0f);
     set (pid::lfo1Wave, 5.0f);     // RANDOM
@@ -257,21 +259,21 @@ TEST_F (VaivenTest, LfosFollowThePlayingHostAndFreezeWhenItStops)
     hostAt (10.0, true);
     process();
     // Set to the song position, then advanced by the block: 10 ms at 120 BPM.
-    EXPECT_NEAR (processor.lfoClock, 10.0 + 0.02, 1.0e-12);
+    EXPECT_NEAR (inside.lfoClock, 10.0 + 0.02, 1.0e-12);
     // The last slice started 448 samples in, at beat 10.01866...
     EXPECT_NEAR (processor.lfoValues[1].load(), std::sin (juce::MathConstants<double>::twoPi * (448.0 / 24000.0)), 1.0e-5);
 
     hostAt (10.0, false);
     process();
-    const double frozen = processor.lfoClock;
+    const double frozen = inside.lfoClock;
     const float random = processor.lfoValues[0].load(), sine = processor.lfoValues[1].load();
     process (5);
-    EXPECT_EQ (processor.lfoClock, frozen);
+    EXPECT_EQ (inside.lfoClock, frozen);
     EXPECT_EQ (processor.lfoValues[0].load(), random);
     EXPECT_EQ (processor.lfoValues[1].load(), sine);
 }
 
-TEST_F (VaivenTest, DepthZeroLeavesTheTargetBitIdentical)
+TEST_F (VaivenProcessorTest, DepthZeroLeavesTheTargetBitIdentical)
 {
     set (pid::size, 137.3f);
     const float knob = processor.rawValues[pid::size]->load();
@@ -288,26 +290,27 @@ TEST_F (VaivenTest, DepthZeroLeavesTheTargetBitIdentical)
     EXPECT_EQ (processor.rawValues[pid::size]->load(), knob);   // the knob itself never moves
 }
 
-TEST (VaivenStandalone, LfoClockRunsOnTheEnginesBeatsAtTempo)
+TEST_F (VaivenProcessorTest, LfoClockRunsOnTheEnginesBeatsAtTempo)
 {
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
-    OrvoVelunorProcessor processor;
+    OrvoVelunorProcessor standalone;
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
 
-    auto set = [&] (int index, float plain) { setPlain (*processor.params[index], plain); };
+    auto set = [&] (int index, float plain) { setPlain (*standalone.params[index], plain); };
     set (pid::tempo, 90.0f);
     set (pid::lfo1On, 1.0f);
-    processor.prepareToPlay (48000.0, 480);
+    standalone.prepareToPlay (48000.0, 480);
 
-    juce::AudioBuffer<float> buffer (2, 480);
+    juce::AudioBuffer<float> audio (2, 480);
     juce::MidiBuffer midi;
     for (int i = 0; i < 10; ++i)
     {
-        buffer.clear();
-        processor.processBlock (buffer, midi);
+        audio.clear();
+        standalone.processBlock (audio, midi);
     }
 
     // 100 ms at 90 BPM is 0.15 beats, whatever a transport might say.
-    EXPECT_EQ (processor.lfoClock, processor.engine.clock);
-    EXPECT_NEAR (processor.lfoClock, 0.15, 1.0e-6);
+    const double lfoClock = TestAccess::of (standalone).lfoClock;
+    EXPECT_EQ (lfoClock, standalone.engine.getClock());
+    EXPECT_NEAR (lfoClock, 0.15, 1.0e-6);
 }

@@ -60,6 +60,9 @@ namespace
     }
 }
 
+namespace orvo
+{
+
 std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text)
 {
     // A document starts with its markup; leading bytes of something else (a host's
@@ -79,3 +82,5 @@ std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text)
     juce::XmlDocument document (text);
     return document.getDocumentElement();
 }
+
+} // namespace orvo

@@ -4,7 +4,7 @@
 
 #include "editor/Settings.h"
 #include "views/RandomRoll.h"
-#include "views/StepNames.h"
+#include "processor/StepNames.h"
 
 #include <algorithm>
 

@@ -1,6 +1,7 @@
-#include "engine/GrainEngine.h"
+#include "engine/Color.h"
 #include "engine/EffectMath.h"
-#include "params/ParamTable.h"
+
+#include <juce_core/juce_core.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,37 +16,44 @@ namespace
     constexpr float toneHighest = 20000.0f;
 }
 
-void GrainEngine::runColor (const float* values, int n) noexcept
+void Color::prepare (double rate) noexcept
+{
+    sampleRate = rate;
+    clear();
+}
+
+void Color::clear() noexcept
+{
+    for (int c = 0; c < 2; ++c)
+        filterL[c] = filterR[c] = 0.0f;
+    heldL = heldR = holdCounter = 0.0f;
+    toneSmoothed = -1.0f;
+}
+
+void Color::process (const Settings& settings, float* left, float* right, int n) noexcept
 {
     if (n <= 0)
         return;
-    n = std::min (n, maxSubBlock);
 
-    const float tone = values[pid::tone];
-    const float resonance = values[pid::resonance];
-    const float drive = values[pid::drive];
-    const float bits = values[pid::bits];
-
-    // After a reset the smoothers start at the knobs rather than gliding in from
+    // After a clear the smoothers start at the knobs rather than gliding in from
     // wherever they were.
     if (toneSmoothed < 0.0f)
     {
-        toneSmoothed = tone;
-        resonanceSmoothed = resonance;
-        driveSmoothed = drive;
-        bitsSmoothed = bits;
+        toneSmoothed = settings.tone;
+        resonanceSmoothed = settings.resonance;
+        driveSmoothed = settings.drive;
+        bitsSmoothed = settings.bits;
     }
 
-    // A 20 ms glide stepped once per sub-block. It runs while COLOR is off too, so that
-    // switching it on starts from the knobs as they are. Coefficients that depend on the
-    // rate are worked out in double and applied in single precision.
+    // A 20 ms glide stepped once per call. Coefficients that depend on the rate are
+    // worked out in double and applied in single precision.
     const float glide = (float) (1.0 - std::exp (-(double) n / (0.02 * sampleRate)));
-    toneSmoothed += (tone - toneSmoothed) * glide;
-    resonanceSmoothed += (resonance - resonanceSmoothed) * glide;
-    driveSmoothed += (drive - driveSmoothed) * glide;
-    bitsSmoothed += (bits - bitsSmoothed) * glide;
+    toneSmoothed += (settings.tone - toneSmoothed) * glide;
+    resonanceSmoothed += (settings.resonance - resonanceSmoothed) * glide;
+    driveSmoothed += (settings.drive - driveSmoothed) * glide;
+    bitsSmoothed += (settings.bits - bitsSmoothed) * glide;
 
-    if (! (values[pid::colorOn] >= 0.5f))
+    if (! settings.on)
         return;
 
     // The knobs' own ranges bound these; holding them there keeps the filter stable
@@ -70,12 +78,10 @@ void GrainEngine::runColor (const float* values, int n) noexcept
     const float levels = std::exp2 (16.0f - 12.5f * bts);
     const float hold = 1.0f + 14.0f * bts * bts;
 
-    float* left = dropsL.data();
-    float* right = dropsR.data();
-    float l1 = colorFilterL[0], l2 = colorFilterL[1];
-    float r1 = colorFilterR[0], r2 = colorFilterR[1];
-    float heldL = colorHeldL, heldR = colorHeldR;
-    float counter = colorHoldCounter;
+    float l1 = filterL[0], l2 = filterL[1];
+    float r1 = filterR[0], r2 = filterR[1];
+    float hl = heldL, hr = heldR;
+    float counter = holdCounter;
 
     auto lowPass = [g, a1] (float x, float& s1, float& s2) noexcept
     {
@@ -112,11 +118,11 @@ void GrainEngine::runColor (const float* values, int n) noexcept
         {
             if (take)
             {
-                heldL = std::round (yl * levels) / levels;
-                heldR = std::round (yr * levels) / levels;
+                hl = std::round (yl * levels) / levels;
+                hr = std::round (yr * levels) / levels;
             }
-            yl = heldL;
-            yr = heldR;
+            yl = hl;
+            yr = hr;
         }
 
         left[j] = yl;
@@ -124,13 +130,13 @@ void GrainEngine::runColor (const float* values, int n) noexcept
     }
 
     // Flushing the integrators keeps a silent tail out of the subnormal range.
-    colorFilterL[0] = fx::flush (l1);
-    colorFilterL[1] = fx::flush (l2);
-    colorFilterR[0] = fx::flush (r1);
-    colorFilterR[1] = fx::flush (r2);
-    colorHeldL = heldL;
-    colorHeldR = heldR;
-    colorHoldCounter = counter;
+    filterL[0] = fx::flush (l1);
+    filterL[1] = fx::flush (l2);
+    filterR[0] = fx::flush (r1);
+    filterR[1] = fx::flush (r2);
+    heldL = hl;
+    heldR = hr;
+    holdCounter = counter;
 }
 
 } // namespace orvo::velunor

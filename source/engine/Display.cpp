@@ -13,33 +13,6 @@ namespace orvo::velunor
 
 namespace
 {
-    bool isOn (float value) noexcept { return value >= 0.5f; }
-
-    float dropCurve (float x) noexcept
-    {
-        return std::min (x / 0.04f, 1.0f) * std::exp (-4.5f * x) * (1.0f - x * x * x);
-    }
-
-    /** A drop's envelope at t (0..1), straight from the shape formulas: the display
-        wants the exact curve, not the table the renderer interpolates. */
-    float shapeAt (int shape, float t) noexcept
-    {
-        const float pi = juce::MathConstants<float>::pi;
-
-        if (shape <= 0)
-            return 0.5f - 0.5f * std::cos (2.0f * pi * t);
-        if (shape == 1)
-            return dropCurve (t);
-        if (shape == 2)
-            return dropCurve (1.0f - t);
-
-        if (t < 0.03f)
-            return 0.5f - 0.5f * std::cos (pi * t / 0.03f);
-        if (t > 0.97f)
-            return 0.5f - 0.5f * std::cos (pi * (1.0f - t) / 0.03f);
-        return 1.0f;
-    }
-
     double fraction (double x) noexcept { return x - std::floor (x); }
 }
 

@@ -1,6 +1,7 @@
-#include "engine/GrainEngine.h"
+#include "engine/Echo.h"
 #include "engine/EffectMath.h"
-#include "params/ParamTable.h"
+
+#include <juce_core/juce_core.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +11,6 @@ namespace orvo::velunor
 
 namespace
 {
-    enum EchoType { tape = 0, digital = 1, bucket = 2, reverse = 3 };
-
     /** What sets the four types apart. */
     struct Character
     {
@@ -34,18 +33,6 @@ namespace
 
     // ECHO TIME choices in beats: 1/16, 1/8T, 1/8, 3/16, 1/4T, 1/4, 3/8, 1/2.
     constexpr double timeBeats[8] { 0.25, 1.0 / 3.0, 0.5, 0.75, 2.0 / 3.0, 1.0, 1.5, 2.0 };
-
-    /** The sub-block's fixed values. */
-    struct EchoBlock
-    {
-        double target;            // delay the glide heads for, samples
-        double glideStep;         // 1 - glide
-        double longestRead;       // farthest any head may read behind the write head
-        double wowStep, flutterStep;
-        double modSamples;        // depth x rate: seconds of modulation to samples
-        float lowStep, highStep;  // (1 - a), (1 - b)
-        float feedback, drive, mix;
-    };
 
     /** Both lines read at one position with the four-point Catmull-Rom interpolation. */
     struct StereoRead { float l, r; };
@@ -93,147 +80,22 @@ namespace
         const float z = std::clamp (v * drive, -3.0f, 3.0f);
         return z * (27.0f + z * z) / (27.0f + 9.0f * z * z) / drive;
     }
-
-    /** One type's per-sample loop; the type is a template argument so that each loop
-        carries only its own branches. */
-    template <int Type>
-    void runEchoSamples (GrainEngine::EchoState& e, const EchoBlock& b,
-                         const float* dropsL, const float* dropsR, float* wetL, float* wetR, int n) noexcept
-    {
-        float* lineL = e.lineL.data();
-        float* lineR = e.lineR.data();
-        const int length = (int) e.lineL.size();
-
-        double delay = e.delay;
-        double wowPhase = e.wowPhase, flutterPhase = e.flutterPhase;
-        double reversePhase = e.reversePhase;
-        int w = e.writeIndex;
-        int fresh = e.written;
-        float lowL = e.lowL, lowR = e.lowR, low2L = e.low2L, low2R = e.low2R, highL = e.highL, highR = e.highR;
-
-        const bool modulated = Type != reverse && b.modSamples > 0.0;
-
-        for (int j = 0; j < n; ++j)
-        {
-            delay += (b.target - delay) * b.glideStep;
-
-            // The modulators run free in every type; their sines are only worth taking
-            // when they are heard.
-            double mod = 0.0;
-            if (modulated)
-                mod = b.modSamples * (0.0035 * std::sin (juce::MathConstants<double>::twoPi * wowPhase)
-                                      + 0.0006 * std::sin (juce::MathConstants<double>::twoPi * flutterPhase));
-            wowPhase += b.wowStep;
-            if (wowPhase >= 1.0)
-                wowPhase -= 1.0;
-            flutterPhase += b.flutterStep;
-            if (flutterPhase >= 1.0)
-                flutterPhase -= 1.0;
-
-            float yL, yR;
-            if constexpr (Type == reverse)
-            {
-                // Two heads move away from the write head at twice its speed, so each
-                // plays the last window backwards at normal speed; their triangle gains
-                // are zero at the seams, where the heads jump back.
-                const double window = std::max (delay, 64.0);
-                const double q1 = reversePhase;
-                double q2 = reversePhase + 0.5;
-                if (q2 >= 1.0)
-                    q2 -= 1.0;
-
-                const double d1 = std::clamp (1.0 + 2.0 * q1 * window, 1.0, b.longestRead);
-                const double d2 = std::clamp (1.0 + 2.0 * q2 * window, 1.0, b.longestRead);
-                const auto h1 = readHermite (lineL, lineR, length, fresh, behind (w, d1, length));
-                const auto h2 = readHermite (lineL, lineR, length, fresh, behind (w, d2, length));
-                const float g1 = (float) (1.0 - std::abs (2.0 * q1 - 1.0));
-                const float g2 = (float) (1.0 - std::abs (2.0 * q2 - 1.0));
-                yL = g1 * h1.l + g2 * h2.l;
-                yR = g1 * h1.r + g2 * h2.r;
-
-                reversePhase += 1.0 / window;
-                reversePhase -= std::floor (reversePhase);
-            }
-            else
-            {
-                const double d = std::clamp (delay + mod, 1.0, b.longestRead);
-                const auto y = readHermite (lineL, lineR, length, fresh, behind (w, d, length));
-                yL = y.l;
-                yR = y.r;
-            }
-
-            // A cubic through a sparse dying tail can land in the subnormal range at a
-            // tiny fraction; nothing below the flush level is worth carrying on.
-            yL = fx::flush (yL);
-            yR = fx::flush (yR);
-
-            // Feedback path: band-limit each side, then saturate. The filter states are
-            // flushed as they go: at the end of a tail the reads turn sparse, and each
-            // gap would otherwise let them sink through the subnormal range again.
-            lowL = fx::flush (lowL + (yL - lowL) * b.lowStep);
-            lowR = fx::flush (lowR + (yR - lowR) * b.lowStep);
-            float sL = lowL, sR = lowR;
-            if constexpr (Type == bucket)
-            {
-                low2L = fx::flush (low2L + (sL - low2L) * b.lowStep);
-                low2R = fx::flush (low2R + (sR - low2R) * b.lowStep);
-                sL = low2L;
-                sR = low2R;
-            }
-            highL = fx::flush (highL + (sL - highL) * b.highStep);
-            highR = fx::flush (highR + (sR - highR) * b.highStep);
-            const float hL = sL - highL;
-            const float hR = sR - highR;
-
-            float fbL, fbR;
-            if constexpr (Type == digital)
-            {
-                fbL = std::clamp (b.feedback * hL, -2.0f, 2.0f);
-                fbR = std::clamp (b.feedback * hR, -2.0f, 2.0f);
-            }
-            else
-            {
-                fbL = softClip (b.feedback * hL, b.drive);
-                fbR = softClip (b.feedback * hR, b.drive);
-            }
-
-            // Ping-pong: the drops enter the left line in mono, each line feeds the other.
-            lineL[w] = fx::flush ((dropsL[j] + dropsR[j]) * 0.5f + fbR);
-            lineR[w] = fx::flush (fbL);
-            if (++w == length)
-                w = 0;
-            if (fresh < length)
-                ++fresh;
-
-            if constexpr (Type == bucket)
-            {
-                wetL[j] += b.mix * hL;
-                wetR[j] += b.mix * hR;
-            }
-            else
-            {
-                wetL[j] += b.mix * yL;
-                wetR[j] += b.mix * yR;
-            }
-        }
-
-        e.delay = delay;
-        e.wowPhase = wowPhase;
-        e.flutterPhase = flutterPhase;
-        e.reversePhase = reversePhase;
-        e.writeIndex = w;
-        e.written = fresh;
-        e.lowL = lowL;
-        e.lowR = lowR;
-        e.low2L = low2L;
-        e.low2R = low2R;
-        e.highL = highL;
-        e.highR = highR;
-    }
 }
 
+/** The sub-block's fixed values. */
+struct Echo::Block
+{
+    double target;            // delay the glide heads for, samples
+    double glideStep;         // 1 - glide
+    double longestRead;       // farthest any head may read behind the write head
+    double wowStep, flutterStep;
+    double modSamples;        // depth x rate: seconds of modulation to samples
+    float lowStep, highStep;  // (1 - a), (1 - b)
+    float feedback, drive, mix;
+};
+
 //==============================================================================
-void GrainEngine::EchoState::prepare (double rate)
+void Echo::prepare (double rate)
 {
     sampleRate = rate;
     const auto size = (size_t) ((int) (rate * 4.0) + 16);
@@ -242,7 +104,7 @@ void GrainEngine::EchoState::prepare (double rate)
     clear();
 }
 
-void GrainEngine::EchoState::clear() noexcept
+void Echo::clear() noexcept
 {
     // The lines themselves are left as they are: `written` makes them read as silence.
     written = 0;
@@ -253,71 +115,188 @@ void GrainEngine::EchoState::clear() noexcept
     reversePhase = 0.0;
 }
 
-//==============================================================================
-void GrainEngine::switchEcho (const float* values) noexcept
+void Echo::clearOnSwitch (bool on, int type) noexcept
 {
-    const bool on = values[pid::echoOn] >= 0.5f;
-
-    if (on && ! echo.wasOn)
-        echo.clear();
-    echo.wasOn = on;
-
-    // A new type must not inherit the old one's tail.
-    const int type = fx::choice (values[pid::echoType], 3);
-    if (on && ! echo.lineL.empty() && type != echo.lastType)
-    {
-        echo.lastType = type;
-        echo.clear();
-    }
+    if (switches.clearDue (on, type, ! lineL.empty()))
+        clear();
 }
 
-void GrainEngine::runEcho (const float* values, double tempo, int n) noexcept
+//==============================================================================
+void Echo::process (const Settings& settings, const float* dropsL, const float* dropsR,
+                    float* wetL, float* wetR, int n) noexcept
 {
-    auto& e = echo;
-    const int length = (int) e.lineL.size();
-    if (length == 0 || (int) e.lineR.size() != length || n <= 0)
+    const int length = (int) lineL.size();
+    if (length == 0 || (int) lineR.size() != length || n <= 0)
         return;
 
-    n = std::min (n, maxSubBlock);
-    const int type = fx::choice (values[pid::echoType], 3);
+    const int type = std::clamp (settings.type, 0, 3);
     const auto& character = characters[type];
-    const double rate = e.sampleRate;
-
-    if (! (tempo > 1.0))
-        tempo = 120.0;
+    const double rate = sampleRate;
+    const double tempo = settings.tempo > 1.0 ? settings.tempo : 120.0;
 
     // REVERSE's heads reach back twice the delay, so its delay may only be half as long.
-    EchoBlock b;
+    Block b;
     b.longestRead = std::max (1.0, (double) (length - 8));
     const double longestDelay = type == reverse ? (double) (length / 2 - 8) : b.longestRead;
-    b.target = timeBeats[fx::choice (values[pid::echoTime], 7)] * 60.0 / tempo * sampleRate;
+    b.target = timeBeats[std::clamp (settings.time, 0, 7)] * 60.0 / tempo * rate;
     b.target = std::max (1.0, std::min (b.target, longestDelay));
 
-    if (! (e.delay > 0.0))
-        e.delay = b.target;     // just cleared: start at the target, no glide
+    if (! (delay > 0.0))
+        delay = b.target;     // just cleared: start at the target, no glide
 
     b.glideStep = 1.0 - std::exp (-1.0 / (rate * character.glideSeconds));
     b.lowStep = (float) (1.0 - std::exp (-juce::MathConstants<double>::twoPi * character.lowHz / rate));
     b.highStep = (float) (1.0 - std::exp (-juce::MathConstants<double>::twoPi * character.highHz / rate));
     b.wowStep = character.wowHz / rate;
     b.flutterStep = flutterHz / rate;
-    b.modSamples = (double) (character.depth * std::clamp (values[pid::echoWow], 0.0f, 1.0f)) * rate;
-    b.feedback = std::clamp (values[pid::echoFeedback], 0.0f, 1.0f);
+    b.modSamples = (double) (character.depth * std::clamp (settings.wow, 0.0f, 1.0f)) * rate;
+    b.feedback = std::clamp (settings.feedback, 0.0f, 1.0f);
     b.drive = character.drive;
-    b.mix = values[pid::echoMix];
-
-    const float* dl = dropsL.data();
-    const float* dr = dropsR.data();
-    float* wl = wetL.data();
-    float* wr = wetR.data();
+    b.mix = settings.mix;
 
     switch (type)
     {
-        case tape:    runEchoSamples<tape>    (e, b, dl, dr, wl, wr, n); break;
-        case digital: runEchoSamples<digital> (e, b, dl, dr, wl, wr, n); break;
-        case bucket:  runEchoSamples<bucket>  (e, b, dl, dr, wl, wr, n); break;
-        default:      runEchoSamples<reverse> (e, b, dl, dr, wl, wr, n); break;
+        case tape:    processType<tape>    (b, dropsL, dropsR, wetL, wetR, n); break;
+        case digital: processType<digital> (b, dropsL, dropsR, wetL, wetR, n); break;
+        case bucket:  processType<bucket>  (b, dropsL, dropsR, wetL, wetR, n); break;
+        default:      processType<reverse> (b, dropsL, dropsR, wetL, wetR, n); break;
     }
+}
+
+template <int type>
+void Echo::processType (const Block& b, const float* dropsL, const float* dropsR, float* wetL, float* wetR,
+                        int n) noexcept
+{
+    float* const left = lineL.data();
+    float* const right = lineR.data();
+    const int length = (int) lineL.size();
+
+    double delayNow = delay;
+    double wow = wowPhase, flutter = flutterPhase;
+    double headPhase = reversePhase;
+    int w = writeIndex;
+    int fresh = written;
+    float lpL = lowL, lpR = lowR, lp2L = low2L, lp2R = low2R;   // the feedback filters' states
+    float hpL = highL, hpR = highR;
+
+    const bool modulated = type != reverse && b.modSamples > 0.0;
+
+    for (int j = 0; j < n; ++j)
+    {
+        delayNow += (b.target - delayNow) * b.glideStep;
+
+        // The modulators run free in every type; their sines are only worth taking
+        // when they are heard.
+        double mod = 0.0;
+        if (modulated)
+            mod = b.modSamples * (0.0035 * std::sin (juce::MathConstants<double>::twoPi * wow)
+                                  + 0.0006 * std::sin (juce::MathConstants<double>::twoPi * flutter));
+        wow += b.wowStep;
+        if (wow >= 1.0)
+            wow -= 1.0;
+        flutter += b.flutterStep;
+        if (flutter >= 1.0)
+            flutter -= 1.0;
+
+        float yL, yR;
+        if constexpr (type == reverse)
+        {
+            // Two heads move away from the write head at twice its speed, so each
+            // plays the last window headPhase at normal speed; their triangle gains
+            // are zero at the seams, where the heads jump back.
+            const double window = std::max (delayNow, 64.0);
+            const double q1 = headPhase;
+            double q2 = headPhase + 0.5;
+            if (q2 >= 1.0)
+                q2 -= 1.0;
+
+            const double d1 = std::clamp (1.0 + 2.0 * q1 * window, 1.0, b.longestRead);
+            const double d2 = std::clamp (1.0 + 2.0 * q2 * window, 1.0, b.longestRead);
+            const auto h1 = readHermite (left, right, length, fresh, behind (w, d1, length));
+            const auto h2 = readHermite (left, right, length, fresh, behind (w, d2, length));
+            const float g1 = (float) (1.0 - std::abs (2.0 * q1 - 1.0));
+            const float g2 = (float) (1.0 - std::abs (2.0 * q2 - 1.0));
+            yL = g1 * h1.l + g2 * h2.l;
+            yR = g1 * h1.r + g2 * h2.r;
+
+            headPhase += 1.0 / window;
+            headPhase -= std::floor (headPhase);
+        }
+        else
+        {
+            const double d = std::clamp (delayNow + mod, 1.0, b.longestRead);
+            const auto y = readHermite (left, right, length, fresh, behind (w, d, length));
+            yL = y.l;
+            yR = y.r;
+        }
+
+        // A cubic through a sparse dying tail can land in the subnormal range at a
+        // tiny fraction; nothing below the flush level is worth carrying on.
+        yL = fx::flush (yL);
+        yR = fx::flush (yR);
+
+        // Feedback path: band-limit each side, then saturate. The filter states are
+        // flushed as they go: at the end of a tail the reads turn sparse, and each
+        // gap would otherwise let them sink through the subnormal range again.
+        lpL = fx::flush (lpL + (yL - lpL) * b.lowStep);
+        lpR = fx::flush (lpR + (yR - lpR) * b.lowStep);
+        float sL = lpL, sR = lpR;
+        if constexpr (type == bucket)
+        {
+            lp2L = fx::flush (lp2L + (sL - lp2L) * b.lowStep);
+            lp2R = fx::flush (lp2R + (sR - lp2R) * b.lowStep);
+            sL = lp2L;
+            sR = lp2R;
+        }
+        hpL = fx::flush (hpL + (sL - hpL) * b.highStep);
+        hpR = fx::flush (hpR + (sR - hpR) * b.highStep);
+        const float hL = sL - hpL;
+        const float hR = sR - hpR;
+
+        float fbL, fbR;
+        if constexpr (type == digital)
+        {
+            fbL = std::clamp (b.feedback * hL, -2.0f, 2.0f);
+            fbR = std::clamp (b.feedback * hR, -2.0f, 2.0f);
+        }
+        else
+        {
+            fbL = softClip (b.feedback * hL, b.drive);
+            fbR = softClip (b.feedback * hR, b.drive);
+        }
+
+        // Ping-pong: the drops enter the left line in mono, each line feeds the other.
+        left[w] = fx::flush ((dropsL[j] + dropsR[j]) * 0.5f + fbR);
+        right[w] = fx::flush (fbL);
+        if (++w == length)
+            w = 0;
+        if (fresh < length)
+            ++fresh;
+
+        if constexpr (type == bucket)
+        {
+            wetL[j] += b.mix * hL;
+            wetR[j] += b.mix * hR;
+        }
+        else
+        {
+            wetL[j] += b.mix * yL;
+            wetR[j] += b.mix * yR;
+        }
+    }
+
+    delay = delayNow;
+    wowPhase = wow;
+    flutterPhase = flutter;
+    reversePhase = headPhase;
+    writeIndex = w;
+    written = fresh;
+    lowL = lpL;
+    lowR = lpR;
+    low2L = lp2L;
+    low2R = lp2R;
+    highL = hpL;
+    highR = hpR;
 }
 
 } // namespace orvo::velunor

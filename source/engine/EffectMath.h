@@ -18,20 +18,34 @@ inline float flush (float x) noexcept
     return std::abs (x) < flushBelow ? 0.0f : x;
 }
 
+/** When an effect must start from silence: at switch-on, and at a new type while on, so
+    that no old tail is heard. Asked once per sub-block, whether the effect runs or not. */
+struct StageSwitch
+{
+    int lastType = 0;
+    bool wasOn = false;
+
+    /** True when the stage must clear now. A type change waits while the stage is not
+        `ready` (has no lines yet). */
+    bool clearDue (bool on, int type, bool ready) noexcept
+    {
+        const bool switchedOn = on && ! wasOn;
+        wasOn = on;
+
+        const bool newType = on && ready && type != lastType;
+        if (newType)
+            lastType = type;
+
+        return switchedOn || newType;
+    }
+};
+
 /** A line value that reads as silence when it was not written since the line's last
     clear: after a clear a line writes from index 0 on, so exactly the indices below the
     count of samples written since are fresh. */
 inline float tap (const float* line, int index, int fresh) noexcept
 {
     return index < fresh ? line[index] : 0.0f;
-}
-
-/** A choice parameter's index: truncated and held within 0..last. */
-inline int choice (float value, int last) noexcept
-{
-    if (! (value >= 0.0f))     // also catches NaN
-        return 0;
-    return value >= (float) last ? last : (int) value;
 }
 
 } // namespace orvo::velunor::fx

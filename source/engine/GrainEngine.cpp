@@ -1,3 +1,6 @@
+// The engine's frame: construction, prepare and reset, the order of the stages in one
+// render call, and the take-over of new sounds and recorder commands at its start.
+
 #include "engine/GrainEngine.h"
 
 #include <algorithm>
@@ -17,7 +20,7 @@ namespace
         v.assign ((size_t) std::max (0, size), 0.0f);
     }
 
-    float dropShape (float x) noexcept
+    float dropCurve (float x) noexcept
     {
         return std::min (x / 0.04f, 1.0f) * std::exp (-4.5f * x) * (1.0f - x * x * x);
     }
@@ -29,28 +32,34 @@ GrainEngine::GrainEngine()
     fillShapes();
 }
 
+float GrainEngine::shapeAt (int shape, float x) noexcept
+{
+    // Single precision throughout, so the tables match what the display redraws.
+    const float pi = juce::MathConstants<float>::pi;
+
+    if (shape <= 0)
+        return 0.5f - 0.5f * std::cos (2.0f * pi * x);     // SOFT
+    if (shape == 1)
+        return dropCurve (x);                              // DROP
+    if (shape == 2)
+        return dropCurve (1.0f - x);                       // SWELL
+
+    if (x < 0.03f)                                         // GLASS
+        return 0.5f - 0.5f * std::cos (pi * x / 0.03f);
+    if (x > 0.97f)
+        return 0.5f - 0.5f * std::cos (pi * (1.0f - x) / 0.03f);
+    return 1.0f;
+}
+
 void GrainEngine::fillShapes() noexcept
 {
-    // Single precision throughout, so the tables match what the display redraws from
-    // the same formulas.
     constexpr float step = 1.0f / 1024.0f;
-    const float twoPi = juce::MathConstants<float>::twoPi;
-    const float pi = juce::MathConstants<float>::pi;
 
     for (int i = 0; i < shapePoints; ++i)
     {
         const float x = std::min (1.0f, (float) i * step);
-
-        shapes[0][(size_t) i] = 0.5f - 0.5f * std::cos (twoPi * x);
-        shapes[1][(size_t) i] = dropShape (x);
-        shapes[2][(size_t) i] = dropShape (1.0f - x);
-
-        float glass = 1.0f;
-        if (x < 0.03f)
-            glass = 0.5f - 0.5f * std::cos (pi * x / 0.03f);
-        else if (x > 0.97f)
-            glass = 0.5f - 0.5f * std::cos (pi * (1.0f - x) / 0.03f);
-        shapes[3][(size_t) i] = glass;
+        for (int shape = 0; shape < numShapes; ++shape)
+            shapes[(size_t) shape][(size_t) i] = shapeAt (shape, x);
     }
 }
 
@@ -79,11 +88,14 @@ void GrainEngine::prepare (double newSampleRate, int maximumBlockSize)
         resizeZeroed (takeR, takeSize);
     }
 
-    for (auto* scratch : { &dropsL, &dropsR, &wetL, &wetR, &inputL, &inputR, &spaceInL, &spaceInR })
+    for (auto* scratch : { &dropsL, &dropsR, &wetL, &wetR, &inputL, &inputR, &spaceInL, &spaceInR,
+                           &auditionL, &auditionR, &mixL, &mixR })
         resizeZeroed (*scratch, maxSubBlock);
 
+    color.prepare (sampleRate);
     echo.prepare (sampleRate);
     space.prepare (sampleRate);
+    mixer.prepare (sampleRate);
 
     reset();
 }
@@ -106,12 +118,8 @@ void GrainEngine::reset() noexcept
     freeStream = Voice {};
     freeGate = 0.0f;
 
-    for (int c = 0; c < 2; ++c)
-        colorFilterL[c] = colorFilterR[c] = lowCutState[c] = 0.0f;
-    colorHeldL = colorHeldR = colorHoldCounter = 0.0f;
-    toneSmoothed = -1.0f;
-    mixSmoothed = volumeSmoothed = widthSmoothed = -1.0f;
-
+    color.clear();
+    mixer.clear();
     echo.clear();
     space.clear();
 

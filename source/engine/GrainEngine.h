@@ -1,6 +1,10 @@
 #pragma once
 
+#include "engine/Color.h"
+#include "engine/Echo.h"
+#include "engine/Mixer.h"
 #include "engine/Sample.h"
+#include "engine/Space.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -19,13 +23,13 @@ namespace orvo::velunor
     display block for the user interface.
 
     One object lives inside the processor for its whole life. The audio thread calls
-    render() and reset(); prepare() runs before audio starts. Other threads touch only
-    the members documented as shared: `threads`, `audition` and `auditionChanged` under
-    `threadLock`, the take recorder's atomics, and `display` under `displayLock`.
-
-    Members are public because the processor, the editor and the tests reach into them;
-    the audio thread never allocates, never blocks and takes no lock other than a
-    try-lock. */
+    render() and reset(); prepare() runs before audio starts. The public members below
+    the functions are the hand-over between threads, each with its own rule: the
+    thread slots and the audition under `threadLock`, the take recorder's atomics (its
+    buffers only while it stands finished), and `display` under `displayLock`.
+    Everything private is the audio thread's alone; the tests reach it through
+    TestAccess. The audio thread never allocates, never blocks and takes no lock other
+    than a try-lock. */
 class GrainEngine
 {
 public:
@@ -35,7 +39,7 @@ public:
     static constexpr int numShapes = 4;
     static constexpr int shapePoints = 1025;      // 1024 steps plus the end point, for the lerp
     static constexpr int maxSubBlock = 256;
-    static constexpr int overviewBins = 512;
+    static constexpr int overviewBins = Sample::overviewSize;
     static constexpr int displayGrainCount = 64;
     static constexpr int minSoundSamples = 17;     // anything shorter counts as an empty slot
     static constexpr int minTakeFrames = 65;       // shorter takes are dropped on stop
@@ -105,77 +109,6 @@ public:
         std::uint64_t order = 0;      // note counter stamp of the last note-on
     };
 
-    /** ECHO's lines and state. */
-    struct EchoState
-    {
-        double sampleRate = 44100.0;
-        std::vector<float> lineL, lineR;
-        int writeIndex = 0;
-        double delay = 0.0;           // smoothed, in samples; 0 = not set yet
-        double wowPhase = 0.0, flutterPhase = 0.0;
-        float lowL = 0.0f, lowR = 0.0f;
-        float highL = 0.0f, highR = 0.0f;
-        float low2L = 0.0f, low2R = 0.0f;
-        double reversePhase = 0.0;
-        int lastType = 0;
-        bool wasOn = false;
-
-        // Samples written since the last clear, up to the line length. Both lines start
-        // writing at index 0 after a clear, so everything at or past this index still
-        // holds the old tail and reads as silence: a clear costs nothing, however long
-        // the lines are.
-        int written = 0;
-
-        /** Sizes the lines for a rate (4 s each) and clears everything. Allocates. */
-        void prepare (double rate);
-
-        /** Silent lines and a fresh state; type, on-flag and rate stay. Constant time. */
-        void clear() noexcept;
-    };
-
-    /** SPACE's lines and state. */
-    struct SpaceState
-    {
-        static constexpr int numDiffusers = 4;
-        static constexpr int numLines = 8;
-
-        double sampleRate = 44100.0;
-        std::vector<float> predelayLine;
-        int predelayIndex = 0;
-        std::array<std::vector<float>, numDiffusers> diffusers;
-        std::array<int, numDiffusers> diffuserIndex {};
-        std::array<int, numDiffusers> diffuserLength {};
-        std::array<std::vector<float>, numLines> lines;
-        std::array<int, numLines> lineWrite {};
-        std::array<float, numLines> damp {};
-        double modPhase = 0.0;
-        float sizeSmoothed = 0.5f;
-        std::array<float, 12> springIn {}, springOut {};
-        float springLow = 0.0f, springHigh = 0.0f;
-        std::vector<float> shimmerLine;
-        int shimmerIndex = 0;
-        double shimmerPhase = 0.0;
-        float shimmerIn = 0.0f;
-        float shimmerHigh = 0.0f;
-        float shimmerOut = 0.0f;
-        int lastType = 0;
-        bool wasOn = false;
-
-        // Every line starts writing at index 0 after a clear and moves one sample per
-        // sample, so a line's indices below `written` are the only ones written since;
-        // the rest reads as silence. `settled` is the longest line: from there on every
-        // index is fresh. This keeps a clear constant-time.
-        int written = 0;
-        int settled = 0;
-
-        /** Sizes every line for a rate and clears everything. Allocates. */
-        void prepare (double rate);
-
-        /** Silent lines and a fresh state; size glide, type, on-flag, rate and lengths
-            stay. Constant time. */
-        void clear() noexcept;
-    };
-
     /** One drop as the user interface draws it. */
     struct DisplayGrain
     {
@@ -234,19 +167,57 @@ public:
         `values` are the 75 parameter values in table order. Audio thread only. */
     void render (const float* values, juce::AudioBuffer<float>& slice, const Context& context) noexcept;
 
-    // Effect stages of render(), each in its own source file. Public so that tests can
-    // drive one stage alone over the scratch buffers.
-    void runColor (const float* values, int n) noexcept;                  // dropsL/R in place
-    void switchEcho (const float* values) noexcept;                       // switch-on and type-change clears
-    void runEcho (const float* values, double tempo, int n) noexcept;     // adds into wetL/R
-    void switchSpace (const float* values) noexcept;
-    void runSpace (const float* values, int n) noexcept;                  // reads drops + wet, adds into wetL/R
-    void publishDisplay (const float* values) noexcept;                   // last step: the display block
-
     /** Applies one MIDI message to the key voices: notes, sustain pedal, all-notes-off
         and all-sound-off, pitch bend; everything else (and anything malformed) is
         ignored. Audio thread, before the render call of the slice the message falls in. */
     void handleKeyMessage (const juce::uint8* data, int size) noexcept;
+
+    /** True when a sound is long enough to play; shorter ones count as no sound. */
+    static bool holdsSound (const SamplePtr& sound) noexcept
+    {
+        return sound != nullptr && sound->buffer.getNumSamples() >= minSoundSamples;
+    }
+
+    /** The stateless grid decision value 0..1 of a step for a stream (voice 0..7, or
+        -1 for the free stream): the same step always gives the same answer. */
+    static double stepHash (std::int64_t step, int stream) noexcept;
+
+    /** The rate prepare() settled on. */
+    double getSampleRate() const noexcept { return sampleRate; }
+
+    /** The engine's own beat clock, in beats: the standalone's song position. */
+    double getClock() const noexcept { return clock; }
+
+    /** Starts the scan over from POSITION (a moved POSITION does). Audio thread. */
+    void restartScan() noexcept { scanOffset = 0.0; }
+
+    //==============================================================================
+    // Shared with the message thread.
+
+    // Thread slots ("threads" are the instrument's five sound slots, not threads of
+    // execution): what the processor publishes, under threadLock. The audio thread
+    // takes them over into its own copy at the start of a call.
+    juce::SpinLock threadLock;
+    Slots threads;
+
+    // Audition of a MAP sound, under threadLock.
+    SamplePtr audition;               // pending sound, empty to stop
+    bool auditionChanged = false;     // set together with `audition`
+
+    // Take recorder. The timer posts commands and reads the frames once the state
+    // stands at recordFinished, when the audio thread writes nothing.
+    std::vector<float> takeL, takeR;
+    std::atomic<int> recordState { recordIdle };
+    std::atomic<int> recordCommand { commandNone };
+    std::atomic<int> recordedFrames { 0 };
+    bool recordFromInput = true;      // of the take in the buffers
+
+    // What the user interface sees: readers copy the whole block under the lock.
+    juce::SpinLock displayLock;
+    Display display;
+
+private:
+    friend struct TestAccess;
 
     /** One sample of the eight key envelopes; the increments come from ATTACK and
         RELEASE (1 / samples of the stage, at most 1). */
@@ -276,36 +247,22 @@ public:
         }
     }
 
-    /** True when a sound is long enough to play; shorter ones count as no sound. */
-    static bool holdsSound (const SamplePtr& sound) noexcept
-    {
-        return sound != nullptr && sound->buffer.getNumSamples() >= minSoundSamples;
-    }
+    /** A drop's envelope at x (0..1) for a SHAPE index, from the shape formulas: the
+        tables hold it at 1025 points, the display takes it exactly. */
+    static float shapeAt (int shape, float x) noexcept;
 
-    //==============================================================================
     double sampleRate = 48000.0;
 
-    // Thread slots: `threads` is what the processor publishes (under threadLock);
-    // `activeThreads` is the audio thread's own copy, the only one the stages read.
-    juce::SpinLock threadLock;
-    Slots threads;
+    // The audio thread's own copy of the thread slots, the only one the stages read.
     Slots activeThreads;
 
-    // Audition of a MAP sound.
-    SamplePtr audition;               // pending sound, empty to stop (under threadLock)
+    // The audition playing, and the one fading out.
     SamplePtr auditionNow;
     SamplePtr auditionOld;
     double auditionPos = 0.0;
     double auditionOldPos = 0.0;
     float auditionFade = 1.0f;
-    bool auditionChanged = false;     // under threadLock, set together with `audition`
 
-    // Take recorder.
-    std::vector<float> takeL, takeR;
-    std::atomic<int> recordState { recordIdle };
-    std::atomic<int> recordCommand { commandNone };
-    std::atomic<int> recordedFrames { 0 };
-    bool recordFromInput = true;
     float takePeak = 0.0f;
 
     // LIVE ring: the last eight seconds of input.
@@ -368,41 +325,24 @@ public:
     static constexpr int freeRow = numVoices;
     std::array<std::array<float, maxSubBlock>, numVoices + 1> levelRows {};
 
-    /** The stateless grid decision value 0..1 of a step for a stream (voice 0..7, or
-        -1 for the free stream): the same step always gives the same answer. */
-    static double stepHash (std::int64_t step, int stream) noexcept;
-
-    // COLOR and mixer state.
-    float colorFilterL[2] {};
-    float colorFilterR[2] {};
-    float lowCutState[2] {};
-    float colorHeldL = 0.0f;
-    float colorHeldR = 0.0f;
-    float colorHoldCounter = 0.0f;
-    float toneSmoothed = -1.0f;       // negative: COLOR snaps its smoothers on the next call
-    float resonanceSmoothed = 0.0f;
-    float mixSmoothed = -1.0f;        // the three mixer smoothers: negative = snap next time
-    float volumeSmoothed = -1.0f;
-    float widthSmoothed = -1.0f;
-    float driveSmoothed = 0.0f;
-    float bitsSmoothed = 0.0f;
-
-    EchoState echo;
-    SpaceState space;
+    // The stages after the drops, in the order they run.
+    Color color;
+    Echo echo;
+    Space space;
+    Mixer mixer;
 
     // Scratch for one sub-block.
-    std::vector<float> dropsL, dropsR;
-    std::vector<float> wetL, wetR;
-    std::vector<float> inputL, inputR;
-    std::vector<float> spaceInL, spaceInR;
+    std::vector<float> dropsL, dropsR;          // the drop sum; COLOR works on it in place
+    std::vector<float> wetL, wetR;              // what ECHO and SPACE add
+    std::vector<float> inputL, inputR;          // the cleaned input
+    std::vector<float> spaceInL, spaceInR;      // what SPACE hears
+    std::vector<float> auditionL, auditionR;    // the auditioned MAP sound, before its level
+    std::vector<float> mixL, mixR;              // the MIXER's output
 
-    // What the user interface sees.
-    juce::SpinLock displayLock;
-    Display display;
+    // The meters the display block carries.
     float outMeter = 0.0f;
     float inMeter = 0.0f;
 
-private:
     void fillShapes() noexcept;
 
     // Steps of render(), in the order it calls them.
@@ -413,9 +353,16 @@ private:
     void scheduleSubBlock (const float* values, int n) noexcept;
     void spawnGrain (const float* values, Voice& stream, int voice, float position, bool live, int offset) noexcept;
     void renderDrops (int n) noexcept;
+    void runColor (const float* values, int n) noexcept;
     void runEffects (const float* values, int n) noexcept;
     float writeOutput (const float* values, juce::AudioBuffer<float>& slice, int start, int n) noexcept;
     void advanceClock (const Context& context, int numSamples) noexcept;
+    void publishDisplay (const float* values) noexcept;
+
+    // Steps of writeOutput().
+    void playAudition (int n) noexcept;
+    int limitAndGuard (juce::AudioBuffer<float>& slice, int start, int n, float& peak) noexcept;
+    void recordTake (int n) noexcept;
 
     // The engine's one generator: spawn draws stay below 1, interval draws also above 0.
     float nextSpawnDraw() noexcept;

@@ -6,20 +6,12 @@
 namespace orvo::velunor
 {
 
-namespace
-{
-    int wholeWithin (float value, int last) noexcept
-    {
-        return value >= 0.0f ? juce::jmin (last, (int) juce::jmin (value, 1.0e6f)) : 0;
-    }
-}
-
 double Lfo::beatsOf (float rateChoice, int beatsPerBar) noexcept
 {
     static constexpr double beats[] = { 0.125, 0.25, 1.0 / 3.0, 0.5, 2.0 / 3.0, 1.0, 2.0 };
     static constexpr double bars[] = { 1, 2, 4, 8, 16 };
 
-    const int index = wholeWithin (rateChoice, 11);
+    const int index = choiceIndex (rateChoice, 11);
     return index < 7 ? beats[index] : bars[index - 7] * (double) juce::jmax (1, beatsPerBar);
 }
 
@@ -33,7 +25,7 @@ float Lfo::mix (std::int64_t cycle, std::uint64_t seed) noexcept
 
 float Lfo::waveAt (float waveChoice, float phase, std::int64_t cycle, std::uint64_t seed) noexcept
 {
-    switch (wholeWithin (waveChoice, drift))
+    switch (choiceIndex (waveChoice, drift))
     {
         case sine:      return std::sin (juce::MathConstants<float>::twoPi * phase);
         case triangle:  return phase < 0.25f ? 4.0f * phase : (phase < 0.75f ? 2.0f - 4.0f * phase : 4.0f * phase - 4.0f);
@@ -77,10 +69,10 @@ void Lfo::apply (const float* base, float* values, double clock, int beatsPerBar
         const float v = valueAt (base[pid::lfoWave (k)], clock, beatsOf (base[pid::lfoRate (k)], beatsPerBar), seedOf (k));
         outputs[k] = v;
 
-        if (base[pid::lfoOn (k)] < 0.5f)
+        if (! isOn (base[pid::lfoOn (k)]))
             continue;
 
-        const int target = lfoTargetParam (wholeWithin (base[pid::lfoTarget (k)], numLfoTargets - 1));
+        const int target = lfoTargetParam (choiceIndex (base[pid::lfoTarget (k)], numLfoTargets - 1));
         const float offset = v * 0.5f * base[pid::lfoDepth (k)];
 
         int slot = 0;

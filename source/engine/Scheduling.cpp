@@ -45,8 +45,6 @@ namespace
     };
     constexpr int scatterScaleSizes[] { 2, 7, 5 };
 
-    int choiceOf (float value, int count) noexcept { return std::clamp ((int) value, 0, count - 1); }
-    bool isOn (float value) noexcept { return value >= 0.5f; }
     double wrapUnit (double x) noexcept { return x - std::floor (x); }
     float wrapUnit (float x) noexcept { return x - std::floor (x); }
 
@@ -117,7 +115,7 @@ void GrainEngine::beginSchedule (const float* values, const Context& context) no
 {
     auto& s = schedule;
 
-    s.live = choiceOf (values[pid::source], 2) == 1;
+    s.live = choiceIndex (values[pid::source], 1) == 1;
 
     int nearest = -1;
     float nearestDistance = 0.0f;
@@ -154,7 +152,7 @@ void GrainEngine::beginSchedule (const float* values, const Context& context) no
     const bool following = context.plugin && context.playing && std::isfinite (context.ppq);
     s.beat = following ? context.ppq : clock;
 
-    const int grid = choiceOf (values[pid::grid], numGridChoices);
+    const int grid = choiceIndex (values[pid::grid], numGridChoices - 1);
     s.gridOn = grid > 0;
     s.stepBeats = gridStepBeats[grid];
     const double stepSeconds = s.stepBeats * 60.0 / s.bpm;
@@ -401,7 +399,7 @@ void GrainEngine::spawnGrain (const float* values, Voice& stream, int voice, flo
         return;
 
     const bool keyDrop = schedule.keysOn && voice >= 0;
-    const bool placeMode = choiceOf (values[pid::keysMode], 2) == 1;
+    const bool placeMode = choiceIndex (values[pid::keysMode], 1) == 1;
 
     // 3. Pitch.
     float pitch = values[pid::fine] * 0.01f + values[pid::pitch] + pitchBend;
@@ -413,7 +411,7 @@ void GrainEngine::spawnGrain (const float* values, Voice& stream, int voice, flo
     if (scatter > 0.001f)
     {
         const float u = nextSpawnDraw();
-        const float s = quantiseScatter ((2.0f * u - 1.0f) * scatter, choiceOf (values[pid::steps], 6));
+        const float s = quantiseScatter ((2.0f * u - 1.0f) * scatter, choiceIndex (values[pid::steps], 5));
         pitch = std::clamp (pitch + s, -48.0f, 48.0f);
     }
 
@@ -484,7 +482,7 @@ void GrainEngine::spawnGrain (const float* values, Voice& stream, int voice, flo
     g.age = 0;
     g.gainL = std::cos (angle) * gain;
     g.gainR = std::sin (angle) * gain;
-    g.shape = choiceOf (values[pid::shape], numShapes);
+    g.shape = choiceIndex (values[pid::shape], numShapes - 1);
     g.voice = voice;
     g.pitch = pitch;
     g.startPosition = p;

@@ -30,12 +30,6 @@ namespace
         return t;
     }
 
-    /** A choice read as a whole number held within 0..last; NaN counts as 0. */
-    int choiceIndex (float value, int last) noexcept
-    {
-        return value >= 0.0f ? juce::jmin (last, (int) juce::jmin (value, 1.0e6f)) : 0;
-    }
-
     float smoothStep (float e) noexcept { return e * e * (3.0f - 2.0f * e); }
 
     constexpr float twoPi = juce::MathConstants<float>::twoPi;
@@ -188,9 +182,8 @@ void ShoreBlend::setDefaultModes()
 
     for (int k = 0; k < numParams; ++k)
     {
-        const bool kept = k == pid::freeze || (k >= pid::mix && k <= pid::lfo3Depth);
         const bool continuous = specs[(size_t) k].kind == ParamSpec::continuous;
-        modes[(size_t) k] = kept ? keep : (continuous ? blend : nearest);
+        modes[(size_t) k] = keptFromVaiven (k) ? keep : (continuous ? blend : nearest);
     }
 }
 

@@ -95,7 +95,6 @@ public:
 
     //==============================================================================
     std::vector<int> modes;
-    int parameterCount = numParams;
 
     juce::SpinLock lock;
     std::array<std::vector<float>, numShores> published;

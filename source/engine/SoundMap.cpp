@@ -429,13 +429,4 @@ std::optional<Map::Entry> Map::analyse (const juce::File& file, juce::AudioForma
     }
 }
 
-//==============================================================================
-juce::File mapFolderFile()
-{
-    return juce::File::getSpecialLocation (juce::File::userMusicDirectory)
-        .getChildFile ("Marvesk")
-        .getChildFile ("ORVO VELUNOR")
-        .getChildFile ("Map Folder.txt");
-}
-
 } // namespace orvo::velunor

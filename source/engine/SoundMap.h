@@ -96,7 +96,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE (Map)
 };
 
-/** The file that remembers the MAP folder, beside the presets folder. */
-juce::File mapFolderFile();
-
 } // namespace orvo::velunor

@@ -1,6 +1,7 @@
-#include "engine/GrainEngine.h"
+#include "engine/Space.h"
 #include "engine/EffectMath.h"
-#include "params/ParamTable.h"
+
+#include <juce_core/juce_core.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,14 +11,10 @@ namespace orvo::velunor
 
 namespace
 {
-    using SpaceState = GrainEngine::SpaceState;
-
-    enum SpaceType { hall = 0, room = 1, plate = 2, spring = 3, shimmer = 4, cloud = 5 };
-
     // Diffusion all-passes and network lines, in milliseconds. The lines are mutually
     // prime enough in length that their echoes do not pile up on one another.
-    constexpr double diffuserMs[SpaceState::numDiffusers] { 4.77, 3.59, 12.73, 9.31 };
-    constexpr double lineMs[SpaceState::numLines] { 29.7, 37.1, 41.1, 43.7, 53.3, 59.1, 67.9, 73.1 };
+    constexpr double diffuserMs[Space::numDiffusers] { 4.77, 3.59, 12.73, 9.31 };
+    constexpr double lineMs[Space::numLines] { 29.7, 37.1, 41.1, 43.7, 53.3, 59.1, 67.9, 73.1 };
 
     // Lines are sized for the largest room, with room for the delay modulation to swing
     // past it.
@@ -51,31 +48,16 @@ namespace
         return (float) (1.0 - std::exp (-juce::MathConstants<double>::twoPi * hz / rate));
     }
 
-    /** The sub-block's fixed values. */
-    struct SpaceBlock
-    {
-        const Character* character;
-        float size, mix;
-        float kSize, kLow, kBand, kShimmer;
-        float diffusion;
-        float damping;                  // the damping low-pass step c
-        double decayLength;             // T x rate: the samples over which a tail falls 60 dB
-        int predelay;
-        double modStep;                 // modulator phase step
-        double shimmerWindow;
-        double rate;
-    };
-
     /** The mixing matrix: the 8 x 8 Hadamard matrix in Sylvester order, whose entry is +1
         where row and column share an even number of set bits, else -1. */
     struct Hadamard
     {
-        float sign[SpaceState::numLines][SpaceState::numLines] {};
+        float sign[Space::numLines][Space::numLines] {};
 
         constexpr Hadamard()
         {
-            for (int k = 0; k < SpaceState::numLines; ++k)
-                for (int i = 0; i < SpaceState::numLines; ++i)
+            for (int k = 0; k < Space::numLines; ++k)
+                for (int i = 0; i < Space::numLines; ++i)
                 {
                     int bits = k & i, parity = 0;
                     for (; bits != 0; bits &= bits - 1)
@@ -104,220 +86,25 @@ namespace
         const float b = fx::tap (line, i1, fresh);
         return a + f * (b - a);
     }
-
-    /** One type's per-sample loop; the type is a template argument so that each loop
-        carries only its own stages. */
-    template <int Type>
-    void runSpaceSamples (SpaceState& s, const SpaceBlock& b, const float* inL, const float* inR,
-                          float* wetL, float* wetR, int n) noexcept
-    {
-        constexpr int numLines = SpaceState::numLines;
-        const auto& character = *b.character;
-
-        float* lines[numLines];
-        int lengths[numLines];
-        for (int k = 0; k < numLines; ++k)
-        {
-            lines[k] = s.lines[(size_t) k].data();
-            lengths[k] = (int) s.lines[(size_t) k].size();
-        }
-
-        float* predelayLine = s.predelayLine.data();
-        const int predelayLength = (int) s.predelayLine.size();
-        float* shimmerLine = s.shimmerLine.data();
-        const int shimmerLength = (int) s.shimmerLine.size();
-
-        float sizeSmoothed = s.sizeSmoothed;
-        double modPhase = s.modPhase;
-        int fresh = s.written;
-
-        // Once SIZE has come to rest the line delays stand still, and so do the decay
-        // gains of the lines the modulator leaves alone: both are worked out again only
-        // when their input moves, which gives the same values as every sample would.
-        double scaleNow = -1.0;
-        double sized[numLines] {};
-        double gainDelay[numLines];
-        double gain[numLines] {};
-        std::fill (gainDelay, gainDelay + numLines, -1.0);
-
-        for (int j = 0; j < n; ++j)
-        {
-            sizeSmoothed += (b.size - sizeSmoothed) * b.kSize;
-            const double scale = std::min (largestScale, character.sizeOffset + character.sizeSpan * (double) sizeSmoothed);
-            if (! juce::exactlyEqual (scale, scaleNow))
-            {
-                scaleNow = scale;
-                for (int k = 0; k < numLines; ++k)
-                    sized[k] = lineMs[k] * scale * b.rate / 1000.0;
-            }
-
-            float u = (inL[j] + inR[j]) * 0.5f;
-
-            if constexpr (Type == spring)
-            {
-                // A chain of all-passes smears the input into the dispersive chirp of a
-                // spring.
-                for (int st = 0; st < springStages; ++st)
-                {
-                    const float y = -0.62f * u + s.springIn[(size_t) st] + 0.62f * s.springOut[(size_t) st];
-                    s.springIn[(size_t) st] = u;
-                    s.springOut[(size_t) st] = y;
-                    u = y;
-                }
-                s.shimmerOut = 0.0f;
-            }
-            else if constexpr (Type == shimmer)
-            {
-                // Octave-up pitch shift inside the loop: two heads close in on the write
-                // head at one sample per sample, so each reads at twice the speed, in
-                // windows cross-faded by triangle gains that are zero at the seams.
-                shimmerLine[s.shimmerIndex] = s.shimmerIn;
-                const double q1 = s.shimmerPhase;
-                double q2 = q1 + 0.5;
-                if (q2 >= 1.0)
-                    q2 -= 1.0;
-                const float r1 = readLinear (shimmerLine, shimmerLength, s.shimmerIndex,
-                                             (1.0 - q1) * b.shimmerWindow + 2.0, fresh + 1);
-                const float r2 = readLinear (shimmerLine, shimmerLength, s.shimmerIndex,
-                                             (1.0 - q2) * b.shimmerWindow + 2.0, fresh + 1);
-                // A head right at its seam has a vanishing gain; flushing keeps the
-                // product of that gain and a faint tail out of the subnormal range.
-                const float sh = fx::flush ((float) (1.0 - std::abs (2.0 * q1 - 1.0)) * r1
-                                            + (float) (1.0 - std::abs (2.0 * q2 - 1.0)) * r2);
-                if (++s.shimmerIndex == shimmerLength)
-                    s.shimmerIndex = 0;
-                s.shimmerPhase += 1.0 / b.shimmerWindow;
-                s.shimmerPhase -= std::floor (s.shimmerPhase);
-
-                s.shimmerHigh = fx::flush (s.shimmerHigh + (sh - s.shimmerHigh) * b.kShimmer);
-                s.shimmerOut = sh - s.shimmerHigh;
-                const float v = std::clamp (2.0f * s.shimmerOut, -3.0f, 3.0f);
-                u += v * (27.0f + v * v) / (27.0f + 9.0f * v * v);
-            }
-            else
-            {
-                s.shimmerOut = 0.0f;
-            }
-
-            // Predelay: the value written now is readable at once (fresh + 1).
-            predelayLine[s.predelayIndex] = u;
-            int readIndex = s.predelayIndex - b.predelay;
-            if (readIndex < 0)
-                readIndex += predelayLength;
-            u = fx::tap (predelayLine, readIndex, fresh + 1);
-            if (++s.predelayIndex == predelayLength)
-                s.predelayIndex = 0;
-
-            // Diffusion: Schroeder all-passes in series.
-            for (int d = 0; d < SpaceState::numDiffusers; ++d)
-            {
-                float* line = s.diffusers[(size_t) d].data();
-                int& pos = s.diffuserIndex[(size_t) d];
-                const float v = fx::tap (line, pos, fresh);
-                const float y = v - b.diffusion * u;
-                line[pos] = fx::flush (u + b.diffusion * y);
-                if (++pos == s.diffuserLength[(size_t) d])
-                    pos = 0;
-                u = y;
-            }
-            const float ud = u;
-
-            const float m1 = (float) std::sin (juce::MathConstants<double>::twoPi * modPhase);
-            const float m2 = (float) std::sin (juce::MathConstants<double>::twoPi * 1.53 * modPhase + 1.1);
-            modPhase += b.modStep;
-            modPhase -= std::floor (modPhase);
-
-            float o[numLines];
-            for (int k = 0; k < numLines; ++k)
-            {
-                double d = sized[k];
-                if constexpr (Type == cloud)
-                    d += (double) (((k & 1) == 0 ? m2 : m1) * character.modulation * (0.6f + 0.08f * (float) k));
-                else if (k == 0)
-                    d += (double) (character.modulation * m1);
-                else if (k == 5)
-                    d += (double) (character.modulation * m2);
-                d = std::max (2.0, std::min (d, (double) (lengths[k] - 4)));
-
-                const float tapped = readLinear (lines[k], lengths[k], s.lineWrite[(size_t) k], d, fresh);
-                // Flushed as it goes: the taps of a dying tail turn sparse, and each gap
-                // would otherwise let the state sink through the subnormal range again.
-                float& damp = s.damp[(size_t) k];
-                damp = fx::flush (damp + (tapped - damp) * b.damping);
-                // Each pass through a line loses the share of 60 dB that its delay is of T.
-                if (! juce::exactlyEqual (d, gainDelay[k]))
-                {
-                    gainDelay[k] = d;
-                    gain[k] = std::pow (10.0, -3.0 * d / b.decayLength);
-                }
-                o[k] = (float) (damp * gain[k]);
-            }
-
-            // Unitary mix, scaled by 1 / sqrt (8). Each row is summed in column order; the
-            // loops run column by column so that the eight rows go side by side.
-            float h[numLines] {};
-            for (int i = 0; i < numLines; ++i)
-                for (int k = 0; k < numLines; ++k)
-                    h[k] += hadamard.sign[k][i] * o[i];
-
-            for (int k = 0; k < numLines; ++k)
-            {
-                const float in = ((k & 1) == 0 ? 0.35f : -0.35f) * ud;
-                int& w = s.lineWrite[(size_t) k];
-                lines[k][w] = fx::flush (h[k] * 0.35355338f + in);
-                if (++w == lengths[k])
-                    w = 0;
-            }
-
-            float outL = 0.3f * (o[0] + o[2] + o[4] + o[6]);
-            float outR = 0.3f * (o[1] + o[3] + o[5] + o[7]);
-
-            if constexpr (Type == spring)
-            {
-                // Only the mid passes the spring's band (about 180 Hz to 4200 Hz); half
-                // the side is kept for width.
-                const float mid = (outL + outR) * 0.5f;
-                const float side = (outL - outR) * 0.5f;
-                s.springLow = fx::flush (s.springLow + (mid - s.springLow) * b.kLow);
-                s.springHigh = fx::flush (s.springHigh + (s.springLow - s.springHigh) * b.kBand);
-                const float band = (s.springLow - s.springHigh) * 1.4f;
-                outL = band + side * 0.5f;
-                outR = band - side * 0.5f;
-                s.shimmerIn = band;
-            }
-            else
-            {
-                s.shimmerIn = (outL + outR) * 0.5f;
-                if constexpr (Type == shimmer)
-                {
-                    outL += 0.7f * s.shimmerOut;
-                    outR += 0.7f * s.shimmerOut;
-                }
-            }
-
-            wetL[j] += b.mix * outL;
-            wetR[j] += b.mix * outR;
-
-            if (fresh < s.settled)
-                ++fresh;
-        }
-
-        s.sizeSmoothed = sizeSmoothed;
-        s.modPhase = modPhase;
-        s.written = fresh;
-
-        // The spring chain only hears the input, so silence lets it sink once, never
-        // again and again; flushing it once per sub-block is enough.
-        for (int st = 0; st < springStages; ++st)
-        {
-            s.springIn[(size_t) st] = fx::flush (s.springIn[(size_t) st]);
-            s.springOut[(size_t) st] = fx::flush (s.springOut[(size_t) st]);
-        }
-    }
 }
 
+/** The sub-block's fixed values. */
+struct Space::Block
+{
+    const Character* character;
+    float size, mix;
+    float kSize, kLow, kBand, kShimmer;
+    float diffusion;
+    float damping;                  // the damping low-pass step c
+    double decayLength;             // T x rate: the samples over which a tail falls 60 dB
+    int predelay;
+    double modStep;                 // modulator phase step
+    double shimmerWindow;
+    double rate;
+};
+
 //==============================================================================
-void GrainEngine::SpaceState::prepare (double rate)
+void Space::prepare (double rate)
 {
     sampleRate = rate;
     settled = 0;
@@ -343,7 +130,7 @@ void GrainEngine::SpaceState::prepare (double rate)
     clear();
 }
 
-void GrainEngine::SpaceState::clear() noexcept
+void Space::clear() noexcept
 {
     // The lines themselves are left as they are: `written` makes them read as silence.
     written = 0;
@@ -360,78 +147,257 @@ void GrainEngine::SpaceState::clear() noexcept
     shimmerIn = shimmerHigh = shimmerOut = 0.0f;
 }
 
-//==============================================================================
-void GrainEngine::switchSpace (const float* values) noexcept
+void Space::clearOnSwitch (bool on, int type) noexcept
 {
-    const bool on = values[pid::spaceOn] >= 0.5f;
-
-    if (on && ! space.wasOn)
-        space.clear();
-    space.wasOn = on;
-
-    // A new type restarts the tail from silence.
-    const int type = fx::choice (values[pid::spaceType], 5);
-    if (on && ! space.lines[0].empty() && type != space.lastType)
-    {
-        space.lastType = type;
-        space.clear();
-    }
+    if (switches.clearDue (on, type, ! lines[0].empty()))
+        clear();
 }
 
-void GrainEngine::runSpace (const float* values, int n) noexcept
+//==============================================================================
+void Space::process (const Settings& settings, const float* inL, const float* inR,
+                     float* wetL, float* wetR, int n) noexcept
 {
-    if (n <= 0)
-        return;
-    n = std::min (n, maxSubBlock);
-
-    // SPACE adds into the wet pair while it reads it, so it works from a copy: the drops
-    // plus whatever ECHO has put there, so the echoes are reverberated too.
-    for (int j = 0; j < n; ++j)
-    {
-        spaceInL[(size_t) j] = dropsL[(size_t) j] + wetL[(size_t) j];
-        spaceInR[(size_t) j] = dropsR[(size_t) j] + wetR[(size_t) j];
-    }
-
-    auto& s = space;
-    if (s.lines[0].empty())
+    if (n <= 0 || lines[0].empty())
         return;
 
-    const int type = fx::choice (values[pid::spaceType], 5);
+    const int type = std::clamp (settings.type, 0, 5);
     const auto& character = characters[type];
-    const double rate = s.sampleRate;
+    const double rate = sampleRate;
 
-    SpaceBlock b;
+    Block b;
     b.character = &character;
 
-    const float decay = std::max (0.2f, std::min (values[pid::spaceDecay], character.longestDecay));
+    const float decay = std::max (0.2f, std::min (settings.decay, character.longestDecay));
     b.decayLength = (double) decay * rate;
     b.rate = rate;
 
-    b.size = std::clamp (values[pid::spaceSize], 0.0f, 1.0f);
-    b.mix = values[pid::spaceMix];
+    b.size = std::clamp (settings.size, 0.0f, 1.0f);
+    b.mix = settings.mix;
     b.kSize = onePoleStep (2.0, rate);
     b.kLow = onePoleStep (4200.0, rate);
     b.kBand = onePoleStep (180.0, rate);
     b.kShimmer = onePoleStep (300.0, rate);
-    b.predelay = std::max (0, std::min ((int) (rate * 12.0 / 1000.0), (int) s.predelayLine.size() - 2));
+    b.predelay = std::max (0, std::min ((int) (rate * 12.0 / 1000.0), (int) predelayLine.size() - 2));
     b.diffusion = character.diffusion;
     b.damping = 1.0f - 0.85f * std::clamp (0.45f * character.damping, 0.0f, 1.0f);
     b.modStep = (type == cloud ? 0.17 : 0.31) / rate;
     b.shimmerWindow = 0.045 * rate;
 
-    const float* inL = spaceInL.data();
-    const float* inR = spaceInR.data();
-    float* wl = wetL.data();
-    float* wr = wetR.data();
-
     switch (type)
     {
-        case hall:    runSpaceSamples<hall>    (s, b, inL, inR, wl, wr, n); break;
-        case room:    runSpaceSamples<room>    (s, b, inL, inR, wl, wr, n); break;
-        case plate:   runSpaceSamples<plate>   (s, b, inL, inR, wl, wr, n); break;
-        case spring:  runSpaceSamples<spring>  (s, b, inL, inR, wl, wr, n); break;
-        case shimmer: runSpaceSamples<shimmer> (s, b, inL, inR, wl, wr, n); break;
-        default:      runSpaceSamples<cloud>   (s, b, inL, inR, wl, wr, n); break;
+        case hall:    processType<hall>    (b, inL, inR, wetL, wetR, n); break;
+        case room:    processType<room>    (b, inL, inR, wetL, wetR, n); break;
+        case plate:   processType<plate>   (b, inL, inR, wetL, wetR, n); break;
+        case spring:  processType<spring>  (b, inL, inR, wetL, wetR, n); break;
+        case shimmer: processType<shimmer> (b, inL, inR, wetL, wetR, n); break;
+        default:      processType<cloud>   (b, inL, inR, wetL, wetR, n); break;
+    }
+}
+
+template <int type>
+void Space::processType (const Block& b, const float* inL, const float* inR, float* wetL, float* wetR,
+                         int n) noexcept
+{
+    const auto& character = *b.character;
+
+    float* line[numLines];
+    int lengths[numLines];
+    for (int k = 0; k < numLines; ++k)
+    {
+        line[k] = lines[(size_t) k].data();
+        lengths[k] = (int) lines[(size_t) k].size();
+    }
+
+    float* const predelayData = predelayLine.data();
+    const int predelayLength = (int) predelayLine.size();
+    float* const shimmerData = shimmerLine.data();
+    const int shimmerLength = (int) shimmerLine.size();
+
+    float sizeNow = sizeSmoothed;
+    double phase = modPhase;
+    int fresh = written;
+
+    // Once SIZE has come to rest the line delays stand still, and so do the decay
+    // gains of the lines the modulator leaves alone: both are worked out again only
+    // when their input moves, which gives the same values as every sample would.
+    double scaleNow = -1.0;
+    double sized[numLines] {};
+    double gainDelay[numLines];
+    double gain[numLines] {};
+    std::fill (gainDelay, gainDelay + numLines, -1.0);
+
+    for (int j = 0; j < n; ++j)
+    {
+        sizeNow += (b.size - sizeNow) * b.kSize;
+        const double scale = std::min (largestScale, character.sizeOffset + character.sizeSpan * (double) sizeNow);
+        if (! juce::exactlyEqual (scale, scaleNow))
+        {
+            scaleNow = scale;
+            for (int k = 0; k < numLines; ++k)
+                sized[k] = lineMs[k] * scale * b.rate / 1000.0;
+        }
+
+        float u = (inL[j] + inR[j]) * 0.5f;
+
+        if constexpr (type == spring)
+        {
+            // A chain of all-passes smears the input into the dispersive chirp of a
+            // spring.
+            for (int st = 0; st < springStages; ++st)
+            {
+                const float y = -0.62f * u + springIn[(size_t) st] + 0.62f * springOut[(size_t) st];
+                springIn[(size_t) st] = u;
+                springOut[(size_t) st] = y;
+                u = y;
+            }
+            shimmerOut = 0.0f;
+        }
+        else if constexpr (type == shimmer)
+        {
+            // Octave-up pitch shift inside the loop: two heads close in on the write
+            // head at one sample per sample, so each reads at twice the speed, in
+            // windows cross-faded by triangle gains that are zero at the seams.
+            shimmerData[shimmerIndex] = shimmerIn;
+            const double q1 = shimmerPhase;
+            double q2 = q1 + 0.5;
+            if (q2 >= 1.0)
+                q2 -= 1.0;
+            const float r1 = readLinear (shimmerData, shimmerLength, shimmerIndex,
+                                         (1.0 - q1) * b.shimmerWindow + 2.0, fresh + 1);
+            const float r2 = readLinear (shimmerData, shimmerLength, shimmerIndex,
+                                         (1.0 - q2) * b.shimmerWindow + 2.0, fresh + 1);
+            // A head right at its seam has a vanishing gain; flushing keeps the
+            // product of that gain and a faint tail out of the subnormal range.
+            const float sh = fx::flush ((float) (1.0 - std::abs (2.0 * q1 - 1.0)) * r1
+                                        + (float) (1.0 - std::abs (2.0 * q2 - 1.0)) * r2);
+            if (++shimmerIndex == shimmerLength)
+                shimmerIndex = 0;
+            shimmerPhase += 1.0 / b.shimmerWindow;
+            shimmerPhase -= std::floor (shimmerPhase);
+
+            shimmerHigh = fx::flush (shimmerHigh + (sh - shimmerHigh) * b.kShimmer);
+            shimmerOut = sh - shimmerHigh;
+            const float v = std::clamp (2.0f * shimmerOut, -3.0f, 3.0f);
+            u += v * (27.0f + v * v) / (27.0f + 9.0f * v * v);
+        }
+        else
+        {
+            shimmerOut = 0.0f;
+        }
+
+        // Predelay: the value written now is readable at once (fresh + 1).
+        predelayData[predelayIndex] = u;
+        int readIndex = predelayIndex - b.predelay;
+        if (readIndex < 0)
+            readIndex += predelayLength;
+        u = fx::tap (predelayData, readIndex, fresh + 1);
+        if (++predelayIndex == predelayLength)
+            predelayIndex = 0;
+
+        // Diffusion: Schroeder all-passes in series.
+        for (int d = 0; d < numDiffusers; ++d)
+        {
+            float* diffuser = diffusers[(size_t) d].data();
+            int& pos = diffuserIndex[(size_t) d];
+            const float v = fx::tap (diffuser, pos, fresh);
+            const float y = v - b.diffusion * u;
+            diffuser[pos] = fx::flush (u + b.diffusion * y);
+            if (++pos == diffuserLength[(size_t) d])
+                pos = 0;
+            u = y;
+        }
+        const float ud = u;
+
+        const float m1 = (float) std::sin (juce::MathConstants<double>::twoPi * phase);
+        const float m2 = (float) std::sin (juce::MathConstants<double>::twoPi * 1.53 * phase + 1.1);
+        phase += b.modStep;
+        phase -= std::floor (phase);
+
+        float o[numLines];
+        for (int k = 0; k < numLines; ++k)
+        {
+            double d = sized[k];
+            if constexpr (type == cloud)
+                d += (double) (((k & 1) == 0 ? m2 : m1) * character.modulation * (0.6f + 0.08f * (float) k));
+            else if (k == 0)
+                d += (double) (character.modulation * m1);
+            else if (k == 5)
+                d += (double) (character.modulation * m2);
+            d = std::max (2.0, std::min (d, (double) (lengths[k] - 4)));
+
+            const float tapped = readLinear (line[k], lengths[k], lineWrite[(size_t) k], d, fresh);
+            // Flushed as it goes: the taps of a dying tail turn sparse, and each gap
+            // would otherwise let the state sink through the subnormal range again.
+            float& lineDamp = damp[(size_t) k];
+            lineDamp = fx::flush (lineDamp + (tapped - lineDamp) * b.damping);
+            // Each pass through a line loses the share of 60 dB that its delay is of T.
+            if (! juce::exactlyEqual (d, gainDelay[k]))
+            {
+                gainDelay[k] = d;
+                gain[k] = std::pow (10.0, -3.0 * d / b.decayLength);
+            }
+            o[k] = (float) (lineDamp * gain[k]);
+        }
+
+        // Unitary mix, scaled by 1 / sqrt (8). Each row is summed in column order; the
+        // loops run column by column so that the eight rows go side by side.
+        float h[numLines] {};
+        for (int i = 0; i < numLines; ++i)
+            for (int k = 0; k < numLines; ++k)
+                h[k] += hadamard.sign[k][i] * o[i];
+
+        for (int k = 0; k < numLines; ++k)
+        {
+            const float in = ((k & 1) == 0 ? 0.35f : -0.35f) * ud;
+            int& w = lineWrite[(size_t) k];
+            line[k][w] = fx::flush (h[k] * 0.35355338f + in);
+            if (++w == lengths[k])
+                w = 0;
+        }
+
+        float outL = 0.3f * (o[0] + o[2] + o[4] + o[6]);
+        float outR = 0.3f * (o[1] + o[3] + o[5] + o[7]);
+
+        if constexpr (type == spring)
+        {
+            // Only the mid passes the spring's band (about 180 Hz to 4200 Hz); half
+            // the side is kept for width.
+            const float mid = (outL + outR) * 0.5f;
+            const float side = (outL - outR) * 0.5f;
+            springLow = fx::flush (springLow + (mid - springLow) * b.kLow);
+            springHigh = fx::flush (springHigh + (springLow - springHigh) * b.kBand);
+            const float band = (springLow - springHigh) * 1.4f;
+            outL = band + side * 0.5f;
+            outR = band - side * 0.5f;
+            shimmerIn = band;
+        }
+        else
+        {
+            shimmerIn = (outL + outR) * 0.5f;
+            if constexpr (type == shimmer)
+            {
+                outL += 0.7f * shimmerOut;
+                outR += 0.7f * shimmerOut;
+            }
+        }
+
+        wetL[j] += b.mix * outL;
+        wetR[j] += b.mix * outR;
+
+        if (fresh < settled)
+            ++fresh;
+    }
+
+    sizeSmoothed = sizeNow;
+    modPhase = phase;
+    written = fresh;
+
+    // The spring chain only hears the input, so silence lets it sink once, never
+    // again and again; flushing it once per sub-block is enough.
+    for (int st = 0; st < springStages; ++st)
+    {
+        springIn[(size_t) st] = fx::flush (springIn[(size_t) st]);
+        springOut[(size_t) st] = fx::flush (springOut[(size_t) st]);
     }
 }
 

@@ -1,3 +1,5 @@
+// The key voices: notes, the sustain pedal, the all-off controllers and pitch bend.
+
 #include "engine/GrainEngine.h"
 
 #include <algorithm>

@@ -22,8 +22,6 @@ namespace
     const juce::Identifier paramIdProperty { "id" };
     const juce::Identifier paramValueProperty { "value" };
 
-    const char* const axisLetters[] = { "X", "Y", "Z", "W" };
-
     juce::Identifier slotId (const char* prefix, int slot)
     {
         return juce::Identifier (juce::String (prefix) + juce::String (slot));

@@ -59,6 +59,10 @@ public:
     static constexpr int numShapes = 6;
     static constexpr int numRates = 6;
 
+    /** The axes' letters in axis order: an axis parameter's ID is the ID prefix and its
+        letter. */
+    static constexpr const char* axisLetters[4] = { "X", "Y", "Z", "W" };
+
     /** Marks "no DRIFT step yet". No step number can take this value (steps are clamped
         above it), so a drive that starts in a count-in before song position 0 still
         picks its first glide. */

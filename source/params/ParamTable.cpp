@@ -213,15 +213,15 @@ std::array<float, numParams> defaultValues()
 
 juce::String moduleOf (int index)
 {
-    if (index >= 1 && index <= 8)     return "THREAD";
-    if (index >= 9 && index <= 15)    return "DROPS";
-    if (index >= 16 && index <= 19)   return "KEYS";
-    if (index >= 20 && index <= 24)   return "COLOR";
-    if (index >= 25 && index <= 30)   return "ECHO";
-    if (index >= 31 && index <= 35)   return "SPACE";
-    if (index >= 36 && index <= 40)   return "MIXER";
-    if (index >= 53 && index <= 67)   return "LFO";
-    if (index >= 68 && index <= 74)   return "THREAD";
+    if (index >= pid::position && index <= pid::freeze)      return "THREAD";
+    if (index >= pid::pitch && index <= pid::pan)            return "DROPS";
+    if (index >= pid::keysOn && index <= pid::keysRelease)   return "KEYS";
+    if (index >= pid::colorOn && index <= pid::bits)         return "COLOR";
+    if (index >= pid::echoOn && index <= pid::echoMix)       return "ECHO";
+    if (index >= pid::spaceOn && index <= pid::spaceMix)     return "SPACE";
+    if (inMixer (index))                                     return "MIXER";
+    if (inLfos (index))                                      return "LFO";
+    if (inThreadMix (index))                                 return "THREAD";
 
     // SOURCE, MIX LOCK, the VAIVÉN group and TEMPO belong to no module on purpose:
     // RESET must never touch them.

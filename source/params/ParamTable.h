@@ -7,6 +7,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace orvo::velunor
@@ -58,6 +59,26 @@ juce::NormalisableRange<float> travelOf (const ParamSpec& spec);
 
 /** Defaults of all 75 parameters, in table order. */
 std::array<float, numParams> defaultValues();
+
+/** A value as the audio may take it: finite and within the entry's range. Anything
+    else a host or a file may hand over (NaN, infinities) counts as the default. */
+inline float heldToRange (const ParamSpec& spec, float value) noexcept
+{
+    return std::isfinite (value) ? juce::jlimit (spec.min, spec.max, value) : spec.defaultValue;
+}
+
+/** An on/off value read as a switch: on from 0.5 upwards; NaN is off. */
+constexpr bool isOn (float value) noexcept
+{
+    return value >= 0.5f;
+}
+
+/** A choice value read as an index: its whole part, held within 0..last. NaN and
+    negative values give 0, values past the end give last. */
+constexpr int choiceIndex (float value, int last) noexcept
+{
+    return value >= 0.0f ? (value >= (float) last ? last : (int) value) : 0;
+}
 
 /** Module name of an index ("THREAD", "DROPS", ...), empty for none or out of range. */
 juce::String moduleOf (int index);
@@ -154,6 +175,41 @@ namespace pid
     constexpr int lfoTarget (int lfo) noexcept  { return lfo1Target + lfoStride * lfo; }
     constexpr int lfoDepth (int lfo) noexcept   { return lfo1Depth + lfoStride * lfo; }
     constexpr int threadLevel (int slot) noexcept { return thread1Level + slot; }          // slot 0..4
+}
+
+//==============================================================================
+// Groups of the table that several parts of the instrument treat alike.
+
+/** MIX .. VOLUME: the mixer, which MIX LOCK keeps through a preset load. */
+constexpr bool inMixer (int index) noexcept { return index >= pid::mix && index <= pid::output; }
+
+/** MIX LOCK, the VAIVÉN group and TEMPO: they steer the instrument rather than shape
+    its sound. No shore carries them and the pad never drives them. */
+constexpr bool steersInstrument (int index) noexcept { return index >= pid::mixLock && index <= pid::tempo; }
+
+/** The three LFOs' fifteen entries. */
+constexpr bool inLfos (int index) noexcept { return index >= pid::lfo1On && index <= pid::lfo3Depth; }
+
+/** THREAD, the five thread levels and WEAVE. */
+constexpr bool inThreadMix (int index) noexcept { return index >= pid::thread && index <= pid::weave; }
+
+/** What a preset load leaves as it is: ESCARCHA, the steering entries and the thread
+    mix (and the mixer while MIX LOCK is on). */
+constexpr bool keptByPresetLoad (int index) noexcept
+{
+    return index == pid::freeze || steersInstrument (index) || inThreadMix (index);
+}
+
+/** What a stored shore carries: everything but ESCARCHA and the steering entries. */
+constexpr bool crossesShores (int index) noexcept
+{
+    return index != pid::freeze && ! steersInstrument (index);
+}
+
+/** What VAIVÉN never moves: ESCARCHA, the mixer, the steering entries and the LFOs. */
+constexpr bool keptFromVaiven (int index) noexcept
+{
+    return index == pid::freeze || inMixer (index) || steersInstrument (index) || inLfos (index);
 }
 
 //==============================================================================

@@ -40,7 +40,7 @@ namespace
     bool anyLfoOn (const float* values) noexcept
     {
         for (int k = 0; k < 3; ++k)
-            if (values[pid::lfo1On + k * pid::lfoStride] >= 0.5f)
+            if (isOn (values[pid::lfoOn (k)]))
                 return true;
         return false;
     }
@@ -51,14 +51,10 @@ void OrvoVelunorProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
 {
     filteredMidi.ensureSize (midiReserveBytes);
 
-    const auto& specs = paramSpecs();
+    // The working values start at the knobs; the views hear those until the first block.
+    takeParameterSnapshot();
     for (int k = 0; k < numParams; ++k)
-    {
-        const auto& spec = specs[(size_t) k];
-        const auto v = rawValues[k]->load();
-        blockValues[k] = std::isfinite (v) ? juce::jlimit (spec.min, spec.max, v) : spec.defaultValue;
         heardValues[k].store (blockValues[k]);
-    }
 
     // Sizes the LIVE ring, the take buffers (a new size cancels a running take), the
     // scratch and the effect lines for the rate, falling back to 48 kHz, then resets.
@@ -71,45 +67,58 @@ void OrvoVelunorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 {
     juce::ScopedNoDenormals noDenormals;
 
-    const int numSamples = buffer.getNumSamples();
-    const int numChannels = buffer.getNumChannels();
+    takeParameterSnapshot();
+    filterMidi (midi);
+    applyLearnedControllers (midi);
+    restartScanOnNewPosition();
 
-    // Snapshot. A host may hand us anything: a non-finite value falls back to the
-    // default and everything is held to its range, so no NaN reaches the engine.
+    const auto transport = readTransport (buffer.getNumSamples());
+    handTransportToPad (transport);
+    runVaiven (transport);
+
+    cleanInput (buffer);
+    renderSlices (buffer, midi, transport);
+    publishHeardValues();
+}
+
+//==============================================================================
+void OrvoVelunorProcessor::takeParameterSnapshot()
+{
+    // A host may hand us anything: a non-finite value falls back to the default and
+    // everything is held to its range, so no NaN reaches the engine.
     const auto& specs = paramSpecs();
     for (int k = 0; k < numParams; ++k)
-    {
-        const auto& spec = specs[(size_t) k];
-        const auto v = rawValues[k]->load (std::memory_order_relaxed);
-        blockValues[k] = std::isfinite (v) ? juce::jlimit (spec.min, spec.max, v) : spec.defaultValue;
-    }
+        blockValues[k] = heldToRange (specs[(size_t) k], rawValues[k]->load (std::memory_order_relaxed));
+}
 
-    // MIDI filter. The kept events are copied back into the host's buffer rather than
-    // swapped in: a swap would hand the host's storage to us and ours to the host, and
-    // the next block could then grow storage on this thread. Clearing keeps capacity, and
-    // the host's buffer already held at least the kept bytes.
-    {
-        int channel = midiChannel.load();
-        if (channel < 0 || channel > 16)
-            channel = 0;
-        const bool programChanges = midiProgramChange.load();
+void OrvoVelunorProcessor::filterMidi (juce::MidiBuffer& midi)
+{
+    int channel = midiChannel.load();
+    if (channel < 0 || channel > 16)
+        channel = 0;
+    const bool programChanges = midiProgramChange.load();
 
-        if (channel != 0 || ! programChanges)
-        {
-            filteredMidi.clear();
-            for (const auto event : midi)
-                if (event.numBytes > 0 && passesFilter (event.data[0], channel, programChanges))
-                    filteredMidi.addEvent (event.data, event.numBytes, event.samplePosition);
+    if (channel == 0 && programChanges)
+        return;
 
-            midi.clear();
-            for (const auto event : filteredMidi)
-                midi.addEvent (event.data, event.numBytes, event.samplePosition);
-        }
-    }
+    // The kept events are copied back into the host's buffer rather than swapped in: a
+    // swap would hand the host's storage to us and ours to the host, and the next block
+    // could then grow storage on this thread. Clearing keeps capacity, and the host's
+    // buffer already held at least the kept bytes.
+    filteredMidi.clear();
+    for (const auto event : midi)
+        if (event.numBytes > 0 && passesFilter (event.data[0], channel, programChanges))
+            filteredMidi.addEvent (event.data, event.numBytes, event.samplePosition);
 
-    // Learned controllers and program changes, whatever their position in the block.
-    // A message too short for its kind, or with a data byte above 127, is damaged and
-    // moves nothing.
+    midi.clear();
+    for (const auto event : filteredMidi)
+        midi.addEvent (event.data, event.numBytes, event.samplePosition);
+}
+
+void OrvoVelunorProcessor::applyLearnedControllers (const juce::MidiBuffer& midi)
+{
+    // Whatever their position in the block. A message too short for its kind, or with a
+    // data byte above 127, is damaged and moves nothing.
     for (const auto event : midi)
     {
         const auto* d = event.data;
@@ -120,17 +129,22 @@ void OrvoVelunorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         else if (type == 0xC0 && event.numBytes >= 2 && isDataByte (d[1]))
             midiMap->handleProgramChange (d[1]);
     }
+}
 
+void OrvoVelunorProcessor::restartScanOnNewPosition()
+{
     // A moved POSITION starts the scan from the new place; the very first block only
     // learns where POSITION stands.
     if (std::abs (blockValues[pid::position] - lastPosition) > 0.00001f)
     {
         if (lastPosition >= 0.0f)
-            engine.scanOffset = 0.0;
+            engine.restartScan();
         lastPosition = blockValues[pid::position];
     }
+}
 
-    // Transport.
+OrvoVelunorProcessor::BlockTransport OrvoVelunorProcessor::readTransport (int numSamples) const
+{
     BlockTransport transport;
     transport.plugin = wrapperType != wrapperType_Standalone;
     transport.numSamples = numSamples;
@@ -138,7 +152,7 @@ void OrvoVelunorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     // Before the first prepare a host may report no rate at all; the engine's own rate
     // (48 kHz until then) keeps every division below defined.
     const double hostRate = getSampleRate();
-    transport.sampleRate = (std::isfinite (hostRate) && hostRate > 0.0) ? hostRate : engine.sampleRate;
+    transport.sampleRate = (std::isfinite (hostRate) && hostRate > 0.0) ? hostRate : engine.getSampleRate();
 
     if (auto* head = getPlayHead())
     {
@@ -166,13 +180,20 @@ void OrvoVelunorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     transport.clockBpm = transport.bpm > 1.0 ? transport.bpm : 120.0;
     transport.tideBpm = juce::jlimit (20.0, 999.0, transport.bpm > 0.0 ? transport.bpm : 120.0);
+    return transport;
+}
 
-    // Pad engine hand-off
+void OrvoVelunorProcessor::handTransportToPad (const BlockTransport& transport)
+{
     if (padEngine != nullptr)
         padEngine->setTransport (transport.clockBpm, transport.ppq,
                                  transport.ppqKnown && transport.playing && transport.plugin);
+}
 
-    runVaiven (transport);
+void OrvoVelunorProcessor::cleanInput (juce::AudioBuffer<float>& buffer)
+{
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
 
     // The host may hand us more channels than we take in; they carry no input of ours.
     const int numInputs = juce::jmin (getTotalNumInputChannels(), numChannels);
@@ -188,18 +209,26 @@ void OrvoVelunorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
                 samples[i] = 0.0f;
     }
 
-    if (! inputHeard.load (std::memory_order_relaxed))
-    {
-        float peak = 0.0f;
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            const auto range = juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (ch), numSamples);
-            peak = juce::jmax (peak, std::abs (range.getStart()), std::abs (range.getEnd()));
-        }
-        if (peak > 0.0001f)
-            inputHeard.store (true);
-    }
+    if (inputHeard.load (std::memory_order_relaxed))
+        return;
 
+    float peak = 0.0f;
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (ch), numSamples);
+        peak = juce::jmax (peak, std::abs (range.getStart()), std::abs (range.getEnd()));
+    }
+    if (peak > 0.0001f)
+        inputHeard.store (true);
+}
+
+void OrvoVelunorProcessor::renderSlices (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
+                                         const BlockTransport& transport)
+{
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+
+    // In a playing host the LFOs follow the song position.
     if (transport.plugin && transport.playing)
         lfoClock = transport.ppq;
 
@@ -218,7 +247,7 @@ void OrvoVelunorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         // LFO offsets never pile up from slice to slice.
         std::copy (baseValues, baseValues + numParams, blockValues);
         if (lfosRun)
-            runLfos (transport, start, n);
+            runLfos (transport);
 
         juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), numChannels, start, n);
         context.ppq = transport.ppq + (double) start * transport.clockBpm / 60.0 / transport.sampleRate;
@@ -233,7 +262,10 @@ void OrvoVelunorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
         advanceLfoClock (transport, n);
     }
+}
 
+void OrvoVelunorProcessor::publishHeardValues()
+{
     for (int k = 0; k < numParams; ++k)
         heardValues[k].store (blockValues[k], std::memory_order_relaxed);
     heartbeat.store (juce::Time::getMillisecondCounter());

@@ -4,11 +4,9 @@
 using namespace orvo::velunor;
 
 // Once per slice, only while at least one LFO is on: adds the LFO offsets to blockValues,
-// which hold baseValues on entry.
-void OrvoVelunorProcessor::runLfos (const BlockTransport& transport, int start, int n)
+// which hold baseValues on entry. The offsets follow lfoClock at the slice's start.
+void OrvoVelunorProcessor::runLfos (const BlockTransport& transport)
 {
-    juce::ignoreUnused (start, n);
-
     float outputs[Lfo::count];
     Lfo::apply (baseValues, blockValues, lfoClock, transport.beatsPerBar, outputs);
 
@@ -21,7 +19,7 @@ void OrvoVelunorProcessor::runLfos (const BlockTransport& transport, int start, 
 void OrvoVelunorProcessor::advanceLfoClock (const BlockTransport& transport, int n)
 {
     if (! transport.plugin)
-        lfoClock = engine.clock;
+        lfoClock = engine.getClock();
     else if (transport.playing)
         lfoClock += (double) n * transport.clockBpm / 60.0 / transport.sampleRate;
 }

@@ -1,5 +1,7 @@
 #include "processor/MidiMap.h"
 #include "common/SafeXml.h"
+#include "pad/PadEngine.h"
+#include "processor/ProductFiles.h"
 
 #include "params/ParamTable.h"
 
@@ -41,13 +43,12 @@ namespace
 
     const char* const actionNames[MidiMap::numActions] = { "RANDOM", "NEXT PRESET", "PREVIOUS PRESET",
                                                            "ESCARCHA", "TIDE" };
-    const char* const padAxisLetters[] = { "X", "Y", "Z", "W" };
 }
 
 //==============================================================================
-MidiMap::MidiMap (std::vector<juce::RangedAudioParameter*> targetParameters, juce::String productFolderName)
+MidiMap::MidiMap (std::vector<juce::RangedAudioParameter*> targetParameters, juce::String productName)
     : targets (std::move (targetParameters)),
-      folderName (std::move (productFolderName))
+      folderName (std::move (productName))
 {
     for (auto& slot : slots)
         slot.store (0);
@@ -56,10 +57,7 @@ MidiMap::MidiMap (std::vector<juce::RangedAudioParameter*> targetParameters, juc
 
 juce::File MidiMap::getFile() const
 {
-    return juce::File::getSpecialLocation (juce::File::userMusicDirectory)
-        .getChildFile ("Marvesk")
-        .getChildFile (folderName)
-        .getChildFile ("MIDI Map.xml");
+    return makerFolder().getChildFile (folderName).getChildFile ("MIDI Map.xml");
 }
 
 void MidiMap::load()
@@ -190,7 +188,7 @@ juce::String MidiMap::targetName (int target)
         return paramSpecs()[(size_t) target].name.toUpperCase();
 
     if (target >= numParams && target < numParams + 4)
-        return juce::String ("WXYZ ") + padAxisLetters[target - numParams];
+        return juce::String ("WXYZ ") + orvo::pad::Engine::axisLetters[target - numParams];
 
     if (target >= actionBase && target < actionBase + numActions)
         return actionNames[target - actionBase];

@@ -37,9 +37,10 @@ public:
         int target = 0;
     };
 
-    MidiMap (std::vector<juce::RangedAudioParameter*> targetParameters, juce::String productFolderName);
+    MidiMap (std::vector<juce::RangedAudioParameter*> targetParameters, juce::String productName);
 
-    /** "MIDI Map.xml" beside the presets folder; nothing is created. */
+    /** "MIDI Map.xml" in the product's folder (named `folderName` in the maker's
+        folder), beside the presets folder; nothing is created. */
     juce::File getFile() const;
 
     /** Reads getFile() at start-up; a missing or damaged file leaves the map as it is.

@@ -1,10 +1,12 @@
 #include "processor/OrvoVelunorProcessor.h"
+#include "params/FactoryPresets.h"
+#include "processor/PadSetup.h"
+#include "processor/ProductFiles.h"
 
 using namespace orvo::velunor;
 
 namespace
 {
-    const char* const padAxisLetters[] = { "X", "Y", "Z", "W" };
     constexpr float padAxisDefaults[] = { 0.5f, 0.5f, 0.0f, 0.0f };
 
     juce::String signOf (float v) { return v > 0.0f ? "+" : ""; }
@@ -20,23 +22,6 @@ namespace
         return juce::CharacterFunctions::readDoubleValue (t);
     }
 
-}
-
-//==============================================================================
-juce::File presetsFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userMusicDirectory)
-        .getChildFile ("Marvesk")
-        .getChildFile ("ORVO VELUNOR")
-        .getChildFile ("Presets");
-}
-
-juce::AudioFormatManager& basicFormats()
-{
-    static juce::AudioFormatManager manager;
-    if (manager.getNumKnownFormats() == 0)
-        manager.registerBasicFormats();
-    return manager;
 }
 
 //==============================================================================
@@ -126,7 +111,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout OrvoVelunorProcessor::create
                                                                        juce::AudioParameterIntAttributes().withLabel (spec.unit)));
                 break;
             case ParamSpec::onOff:
-                layout.add (std::make_unique<juce::AudioParameterBool> (id, spec.name, spec.defaultValue >= 0.5f));
+                layout.add (std::make_unique<juce::AudioParameterBool> (id, spec.name, isOn (spec.defaultValue)));
                 break;
             case ParamSpec::choice:
             default:
@@ -136,8 +121,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout OrvoVelunorProcessor::create
     }
 
     for (int axis = 0; axis < 4; ++axis)
-        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { juce::String ("pad") + padAxisLetters[axis], 1 },
-                                                                 juce::String ("WXYZ ") + padAxisLetters[axis],
+        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { juce::String ("pad") + orvo::pad::Engine::axisLetters[axis], 1 },
+                                                                 juce::String ("WXYZ ") + orvo::pad::Engine::axisLetters[axis],
                                                                  juce::NormalisableRange<float> (0.0f, 1.0f),
                                                                  padAxisDefaults[axis]));
     return layout;
@@ -174,7 +159,7 @@ OrvoVelunorProcessor::OrvoVelunorProcessor()
         std::vector<juce::RangedAudioParameter*> midiTargets (params, params + numParams);
         for (auto* axis : padEngine->axisParams)
             midiTargets.push_back (axis);
-        midiMap = std::make_unique<MidiMap> (std::move (midiTargets), "ORVO VELUNOR");
+        midiMap = std::make_unique<MidiMap> (std::move (midiTargets), productFolderName);
         midiMap->load();
     }
 

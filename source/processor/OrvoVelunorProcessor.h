@@ -4,22 +4,28 @@
 #include "engine/Sample.h"
 #include "engine/ShoreBlend.h"
 #include "engine/SoundMap.h"
-#include "processor/MidiMap.h"
 #include "pad/PadEngine.h"
-#include "params/FactoryPresets.h"
 #include "params/ParamTable.h"
-#include "common/SafeXml.h"
+#include "processor/MidiMap.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
+
+namespace orvo::velunor { struct TestAccess; }
 
 /** The audio processor every deliverable hands to its host. It owns everything that
     outlives the editor: the parameter tree with its undo history, the grain engine,
-    the thread sounds, the shores, the preset label and the MAP. */
+    the thread sounds, the shores, the preset label and the MAP.
+
+    Its members are sorted by the thread that owns them. The editor (message thread)
+    may use the services and the public members; what the audio thread writes it only
+    reads, through atomics or the engine's own hand-over. The audio thread's working
+    state is private. */
 class OrvoVelunorProcessor : public juce::AudioProcessor,
                              private juce::Timer
 {
@@ -37,6 +43,10 @@ public:
         juce::String name;
         std::array<float, orvo::velunor::numParams> values {};
     };
+
+    /** Shores A..H. A is always the knobs: entry 0 reaches neither the blend nor the
+        saved state. */
+    using ShoreArray = std::array<std::optional<Shore>, 8>;
 
     OrvoVelunorProcessor();
     ~OrvoVelunorProcessor() override;
@@ -144,7 +154,6 @@ public:
 
     //==============================================================================
     // Shores (message thread only).
-    using ShoreArray = std::array<std::optional<Shore>, 8>;
 
     /** Stores the shores and hands B..H to the audio thread; no undo step. */
     void setShores (const ShoreArray& newShores);
@@ -167,69 +176,108 @@ public:
     juce::StringArray applyReset (const juce::StringArray& groups);
 
     //==============================================================================
-    std::function<void (const juce::String&)> onStatus;
+    // The parameter tree with its undo history (message thread). The pointers below
+    // are fixed at construction; any thread may read the raw values, only the tree
+    // writes them.
 
     juce::UndoManager undoManager { 30000, 50 };
     juce::AudioProcessorValueTreeState apvts;
 
-    juce::RangedAudioParameter* params[orvo::velunor::numParams] {};
-    std::atomic<float>* rawValues[orvo::velunor::numParams] {};
-    float blockValues[orvo::velunor::numParams] {};
-    std::atomic<float> heardValues[orvo::velunor::numParams] {};
-    std::atomic<float> lfoValues[3] {};
-    std::atomic<juce::uint32> heartbeat { 0 };
-    double lfoClock = 0.0;
+    juce::RangedAudioParameter* params[orvo::velunor::numParams] {};   // table order; the tree owns them
+    std::atomic<float>* rawValues[orvo::velunor::numParams] {};        // plain values in table order
 
-    orvo::velunor::GrainEngine engine;
-    std::atomic<bool> inputHeard { false };
+    //==============================================================================
+    // Message thread: written and read there only.
 
-    orvo::velunor::ShoreBlend shoreBlend;
-    float ferryPosition = 0.0f;      // VAIVÉN motion, audio thread
-    float puckX = 0.0f, puckY = 0.0f;
-    double tidePhase = 0.0;
-    std::atomic<float> shownFerry { 0.0f }, shownPuckX { 0.0f }, shownPuckY { 0.0f };
+    std::function<void (const juce::String&)> onStatus;
 
-    std::array<std::optional<Shore>, 8> shores;
-    float knobsNormalised[orvo::velunor::numParams] {};
-    float blendNormalised[orvo::velunor::numParams] {};
+    ShoreArray shores;
 
     juce::String presetName { "INIT" };
     int currentProgram = 0;
 
-    float preRollValues[orvo::velunor::numParams] {};
-    bool hasPreRoll = false;
-    std::optional<Held> preRollLabel;
-    float rollValues[orvo::velunor::numParams] {};
-    Held rollLabel;
-    bool atPreRoll = false;
-    juce::Random rollRandom;
+    // The snapshots around a RANDOM roll and its generator. A preset load or a restore
+    // clears the two flags; the rest waits for its reader.
+    float preRollValues[orvo::velunor::numParams] {};   // read by the RANDOM dock: the values before the first roll
+    bool hasPreRoll = false;                            // read by the RANDOM dock: a pre-roll snapshot is held
+    std::optional<Held> preRollLabel;                   // read by the RANDOM dock: the label before the first roll
+    float rollValues[orvo::velunor::numParams] {};      // read by the RANDOM dock: the last roll's values
+    Held rollLabel;                                     // read by the RANDOM dock: the last roll's label
+    bool atPreRoll = false;                             // read by the RANDOM dock: the knobs are back before the roll
+    juce::Random rollRandom;                            // read by the RANDOM dock: its generator
 
+    juce::String missingPaths[orvo::velunor::GrainEngine::numSlots];
+    int takeSlot = -1;
+    bool takeFromInput = true;       // read by the thread and MAP views: what the pending take records
+
+    int auditionIndex = -1;
+    int auditionWanted = -1;
+
+    //==============================================================================
+    // Written by the audio thread, read by the editor.
+
+    std::atomic<float> heardValues[orvo::velunor::numParams] {};
+    std::atomic<float> lfoValues[3] {};
+    std::atomic<juce::uint32> heartbeat { 0 };
+    std::atomic<bool> inputHeard { false };
+    std::atomic<float> shownFerry { 0.0f }, shownPuckX { 0.0f }, shownPuckY { 0.0f };
+
+    //==============================================================================
+    // Shared between the threads, each on its own terms.
+
+    /** The grain engine; its public members are the hand-over (thread sounds, the
+        audition, the take recorder, the display block). */
+    orvo::velunor::GrainEngine engine;
+
+    /** The learned links: the audio thread learns and moves parameters through its
+        atomic slots and mailboxes, the message thread edits and saves them. */
     std::unique_ptr<orvo::velunor::MidiMap> midiMap;
+
+    // MIDI settings: the editor writes them, the audio thread reads them every block.
     std::atomic<int> midiChannel { 0 };        // 0 = every channel
     std::atomic<int> midiOutChannel { 1 };
     std::atomic<bool> midiProgramChange { true };
     std::atomic<bool> midiThru { false };
-    juce::MidiBuffer filteredMidi;
-    float baseValues[orvo::velunor::numParams] {};   // the block's values before any LFO offset
 
     std::unique_ptr<orvo::pad::Engine> padEngine;   // listens to apvts, so it must go before it
 
-    std::atomic<bool> randomRequest { false };
-    float lastPosition = -1.0f;
+    std::atomic<bool> randomRequest { false };      // a MIDI action asks the editor for a roll
 
-    juce::String missingPaths[5];
-    std::vector<orvo::velunor::SamplePtr> keepAlive;
-    int takeSlot = -1;
-    bool takeFromInput = true;
+    // The sound MAP: message thread and its own workers, never the audio thread. Ends the
+    // audition whenever the folder changes: the old indices name other sounds.
+    orvo::velunor::Map map { [this] { stopAudition(); } };
+
+private:
+    friend struct orvo::velunor::TestAccess;
+
+    //==============================================================================
+    // Audio thread only.
+
+    float blockValues[orvo::velunor::numParams] {};     // the values the engine renders with
+    float baseValues[orvo::velunor::numParams] {};      // the block's values before any LFO offset
+    double lfoClock = 0.0;
+    float lastPosition = -1.0f;
+    juce::MidiBuffer filteredMidi;
+
+    // VAIVÉN's motion and its working arrays.
+    float ferryPosition = 0.0f;
+    float puckX = 0.0f, puckY = 0.0f;
+    double tidePhase = 0.0;
+    float knobsNormalised[orvo::velunor::numParams] {};
+    float blendNormalised[orvo::velunor::numParams] {};
+
+    //==============================================================================
+    // The shores handed from the message thread to the audio thread (under its lock).
+    orvo::velunor::ShoreBlend shoreBlend;
+
+    // Message thread only.
+    std::vector<orvo::velunor::SamplePtr> keepAlive;   // every sound a slot or the history may hold
     int replacedTakeSlot = -1;       // the take a pending start replaces, should it finish first
     bool takeIdleSeen = false;       // the recorder read idle, with no start waiting, last tick
 
-    // Ends the audition whenever the folder changes: the old indices name other sounds.
-    orvo::velunor::Map map { [this] { stopAudition(); } };
-    int auditionIndex = -1;
-    int auditionWanted = -1;
+    /** A host parameter's plain value, as its knob shows it. */
+    static float currentValue (const juce::RangedAudioParameter& p);
 
-private:
     // Steps of the state restore.
     void restoreThreads (const juce::ValueTree& threads, const juce::ValueTree& singleThread);
     void cleanParameterTree (juce::ValueTree& tree);
@@ -257,26 +305,21 @@ private:
     void collectFinishedTake();
     void collectTake (int slot);
 
-    // Steps of the audio path that live in their own source files.
+    // Steps of processBlock(), in the order it calls them; VAIVÉN and the LFOs live in
+    // their own source files.
+    void takeParameterSnapshot();
+    void filterMidi (juce::MidiBuffer& midi);
+    void applyLearnedControllers (const juce::MidiBuffer& midi);
+    void restartScanOnNewPosition();
+    BlockTransport readTransport (int numSamples) const;
+    void handTransportToPad (const BlockTransport& transport);
     void runVaiven (const BlockTransport& transport);
-    void runLfos (const BlockTransport& transport, int start, int n);
+    void cleanInput (juce::AudioBuffer<float>& buffer);
+    void renderSlices (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
+                       const BlockTransport& transport);
+    void runLfos (const BlockTransport& transport);
     void advanceLfoClock (const BlockTransport& transport, int n);
+    void publishHeardValues();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvoVelunorProcessor)
 };
-
-/** The user's presets folder; its parent holds the takes and the settings files. */
-juce::File presetsFolder();
-
-/** The pad's product set-up: the table entries it may drive (ascending), the module
-    name of a position in that list, the factory templates and the user's templates file. */
-std::vector<int> padDrivableIndices();
-juce::String padModuleName (const std::vector<int>& drivable, int position);
-std::vector<orvo::pad::PadTemplate> padFactoryTemplates();
-juce::File padTemplatesFile();
-std::unique_ptr<orvo::pad::Engine> makePadEngine (juce::AudioProcessorValueTreeState& apvts,
-                                                  juce::RangedAudioParameter* const* tableParams);
-
-/** The one format manager shared by thread loading and the state restore. */
-juce::AudioFormatManager& basicFormats();
-

@@ -1,14 +1,14 @@
-// What the pad engine is told about this product: which parameters it may drive, their
-// module names, the twelve factory templates and where the user's templates live.
+#include "processor/PadSetup.h"
+#include "params/ParamTable.h"
+#include "processor/ProductFiles.h"
 
-#include "processor/OrvoVelunorProcessor.h"
-
-using namespace orvo::velunor;
+namespace orvo::velunor
+{
 
 std::vector<int> padDrivableIndices()
 {
-    // Only smooth parameters make sense on a pad axis; the VAIVEN group, MIX LOCK and
-    // TEMPO are the pad's neighbours, not its targets, and of the LFOs only the depths.
+    // Only smooth parameters make sense on a pad axis; the steering entries are the
+    // pad's neighbours, not its targets, and of the LFOs only the depths.
     std::vector<int> indices;
     const auto& specs = paramSpecs();
 
@@ -17,9 +17,9 @@ std::vector<int> padDrivableIndices()
         const auto kind = specs[(size_t) i].kind;
         if (kind != ParamSpec::continuous && kind != ParamSpec::integer)
             continue;
-        if (i >= pid::mixLock && i <= pid::tempo)
+        if (steersInstrument (i))
             continue;
-        if (i >= pid::lfo1On && i <= pid::lfo3Depth && (i - pid::lfo1On) % pid::lfoStride != pid::lfo1Depth - pid::lfo1On)
+        if (inLfos (i) && (i - pid::lfo1On) % pid::lfoStride != pid::lfo1Depth - pid::lfo1On)
             continue;
 
         indices.push_back (i);
@@ -33,16 +33,14 @@ juce::String padModuleName (const std::vector<int>& drivable, int position)
     if (! juce::isPositiveAndBelow (position, (int) drivable.size()))
         return {};
 
+    // The panel's module names, some with their article; the thread selector, levels
+    // and WEAVE have no module of their own on the pad.
     const auto i = drivable[(size_t) position];
-    if (i <= pid::freeze)                         return "THE THREAD";
-    if (i <= pid::pan)                            return "THE DROPS";
-    if (i <= pid::keysRelease)                    return "KEYS";
-    if (i <= pid::bits)                           return "COLOR";
-    if (i <= pid::echoMix)                        return "ECHO";
-    if (i <= pid::spaceMix)                       return "SPACE";
-    if (i <= pid::output)                         return "THE MIXER";
-    if (i >= pid::lfo1On && i <= pid::lfo3Depth)  return "LFO";
-    return {};   // the thread selector, levels and WEAVE have no module of their own
+    if (inThreadMix (i))
+        return {};
+
+    const auto module = moduleOf (i);
+    return module == "THREAD" || module == "DROPS" || module == "MIXER" ? "THE " + module : module;
 }
 
 namespace
@@ -95,7 +93,7 @@ std::vector<orvo::pad::PadTemplate> padFactoryTemplates()
 
 juce::File padTemplatesFile()
 {
-    return presetsFolder().getParentDirectory().getChildFile ("Pad Templates.xml");
+    return productFolder().getChildFile ("Pad Templates.xml");
 }
 
 std::unique_ptr<orvo::pad::Engine> makePadEngine (juce::AudioProcessorValueTreeState& apvts,
@@ -114,3 +112,5 @@ std::unique_ptr<orvo::pad::Engine> makePadEngine (juce::AudioProcessorValueTreeS
                                                 padFactoryTemplates(), padTemplatesFile(),
                                                 true, "pad");
 }
+
+} // namespace orvo::velunor

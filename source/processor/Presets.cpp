@@ -1,6 +1,7 @@
 #include "processor/OrvoVelunorProcessor.h"
-
-#include "views/StepNames.h"
+#include "params/FactoryPresets.h"
+#include "common/SafeXml.h"
+#include "processor/StepNames.h"
 
 #include <limits>
 
@@ -46,11 +47,12 @@ namespace
     // A preset file is a few kilobytes; anything far bigger is not one of ours and is
     // not worth holding in memory to find that out.
     constexpr juce::int64 largestPresetFile = 4 * 1024 * 1024;
+}
 
-    float currentValue (const juce::RangedAudioParameter& p)
-    {
-        return p.convertFrom0to1 (p.getValue());
-    }
+//==============================================================================
+float OrvoVelunorProcessor::currentValue (const juce::RangedAudioParameter& p)
+{
+    return p.convertFrom0to1 (p.getValue());
 }
 
 //==============================================================================
@@ -63,20 +65,11 @@ void OrvoVelunorProcessor::flushParameterWrites()
 
 void OrvoVelunorProcessor::keepHeldValues (float* values)
 {
-    const auto current = [this] (int i) { return currentValue (*params[i]); };
+    const bool mixLocked = isOn (currentValue (*params[pid::mixLock]));
 
-    values[pid::freeze] = current (pid::freeze);
-    values[pid::tempo] = current (pid::tempo);
-    for (int i = pid::thread; i <= pid::weave; ++i)
-        values[i] = current (i);
-    values[pid::mixLock] = current (pid::mixLock);
-
-    if (current (pid::mixLock) >= 0.5f)
-        for (int i = pid::mix; i <= pid::output; ++i)
-            values[i] = current (i);
-
-    for (int i = pid::vaivenOn; i <= pid::vaivenPadY; ++i)
-        values[i] = current (i);
+    for (int i = 0; i < numParams; ++i)
+        if (keptByPresetLoad (i) || (mixLocked && inMixer (i)))
+            values[i] = currentValue (*params[i]);
 }
 
 void OrvoVelunorProcessor::applyValues (const float* values, const juce::String& stepName)
@@ -141,7 +134,7 @@ void OrvoVelunorProcessor::loadFactoryPreset (int index)
         // but the tempo and a locked mixer are the user's.
         values[pid::tempo] = currentValue (*params[pid::tempo]);
         values[pid::mixLock] = currentValue (*params[pid::mixLock]);
-        if (values[pid::mixLock] >= 0.5f)
+        if (isOn (values[pid::mixLock]))
             for (int i = pid::mix; i <= pid::output; ++i)
                 values[i] = currentValue (*params[i]);
     }
@@ -182,7 +175,7 @@ bool OrvoVelunorProcessor::loadUserPreset (const juce::File& file)
 void OrvoVelunorProcessor::toggleEscarcha()
 {
     auto& p = *params[pid::freeze];
-    const bool on = currentValue (p) < 0.5f;
+    const bool on = ! isOn (currentValue (p));
 
     flushParameterWrites();
     undoManager.beginNewTransaction (stepName (on ? "ESCARCHA  ON" : "ESCARCHA  OFF"));
@@ -211,7 +204,7 @@ std::optional<std::array<float, numParams>> OrvoVelunorProcessor::readPresetFile
     if (! file.existsAsFile() || file.getSize() > largestPresetFile)
         return std::nullopt;
 
-    const auto xml = parseXmlText (file.loadFileAsString());
+    const auto xml = orvo::parseXmlText (file.loadFileAsString());
     if (xml == nullptr)
         return std::nullopt;
 

@@ -1,4 +1,6 @@
 #include "processor/OrvoVelunorProcessor.h"
+#include "processor/ProductFiles.h"
+#include "common/SafeXml.h"
 
 #include <cstring>
 #include <locale>
@@ -106,8 +108,7 @@ namespace
 
         for (int i = 0; i < numParams; ++i)
         {
-            // ESCARCHA, MIX LOCK, the VAIVÉN group and TEMPO never cross between shores.
-            if (i == pid::freeze || (i >= pid::mixLock && i <= pid::tempo))
+            if (! crossesShores (i))
                 continue;
             tokens.add (specs[(size_t) i].id + "=" + shoreNumber (shore.values[(size_t) i]));
         }
@@ -259,7 +260,7 @@ void OrvoVelunorProcessor::setStateInformation (const void* data, int sizeInByte
     if (textLength == 0 || ! isStrictUtf8 (text.get(), (size_t) textLength))
         return;
 
-    const auto xml = parseXmlText (juce::String::fromUTF8 (text.get(), textLength));
+    const auto xml = orvo::parseXmlText (juce::String::fromUTF8 (text.get(), textLength));
     if (xml == nullptr)
         return;
 

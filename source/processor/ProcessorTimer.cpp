@@ -5,6 +5,8 @@
 // its thread as one undo step.
 
 #include "processor/OrvoVelunorProcessor.h"
+#include "params/FactoryPresets.h"
+#include "processor/ProductFiles.h"
 
 using namespace orvo::velunor;
 
@@ -34,11 +36,6 @@ namespace
     bool isStart (int command) noexcept
     {
         return command == GrainEngine::commandStartInput || command == GrainEngine::commandStartMap;
-    }
-
-    float plainValue (const juce::RangedAudioParameter& p)
-    {
-        return p.convertFrom0to1 (p.getValue());
     }
 
     /** Writes a 24-bit stereo WAV file; false when any part of it failed, in which case
@@ -147,16 +144,16 @@ void OrvoVelunorProcessor::handleMidiMailboxes()
 
         case actionEscarcha:
             toggleEscarcha();
-            say (*this, plainValue (*params[pid::freeze]) > 0.5f ? "MIDI  |  ESCARCHA  |  THE DEW FREEZES ON THE THREAD"
+            say (*this, isOn (currentValue (*params[pid::freeze])) ? "MIDI  |  ESCARCHA  |  THE DEW FREEZES ON THE THREAD"
                                                                   : "MIDI  |  ESCARCHA LET GO  |  THE THREAD MOVES AGAIN");
             break;
 
         case actionTide:
         {
             // No step of its own: the flip joins whatever step is open.
-            const bool on = plainValue (*params[pid::vaivenTide]) > 0.5f;
+            const bool on = isOn (currentValue (*params[pid::vaivenTide]));
             setParameterValue (pid::vaivenTide, on ? 0.0f : 1.0f);
-            say (*this, plainValue (*params[pid::vaivenTide]) > 0.5f ? "MIDI  |  TIDE ON" : "MIDI  |  TIDE OFF");
+            say (*this, isOn (currentValue (*params[pid::vaivenTide])) ? "MIDI  |  TIDE ON" : "MIDI  |  TIDE OFF");
             break;
         }
 
@@ -180,7 +177,7 @@ void OrvoVelunorProcessor::startRecording (int slot, bool fromInput)
     if (! isStart (engine.recordCommand.load (std::memory_order_acquire)))
         replacedTakeSlot = takeSlot;
 
-    takeSlot = juce::jlimit (0, 4, slot);
+    takeSlot = juce::jlimit (0, GrainEngine::numSlots - 1, slot);
     takeFromInput = fromInput;
     takeIdleSeen = false;
     engine.recordCommand.store (fromInput ? GrainEngine::commandStartInput : GrainEngine::commandStartMap,
@@ -258,7 +255,7 @@ void OrvoVelunorProcessor::collectTake (int slot)
     const int capacity = (int) std::min (engine.takeL.size(), engine.takeR.size());
     const int n = juce::jlimit (0, capacity, engine.recordedFrames.load (std::memory_order_acquire));
     const bool fromInput = engine.recordFromInput;
-    const double rate = engine.sampleRate;
+    const double rate = engine.getSampleRate();
 
     juce::AudioBuffer<float> frames (2, std::max (n, 1));
     frames.clear();
@@ -314,7 +311,7 @@ void OrvoVelunorProcessor::collectTake (int slot)
         }
     }
 
-    auto folder = presetsFolder().getParentDirectory().getChildFile ("Takes");
+    auto folder = productFolder().getChildFile ("Takes");
     folder.createDirectory();   // a failure shows as a failed write below
 
     const auto stamp = juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H.%M.%S");

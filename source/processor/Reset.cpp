@@ -2,7 +2,7 @@
 
 #include "processor/OrvoVelunorProcessor.h"
 
-#include "views/StepNames.h"
+#include "processor/StepNames.h"
 
 #include <algorithm>
 

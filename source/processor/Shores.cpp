@@ -1,5 +1,5 @@
 #include "processor/OrvoVelunorProcessor.h"
-#include "views/StepNames.h"
+#include "processor/StepNames.h"
 
 using namespace orvo::velunor;
 
@@ -17,7 +17,7 @@ namespace
         {
             const auto& spec = specs[(size_t) k];
             auto& v = result.values[(size_t) k];
-            v = std::isfinite (v) ? juce::jlimit (spec.min, spec.max, v) : spec.defaultValue;
+            v = heldToRange (spec, v);
 
             // A choice counts by its whole part; storing it so keeps the blend, which
             // rounds to whole steps, from picking the next choice up.
@@ -70,9 +70,6 @@ void OrvoVelunorProcessor::setShores (const ShoreArray& newShores)
             shoreBlend.withdraw (i);
             continue;
         }
-
-        if (shoreBlend.parameterCount != numParams)
-            continue;
 
         float normalised[numParams];
         for (int k = 0; k < numParams; ++k)

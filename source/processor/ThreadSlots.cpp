@@ -1,6 +1,6 @@
 #include "processor/OrvoVelunorProcessor.h"
-
-#include "views/StepNames.h"
+#include "processor/ProductFiles.h"
+#include "processor/StepNames.h"
 
 using namespace orvo::velunor;
 

@@ -12,7 +12,7 @@ void OrvoVelunorProcessor::runVaiven (const BlockTransport& transport)
 
     // Off, the ferry and the puck simply follow the knobs, so switching on starts any
     // crossing from where the knobs are.
-    if (blockValues[pid::vaivenOn] < 0.5f)
+    if (! isOn (blockValues[pid::vaivenOn]))
     {
         ferryPosition = unit (blockValues[pid::vaivenPos]);
         puckX = unit (blockValues[pid::vaivenPadX]);
@@ -29,10 +29,9 @@ void OrvoVelunorProcessor::runVaiven (const BlockTransport& transport)
     const int n = vaiven::routeLength (blockValues[pid::vaivenRoute]);
     const double tideBeats = vaiven::tideBeats (blockValues[pid::vaivenTideRate]);
     const double crossingBeats = vaiven::crossingBeats (blockValues[pid::vaivenCrossing]);
-    const float shapeValue = blockValues[pid::vaivenTideShape];
-    const int shape = shapeValue >= 0.0f ? juce::jmin (3, (int) juce::jmin (shapeValue, 3.0f)) : 0;
-    const bool padMode = blockValues[pid::vaivenPad] >= 0.5f;
-    const bool tide = blockValues[pid::vaivenTide] >= 0.5f;
+    const int shape = choiceIndex (blockValues[pid::vaivenTideShape], vaiven::hold);
+    const bool padMode = isOn (blockValues[pid::vaivenPad]);
+    const bool tide = isOn (blockValues[pid::vaivenTide]);
 
     shoreBlend.takeOver();
 

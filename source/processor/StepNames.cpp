@@ -1,4 +1,4 @@
-#include "views/StepNames.h"
+#include "processor/StepNames.h"
 
 namespace orvo::velunor
 {

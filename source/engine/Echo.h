@@ -1,0 +1,71 @@
+#pragma once
+
+#include "engine/EffectMath.h"
+
+#include <vector>
+
+namespace orvo::velunor
+{
+
+/** ECHO: a stereo ping-pong delay of four types (TAPE, DIGITAL, BUCKET, REVERSE) whose
+    time follows the tempo. The drops enter the left line in mono and each line feeds
+    the other through the type's band-limiting and saturation. */
+class Echo
+{
+public:
+    enum Type { tape = 0, digital = 1, bucket = 2, reverse = 3 };
+
+    struct Settings
+    {
+        int type = tape;              // Type
+        int time = 3;                 // ECHO TIME choice 0..7 (1/16 .. 1/2)
+        double tempo = 120.0;         // BPM; 1 or below counts as 120
+        float feedback = 0.0f;        // 0..1
+        float wow = 0.0f;             // 0..1
+        float mix = 0.0f;
+    };
+
+    /** Sizes the lines for a rate (4 s each) and clears everything. Allocates. */
+    void prepare (double rate);
+
+    /** Silent lines and a fresh state; type, on-flag and rate stay. Constant time. */
+    void clear() noexcept;
+
+    /** Once per sub-block, whether ECHO runs or not: switching on, and a new type while
+        on, start from silence, so no old tail is heard. */
+    void clearOnSwitch (bool on, int type) noexcept;
+
+    /** Reads the drops and adds the echoes into the wet pair. */
+    void process (const Settings& settings, const float* dropsL, const float* dropsR,
+                  float* wetL, float* wetR, int n) noexcept;
+
+private:
+    friend struct TestAccess;
+
+    struct Block;   // a sub-block's fixed values
+
+    /** One type's per-sample loop; the type is a template argument so that each loop
+        carries only its own branches. */
+    template <int type>
+    void processType (const Block& b, const float* dropsL, const float* dropsR, float* wetL, float* wetR,
+                      int n) noexcept;
+
+    double sampleRate = 44100.0;
+    std::vector<float> lineL, lineR;
+    int writeIndex = 0;
+    double delay = 0.0;           // smoothed, in samples; 0 = not set yet
+    double wowPhase = 0.0, flutterPhase = 0.0;
+    float lowL = 0.0f, lowR = 0.0f;
+    float highL = 0.0f, highR = 0.0f;
+    float low2L = 0.0f, low2R = 0.0f;
+    double reversePhase = 0.0;
+    fx::StageSwitch switches;
+
+    // Samples written since the last clear, up to the line length. Both lines start
+    // writing at index 0 after a clear, so everything at or past this index still
+    // holds the old tail and reads as silence: a clear costs nothing, however long
+    // the lines are.
+    int written = 0;
+};
+
+} // namespace orvo::velunor

@@ -1,0 +1,34 @@
+#include "processor/ProductFiles.h"
+
+namespace orvo::velunor
+{
+
+juce::File makerFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userMusicDirectory).getChildFile ("Marvesk");
+}
+
+juce::File productFolder()
+{
+    return makerFolder().getChildFile (productFolderName);
+}
+
+juce::File presetsFolder()
+{
+    return productFolder().getChildFile ("Presets");
+}
+
+juce::File mapFolderFile()
+{
+    return productFolder().getChildFile ("Map Folder.txt");
+}
+
+juce::AudioFormatManager& basicFormats()
+{
+    static juce::AudioFormatManager manager;
+    if (manager.getNumKnownFormats() == 0)
+        manager.registerBasicFormats();
+    return manager;
+}
+
+} // namespace orvo::velunor

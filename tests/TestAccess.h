@@ -1,0 +1,170 @@
+#pragma once
+
+// The tests' one door into private state. The effect stages, the grain engine and the
+// processor each name TestAccess their friend; through it a test sees (and may set up)
+// the working state the audio thread alone touches in the product. Each view below
+// holds references into one object and lives no longer than it.
+
+#include "engine/GrainEngine.h"
+#include "processor/OrvoVelunorProcessor.h"
+
+namespace orvo::velunor
+{
+
+struct TestAccess
+{
+    //==============================================================================
+    struct ColorView
+    {
+        decltype (Color::filterL)& filterL;
+        float& heldR;
+        float& holdCounter;
+        float& toneSmoothed;
+    };
+
+    static ColorView of (Color& c)
+    {
+        return { .filterL = c.filterL, .heldR = c.heldR, .holdCounter = c.holdCounter, .toneSmoothed = c.toneSmoothed };
+    }
+
+    struct EchoView
+    {
+        double& sampleRate;
+        std::vector<float>& lineL;
+        std::vector<float>& lineR;
+        int& writeIndex;
+        double& delay;
+        int& lastType;
+        int& written;
+    };
+
+    static EchoView of (Echo& e)
+    {
+        return { .sampleRate = e.sampleRate, .lineL = e.lineL, .lineR = e.lineR, .writeIndex = e.writeIndex,
+                 .delay = e.delay, .lastType = e.switches.lastType, .written = e.written };
+    }
+
+    struct SpaceView
+    {
+        double& sampleRate;
+        std::vector<float>& predelayLine;
+        decltype (Space::diffusers)& diffusers;
+        decltype (Space::diffuserLength)& diffuserLength;
+        decltype (Space::lines)& lines;
+        float& sizeSmoothed;
+        std::vector<float>& shimmerLine;
+        int& written;
+    };
+
+    static SpaceView of (Space& s)
+    {
+        return { .sampleRate = s.sampleRate, .predelayLine = s.predelayLine, .diffusers = s.diffusers,
+                 .diffuserLength = s.diffuserLength, .lines = s.lines, .sizeSmoothed = s.sizeSmoothed,
+                 .shimmerLine = s.shimmerLine, .written = s.written };
+    }
+
+    struct MixerView
+    {
+        decltype (Mixer::lowCutState)& lowCutState;
+        float& mixSmoothed;
+        float& volumeSmoothed;
+        float& widthSmoothed;
+    };
+
+    static MixerView of (Mixer& m)
+    {
+        return { .lowCutState = m.lowCutState, .mixSmoothed = m.mixSmoothed, .volumeSmoothed = m.volumeSmoothed,
+                 .widthSmoothed = m.widthSmoothed };
+    }
+
+    //==============================================================================
+    struct EngineView
+    {
+        double& sampleRate;
+        GrainEngine::Slots& activeThreads;
+        SamplePtr& auditionNow;
+        SamplePtr& auditionOld;
+        double& auditionPos;
+        double& auditionOldPos;
+        float& auditionFade;
+        float& takePeak;
+        std::vector<float>& liveL;
+        std::vector<float>& liveR;
+        int& liveLength;
+        int& liveWrite;
+        decltype (GrainEngine::liveOverview)& liveOverview;
+        std::uint64_t& liveWritten;
+        decltype (GrainEngine::grains)& grains;
+        double& dropRate;
+        int& activeGrains;
+        std::uint64_t& grainsSpawned;
+        decltype (GrainEngine::shapes)& shapes;
+        decltype (GrainEngine::voices)& voices;
+        std::uint64_t& noteCounter;
+        bool& sustain;
+        float& pitchBend;
+        GrainEngine::Voice& freeStream;
+        float& freeGate;
+        double& clock;
+        std::int64_t& lastStep;
+        double& scanOffset;
+        float& freezeFade;
+        std::uint64_t& randomState;
+        decltype (GrainEngine::schedule)& schedule;
+        ColorView color;
+        EchoView echo;
+        SpaceView space;
+        MixerView mixer;
+        std::vector<float>& dropsL;
+        std::vector<float>& dropsR;
+        std::vector<float>& wetL;
+        std::vector<float>& wetR;
+        std::vector<float>& inputL;
+        std::vector<float>& inputR;
+        std::vector<float>& spaceInR;
+        float& outMeter;
+        float& inMeter;
+    };
+
+    static EngineView of (GrainEngine& e)
+    {
+        return { .sampleRate = e.sampleRate, .activeThreads = e.activeThreads, .auditionNow = e.auditionNow,
+                 .auditionOld = e.auditionOld, .auditionPos = e.auditionPos, .auditionOldPos = e.auditionOldPos,
+                 .auditionFade = e.auditionFade, .takePeak = e.takePeak, .liveL = e.liveL, .liveR = e.liveR,
+                 .liveLength = e.liveLength, .liveWrite = e.liveWrite, .liveOverview = e.liveOverview,
+                 .liveWritten = e.liveWritten, .grains = e.grains, .dropRate = e.dropRate,
+                 .activeGrains = e.activeGrains, .grainsSpawned = e.grainsSpawned, .shapes = e.shapes,
+                 .voices = e.voices, .noteCounter = e.noteCounter, .sustain = e.sustain, .pitchBend = e.pitchBend,
+                 .freeStream = e.freeStream, .freeGate = e.freeGate, .clock = e.clock, .lastStep = e.lastStep,
+                 .scanOffset = e.scanOffset, .freezeFade = e.freezeFade, .randomState = e.randomState,
+                 .schedule = e.schedule, .color = of (e.color), .echo = of (e.echo), .space = of (e.space),
+                 .mixer = of (e.mixer), .dropsL = e.dropsL, .dropsR = e.dropsR, .wetL = e.wetL, .wetR = e.wetR,
+                 .inputL = e.inputL, .inputR = e.inputR, .spaceInR = e.spaceInR, .outMeter = e.outMeter,
+                 .inMeter = e.inMeter };
+    }
+
+    struct ProcessorView
+    {
+        decltype (OrvoVelunorProcessor::blockValues)& blockValues;
+        double& lfoClock;
+        juce::MidiBuffer& filteredMidi;
+        ShoreBlend& shoreBlend;
+    };
+
+    static ProcessorView of (OrvoVelunorProcessor& p)
+    {
+        return { .blockValues = p.blockValues, .lfoClock = p.lfoClock, .filteredMidi = p.filteredMidi,
+                 .shoreBlend = p.shoreBlend };
+    }
+
+    //==============================================================================
+    /** COLOR, then ECHO and SPACE with the wet sum folded in, over the engine's drop
+        sum, exactly as a render call runs them. */
+    static void runEffectStages (GrainEngine& e, const float* values, int n)
+    {
+        e.runColor (values, n);
+        e.runEffects (values, n);
+    }
+};
+
+} // namespace orvo::velunor
