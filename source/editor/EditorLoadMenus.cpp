@@ -1,18 +1,319 @@
-// The LOAD key, the thread menus, the source line and the switch between the thread view
-// and the MAP.
+// The LOAD key, the thread menus, the sound chooser, the source line and the switch
+// between the thread view and the MAP. Every action that changes the sound is one undo
+// step, and every result is told on the message line.
 
 #include "editor/OrvoVelunorEditor.h"
 
+#include "views/HeardValues.h"
+#include "views/StepNames.h"
+#include "views/ThreadGeometry.h"
+
+#include <cmath>
+
 using namespace orvo::velunor;
 
+namespace
+{
+    // Item ids of the LOAD menu (1..5 load onto a thread).
+    constexpr int recordInputItem = 20, stopRecordingItem = 21, openMapItem = 22, liveSourceItem = 23;
+
+    // Item ids of a thread menu.
+    constexpr int loadFileItem = 1, findAgainItem = 2, recordItem = 3, recordMapItem = 4, factoryItem = 5,
+                  playItem = 6, clearItem = 7;
+
+    juce::String threadNumber (int slot) { return juce::String (slot + 1); }
+
+    /** Rounding to the nearest whole number, halves to even. */
+    int nearestEven (float value) { return (int) std::nearbyint (value); }
+}
+
+//==============================================================================
+SamplePtr OrvoVelunorEditor::soundOnThread (int slot) const
+{
+    const juce::SpinLock::ScopedLockType lock (processor.engine.threadLock);
+    return processor.engine.threads[(size_t) slot];
+}
+
+juce::File OrvoVelunorEditor::startFolderFor (int slot) const
+{
+    // The folder of this thread's file, else of the first thread whose file has one. The
+    // built-in sound and unsaved takes have no file.
+    const auto folderOf = [this] (int s)
+    {
+        const auto sound = soundOnThread (s);
+        if (sound == nullptr || ! juce::File::isAbsolutePath (sound->path))
+            return juce::File();
+        return juce::File (sound->path).getParentDirectory();
+    };
+
+    if (const auto own = folderOf (slot); own.isDirectory())
+        return own;
+
+    for (int s = 0; s < 5; ++s)
+        if (const auto folder = folderOf (s); folder.isDirectory())
+            return folder;
+
+    return {};
+}
+
+//==============================================================================
+void OrvoVelunorEditor::showLoadMenu()
+{
+    const int first = processor.firstFreeThread();
+    loadMenu (first).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&loadKey),
+                                    [safe = SafePointer<OrvoVelunorEditor> (this), first] (int id)
+                                    {
+                                        if (safe != nullptr)
+                                            safe->loadMenuChosen (id, first);
+                                    });
+}
+
+juce::PopupMenu OrvoVelunorEditor::loadMenu (int first)
+{
+    juce::PopupMenu menu;
+    menu.addSectionHeader ("THE FIVE THREADS  (or drop files on a thread)");
+
+    for (int slot = 0; slot < 5; ++slot)
+    {
+        const auto sound = soundOnThread (slot);
+        auto text = "LOAD ONTO THREAD " + threadNumber (slot) + "   (" + (sound != nullptr ? sound->name.toUpperCase() : "EMPTY") + ")";
+        if (slot == first)
+            text += "  < NEXT EMPTY";
+        menu.addItem (slot + 1, text);
+    }
+    menu.addSeparator();
+
+    const bool recording = isRecording();
+    menu.addItem (recordInputItem,
+                  "RECORD THE INPUT ONTO THREAD " + juce::String (first >= 0 ? first + 1 : 1) + "  (waits for sound)",
+                  ! recording);
+    if (recording)
+        menu.addItem (stopRecordingItem, "STOP RECORDING");
+    menu.addItem (openMapItem, "OPEN THE MAP  (drag across your sounds)");
+    menu.addSeparator();
+    menu.addItem (liveSourceItem, "SOURCE: LIVE  (the input becomes one thread)", true,
+                  processor.rawValues[pid::source]->load() > 0.5f);
+    return menu;
+}
+
+void OrvoVelunorEditor::loadMenuChosen (int id, int first)
+{
+    if (id >= 1 && id <= 5)
+    {
+        showThreadMenu (-id);
+    }
+    else if (id == recordInputItem)
+    {
+        processor.startRecording (juce::jmax (0, first), true);
+    }
+    else if (id == stopRecordingItem)
+    {
+        processor.engine.recordCommand.store (GrainEngine::commandStop);
+    }
+    else if (id == openMapItem)
+    {
+        showMap (true);
+    }
+    else if (id == liveSourceItem)
+    {
+        const bool live = processor.rawValues[pid::source]->load() > 0.5f;
+        processor.flushParameterWrites();
+        processor.undoManager.beginNewTransaction (stepName (live ? "SOURCE  SAMPLE" : "SOURCE  LIVE"));
+        processor.setParameterValue (pid::source, live ? 0.0f : 1.0f);
+    }
+}
+
+//==============================================================================
+void OrvoVelunorEditor::showThreadMenu (int thread)
+{
+    // A negative thread -k asks for a sound for slot k - 1 at once.
+    const int slot = juce::jmin (4, thread >= 0 ? thread : -thread - 1);
+    if (thread < 0)
+    {
+        chooseSoundForThread (slot, startFolderFor (slot));
+        return;
+    }
+
+    const auto facts = threadMenuFacts (slot);
+    threadMenu (facts).showMenuAsync (juce::PopupMenu::Options(),
+                                      [safe = SafePointer<OrvoVelunorEditor> (this), facts] (int id)
+                                      {
+                                          if (safe != nullptr)
+                                              safe->threadMenuChosen (id, facts);
+                                      });
+}
+
+OrvoVelunorEditor::ThreadMenuFacts OrvoVelunorEditor::threadMenuFacts (int thread)
+{
+    ThreadMenuFacts facts;
+    facts.thread = juce::jlimit (0, 4, thread);
+
+    const auto sound = soundOnThread (facts.thread);
+    facts.hasSound = sound != nullptr;
+    if (sound != nullptr)
+        facts.name = sound->name.toUpperCase();
+
+    facts.startFolder = startFolderFor (facts.thread);
+    facts.missingPath = processor.missingPaths[facts.thread];
+    facts.recording = isRecording();
+    facts.recordingThis = facts.recording && processor.takeSlot == facts.thread;
+    return facts;
+}
+
+juce::PopupMenu OrvoVelunorEditor::threadMenu (const ThreadMenuFacts& facts)
+{
+    const auto n = threadNumber (facts.thread);
+
+    juce::PopupMenu menu;
+    menu.addSectionHeader ("THREAD " + n + (facts.hasSound ? "  " + facts.name : juce::String ("  (EMPTY)")));
+    menu.addItem (loadFileItem, "LOAD A SOUND FILE...");
+    if (facts.missingPath.isNotEmpty())
+        menu.addItem (findAgainItem, "FIND " + ui::fileNameOf (facts.missingPath).toUpperCase() + " AGAIN...");
+
+    if (facts.recordingThis)
+        menu.addItem (recordItem, "STOP RECORDING");
+    else
+        menu.addItem (recordItem, "RECORD THE INPUT  (waits for sound; press again to stop)", ! facts.recording);
+
+    menu.addItem (recordMapItem, "RECORD FROM THE MAP  (drag across your sounds)");
+    menu.addItem (factoryItem, "VADOV  (THE FACTORY THREAD)");
+    menu.addSeparator();
+    menu.addItem (playItem, "PLAY THIS THREAD  (THREAD " + n + ")", facts.hasSound);
+    menu.addItem (clearItem, "CLEAR  (UNDO brings it back)", facts.hasSound || facts.missingPath.isNotEmpty());
+    return menu;
+}
+
+void OrvoVelunorEditor::threadMenuChosen (int id, const ThreadMenuFacts& facts)
+{
+    const int t = facts.thread;
+    const auto n = threadNumber (t);
+
+    switch (id)
+    {
+        case loadFileItem:
+            chooseSoundForThread (t, facts.startFolder);
+            break;
+
+        case findAgainItem:
+            chooseSoundForThread (t, juce::File::isAbsolutePath (facts.missingPath)
+                                         ? juce::File (facts.missingPath).getParentDirectory()
+                                         : juce::File());
+            break;
+
+        case recordItem:
+            if (facts.recordingThis)
+                processor.engine.recordCommand.store (GrainEngine::commandStop);
+            else
+                processor.startRecording (t, true);
+            break;
+
+        case recordMapItem:
+            showMap (true);
+            mapView.targetThread = t;
+            mapView.repaint();
+            mapView.recordOn = true;
+            mapView.repaint();
+            break;
+
+        case factoryItem:
+            processor.swapThread (t, makeFactoryThread(), "THREAD " + n + "  VADOV");
+            showMessage ("THREAD " + n + "  |  VADOV  |  UNDO BRINGS BACK WHAT WAS THERE");
+            break;
+
+        case playItem:
+            processor.flushParameterWrites();
+            processor.undoManager.beginNewTransaction (stepName ("THREAD  " + n));
+            processor.setParameterValue (pid::thread, (float) t);
+            break;
+
+        case clearItem:
+            // Read again: only something that is there (a sound or a missing file's name)
+            // is cleared, and only then is there a step for undo to take back.
+            if (soundOnThread (t) != nullptr || processor.missingPaths[t].isNotEmpty())
+            {
+                processor.swapThread (t, nullptr, "THREAD " + n + "  EMPTY");
+                showMessage ("THREAD " + n + "  |  EMPTY  |  UNDO BRINGS IT BACK");
+            }
+            break;
+
+        default:
+            break;
+    }
+}
+
+//==============================================================================
+void OrvoVelunorEditor::chooseSoundForThread (int thread, juce::File folder)
+{
+    if (! folder.isDirectory())
+        folder = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+
+    const ChooserRequest request { "A sound for thread " + threadNumber (thread), folder,
+                                   "*.wav;*.aif;*.aiff;*.flac;*.ogg;*.mp3;*.caf;*.m4a" };
+
+    chooseFiles (request, [safe = SafePointer<OrvoVelunorEditor> (this), thread] (const juce::Array<juce::File>& chosen)
+    {
+        if (safe == nullptr || chosen.isEmpty() || chosen.getFirst() == juce::File())
+            return;
+        safe->threadView.fillThreads ({ chosen.getFirst() }, thread);
+    });
+}
+
+void OrvoVelunorEditor::launchFileChooser (const ChooserRequest& request,
+                                           std::function<void (const juce::Array<juce::File>&)> done)
+{
+    // The one chooser that may be open: a new one replaces (and closes) the last.
+    fileChooser = std::make_unique<juce::FileChooser> (request.title, request.folder, request.patterns, true);
+    fileChooser->launchAsync (request.flags, [done = std::move (done)] (const juce::FileChooser& chooser)
+    {
+        done (chooser.getResults());
+    });
+}
+
+//==============================================================================
 void OrvoVelunorEditor::showMap (bool show)
 {
     mapView.setVisible (show);
     threadView.setVisible (! show);
     threadsTab.setToggleState (! show, juce::dontSendNotification);
     mapTab.setToggleState (show, juce::dontSendNotification);
+
+    if (! show)
+        return;
+
+    // The MAP's takes go to the first empty thread, or to the one THREAD selects.
+    int target = processor.firstFreeThread();
+    if (target < 0)
+        target = juce::roundToInt (processor.rawValues[pid::thread]->load());
+    mapView.targetThread = juce::jlimit (0, 4, target);
+    mapView.repaint();
+
+    if (! processor.map.getFolder().isDirectory())
+        mapView.chooseFolder();
 }
 
-void OrvoVelunorEditor::showThreadMenu (int) {}          // the menu of one thread
-void OrvoVelunorEditor::showLoadMenu() {}                // LOAD
-juce::String OrvoVelunorEditor::sourceLine() const { return {}; }   // the thread view's source line
+juce::String OrvoVelunorEditor::sourceLine() const
+{
+    const auto value = [this] (int index) { return ui::heardOrRaw (processor, index); };
+
+    juce::String line;
+    if (nearestEven (value (pid::source)) == 1)
+    {
+        line = "LIVE  |  THE LAST 8 S OF THE INPUT";
+    }
+    else
+    {
+        const auto& thread = *processor.params[pid::thread];
+        line = "THREAD " + thread.getText (thread.convertTo0to1 (value (pid::thread)), 8) + "  "
+             + juce::String (display.sourceSeconds, 1) + " S";
+    }
+
+    line += "     " + juce::String (nearestEven (value (pid::size))) + " MS  " + juce::String ((double) value (pid::density), 1) + " / S";
+
+    const int grid = nearestEven (value (pid::grid));
+    if (grid >= 1)
+    {
+        const auto& choices = paramSpecs()[(size_t) pid::grid].choices;
+        line += "  ON " + (grid < choices.size() ? choices[grid] : juce::String());
+    }
+    return line;
+}

@@ -69,6 +69,10 @@ OrvoVelunorEditor::OrvoVelunorEditor (OrvoVelunorProcessor& p)
     threadsTab.setToggleState (true, juce::dontSendNotification);
 
     threadView.sourceInfoText = [this] { return sourceLine(); };
+    chooseFiles = [this] (const ChooserRequest& request, std::function<void (const juce::Array<juce::File>&)> done)
+    {
+        launchFileChooser (request, std::move (done));
+    };
 
     bindModules();
 

@@ -8,6 +8,7 @@
 // component, so that it outlives them all, and the registers of attachments after every
 // control, so that each attachment goes before the control it drives.
 
+#include "editor/ChooserRequest.h"
 #include "editor/HelpTexts.h"
 #include "editor/look/LookAndFeel.h"
 #include "editor/look/Skins.h"
@@ -58,6 +59,34 @@ public:
 
     /** Applies the current skin to the look-and-feel, the canvas and the open panels. */
     void applySkin();
+
+    // Threads: the LOAD key's menu, the thread menus and the sound chooser. Each menu is
+    // built by one function and answered by another, so both work without a window.
+
+    /** What a thread menu acts on, read when the menu is built. */
+    struct ThreadMenuFacts
+    {
+        int thread = 0;
+        juce::String name;           // the sound's name in upper case, empty without a sound
+        bool hasSound = false;
+        juce::File startFolder;      // where LOAD A SOUND FILE opens
+        juce::String missingPath;    // a file the restored state named that gave no sound
+        bool recordingThis = false;  // a take into this thread is under way
+        bool recording = false;      // any take is under way
+    };
+
+    juce::PopupMenu loadMenu (int first);
+    void loadMenuChosen (int id, int first);
+    ThreadMenuFacts threadMenuFacts (int thread);
+    juce::PopupMenu threadMenu (const ThreadMenuFacts&);
+    void threadMenuChosen (int id, const ThreadMenuFacts&);
+
+    /** Asks for a sound file for a thread 0..4, starting in `folder` (the music folder
+        when that is not a directory), and loads it onto the thread. */
+    void chooseSoundForThread (int thread, juce::File folder);
+
+    /** Opens the editor's file choosers; tests put their own in its place. */
+    orvo::velunor::FileChooserLauncher chooseFiles;
 
     /** The design canvas that every control lives on. */
     class Content : public juce::Component
@@ -110,6 +139,11 @@ private:
     void paintContent (juce::Graphics&);
 
     bool isRecording() const;
+
+    // Threads: helpers of the menus above.
+    orvo::velunor::SamplePtr soundOnThread (int slot) const;
+    juce::File startFolderFor (int slot) const;
+    void launchFileChooser (const orvo::velunor::ChooserRequest&, std::function<void (const juce::Array<juce::File>&)>);
 
     // Commands of the keys and views, each with its own menu or panel.
     void stepPreset (int step);

@@ -26,6 +26,7 @@ public:
     std::function<void (const juce::String&)> onMessage;
 
     bool recordOn = false;   // REC: a drag across the MAP records a take
+    int targetThread = 0;    // the thread 0..4 a double-click or a REC take goes to
 
 private:
     [[maybe_unused]] OrvoVelunorProcessor& processor;

@@ -1,0 +1,360 @@
+// The thread view's gestures: presses and drags that play the parameters, the wheel's
+// named steps, double-clicks, and sound files dropped onto the threads.
+
+#include "views/ThreadView.h"
+
+#include "processor/OrvoVelunorProcessor.h"
+#include "views/HeardValues.h"
+#include "views/StepNames.h"
+
+#include <cmath>
+
+namespace orvo::velunor::ui
+{
+
+ThreadView::ThreadView (OrvoVelunorProcessor& p) : processor (p) {}
+
+ThreadView::~ThreadView()
+{
+    closeGestures();
+}
+
+//==============================================================================
+ThreadGeometry ThreadView::geometry() const
+{
+    return { (float) getWidth(), (float) getHeight(), isLive() };
+}
+
+float ThreadView::raw (int index) const
+{
+    return processor.rawValues[index]->load();
+}
+
+juce::Point<float> ThreadView::sunPosition (const ThreadGeometry& g) const
+{
+    return g.sunAt (raw (pid::colorOn) > 0.5f, heardOrRaw (processor, pid::tone), heardOrRaw (processor, pid::drive));
+}
+
+int ThreadView::zoneAt (juce::Point<float> point) const
+{
+    const auto g = geometry();
+    return g.zoneAt (point, sunPosition (g));
+}
+
+void ThreadView::say (const juce::String& text) const
+{
+    if (onMessage != nullptr)
+        onMessage (text);
+}
+
+//==============================================================================
+void ThreadView::writeParameter (int index, float plainValue)
+{
+    auto& parameter = *processor.params[index];
+    if (! openGestures.contains (index))
+    {
+        openGestures.add (index);
+        parameter.beginChangeGesture();
+    }
+    parameter.setValueNotifyingHost (parameter.convertTo0to1 (plainValue));
+}
+
+void ThreadView::closeGestures()
+{
+    for (const int index : openGestures)
+        processor.params[index]->endChangeGesture();
+    openGestures.clear();
+}
+
+void ThreadView::wheelStep (int index, float plainValue)
+{
+    // Writes the tree has not recorded yet belong to the step before; this notch's own
+    // write is recorded before the step closes, so the step holds exactly the notch.
+    processor.flushParameterWrites();
+    processor.undoManager.beginNewTransaction (stepName (paramSpecs()[(size_t) index].name.toUpperCase()));
+    writeParameter (index, plainValue);
+    closeGestures();
+    processor.flushParameterWrites();
+}
+
+//==============================================================================
+void ThreadView::mouseMove (const juce::MouseEvent& e)
+{
+    const int zone = zoneAt (e.position);
+    if (zone != hoverZone)
+    {
+        hoverZone = zone;
+        repaint();
+    }
+    setMouseCursor (zoneCursor (zone));
+}
+
+void ThreadView::mouseExit (const juce::MouseEvent&)
+{
+    hoverZone = outsideZone;
+    repaint();
+}
+
+void ThreadView::mouseDown (const juce::MouseEvent& e)
+{
+    // The right button belongs to the editor's MIDI-learn menu.
+    if (e.mods.isRightButtonDown())
+        return;
+
+    const auto g = geometry();
+    dragZone = g.zoneAt (e.position, sunPosition (g));
+    downPos = e.position;
+
+    switch (dragZone)
+    {
+        case threadsZone:
+            startA = raw (pid::position);
+            startB = raw (pid::size);
+            if (! e.mods.isShiftDown() && ! e.mods.isAltDown())
+            {
+                writeParameter (pid::position, g.positionAt (e.position.x));
+                if (! g.live)
+                    writeParameter (pid::thread, g.rowAt (e.position.y));
+            }
+            break;
+
+        case windZone:
+            startA = raw (pid::spray);
+            startB = raw (pid::density);
+            break;
+
+        case groundZone:
+            startA = raw (pid::pitch);
+            break;
+
+        case sunZone:
+            startA = raw (pid::tone);
+            startB = raw (pid::drive);
+            if (raw (pid::colorOn) < 0.5f)
+                writeParameter (pid::colorOn, 1.0f);
+            break;
+
+        case nameZone:
+            dragRow = juce::jmax (0, g.nameRowAt (e.position));
+            if (onThreadMenu != nullptr)
+                onThreadMenu (dragRow);
+            dragZone = outsideZone;
+            break;
+
+        case levelZone:
+            dragRow = juce::jmax (0, g.levelRowAt (e.position));
+            startA = raw (pid::threadLevel (dragRow));
+            break;
+
+        default:
+            break;
+    }
+}
+
+void ThreadView::mouseDrag (const juce::MouseEvent& e)
+{
+    if (dragZone == outsideZone || dragZone == nameZone)
+        return;
+
+    const auto g = geometry();
+    const auto d = e.position - downPos;
+    const bool shift = e.mods.isShiftDown();
+    const float k = shift ? 0.2f : 1.0f;
+    const float l = g.dragSpan();
+
+    // The sun's area may be empty in a tiny view; a drag then moves by whole steps.
+    const auto sun = g.sunArea();
+    const float across = juce::jmax (1.0f, sun.getWidth()), down = juce::jmax (1.0f, sun.getHeight());
+
+    switch (dragZone)
+    {
+        case threadsZone:
+            if (e.mods.isAltDown())
+            {
+                if (std::abs (d.y) > 2.0f)
+                    writeParameter (pid::size, juce::jlimit (5.0f, 2000.0f, startB * std::exp2 (k * d.y / -45.0f)));
+                break;
+            }
+            writeParameter (pid::position, shift ? juce::jlimit (0.0f, 1.0f, startA + 0.2f * d.x / l)
+                                                 : g.positionAt (e.position.x));
+            if (! g.live)
+                writeParameter (pid::thread, g.rowAt (e.position.y));
+            break;
+
+        case windZone:
+            if (std::abs (d.x) > 2.0f)
+                writeParameter (pid::spray, juce::jlimit (0.0f, 1.0f, startA + k * d.x / l));
+            if (std::abs (d.y) > 2.0f)
+                writeParameter (pid::density, juce::jlimit (0.5f, 120.0f, startB * std::exp2 (k * d.y / -30.0f)));
+            break;
+
+        case groundZone:
+        {
+            // Whole semitones, one per 5 px; with shift free, one per 30 px.
+            const float v = shift ? startA - d.y / 30.0f : std::round (startA - d.y / 5.0f);
+            writeParameter (pid::pitch, juce::jlimit (-24.0f, 24.0f, v));
+            break;
+        }
+
+        case sunZone:
+            if (shift)
+            {
+                writeParameter (pid::tone, juce::jlimit (200.0f, 20000.0f, startA * std::exp2 (-0.2f * d.y / 25.0f)));
+                writeParameter (pid::drive, juce::jlimit (0.0f, 1.0f, startB + 0.2f * d.x / across));
+            }
+            else
+            {
+                const float u = juce::jlimit (0.0f, 1.0f, (sun.getBottom() - e.position.y) / down);
+                writeParameter (pid::tone, 200.0f * std::pow (100.0f, u));
+                writeParameter (pid::drive, juce::jlimit (0.0f, 1.0f, (e.position.x - sun.getX()) / across));
+            }
+            break;
+
+        case levelZone:
+            writeParameter (pid::threadLevel (dragRow), juce::jlimit (0.0f, 1.0f, startA + k * d.y / -60.0f));
+            break;
+
+        default:
+            break;
+    }
+}
+
+void ThreadView::mouseUp (const juce::MouseEvent&)
+{
+    closeGestures();
+    dragZone = outsideZone;
+}
+
+void ThreadView::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    switch (zoneAt (e.position))
+    {
+        case levelZone:
+            writeParameter (pid::threadLevel (dragRow), 0.8f);
+            closeGestures();
+            break;
+
+        case threadsZone:
+        case windZone:
+        case groundZone:
+            processor.toggleEscarcha();
+            say (raw (pid::freeze) > 0.5f ? "ESCARCHA  |  THE DEW FREEZES ON THE THREAD (DOUBLE-CLICK OR ESC TO THAW)"
+                                          : "ESCARCHA  |  THAWED  |  THE THREAD MOVES AGAIN");
+            break;
+
+        default:
+            break;
+    }
+}
+
+void ThreadView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    const auto g = geometry();
+    const int zone = g.zoneAt (e.position, sunPosition (g));
+    const float b = wheel.deltaY * (e.mods.isShiftDown() ? 0.25f : 1.0f);
+
+    switch (zone)
+    {
+        case threadsZone:
+            wheelStep (pid::size, juce::jlimit (5.0f, 2000.0f, raw (pid::size) * std::exp2 (2.0f * b)));
+            break;
+
+        case windZone:
+            wheelStep (pid::density, juce::jlimit (0.5f, 120.0f, raw (pid::density) * std::exp2 (2.0f * b)));
+            break;
+
+        case groundZone:
+            // A wheel with no vertical movement counts as a notch down.
+            wheelStep (pid::pitch, juce::jlimit (-24.0f, 24.0f, raw (pid::pitch) + (b > 0.0f ? 1.0f : -1.0f)));
+            break;
+
+        case sunZone:
+            wheelStep (pid::resonance, juce::jlimit (0.0f, 1.0f, raw (pid::resonance) + 0.25f * b));
+            break;
+
+        case levelZone:
+        {
+            const int row = g.levelRowAt (e.position);
+            if (row >= 0)
+                dragRow = row;
+            const int index = pid::threadLevel (dragRow);
+            wheelStep (index, juce::jlimit (0.0f, 1.0f, raw (index) + 0.25f * b));
+            break;
+        }
+
+        default:
+            break;
+    }
+}
+
+//==============================================================================
+bool ThreadView::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    for (const auto& path : files)
+        if (isThreadSoundFile (path))
+            return true;
+    return false;
+}
+
+void ThreadView::fileDragEnter (const juce::StringArray&, int, int)
+{
+    fileDragOver = true;
+    repaint();
+}
+
+void ThreadView::fileDragExit (const juce::StringArray&)
+{
+    fileDragOver = false;
+    repaint();
+}
+
+void ThreadView::filesDropped (const juce::StringArray& paths, int, int y)
+{
+    fileDragOver = false;
+
+    juce::Array<juce::File> files;
+    for (const auto& path : paths)
+        if (isThreadSoundFile (path) && juce::File::isAbsolutePath (path))
+            files.add (juce::File (path));
+
+    fillThreads (files, juce::roundToInt (geometry().rowAt ((float) y)));
+    repaint();
+}
+
+void ThreadView::fillThreads (const juce::Array<juce::File>& files, int row)
+{
+    loader.load (files, [this, row = juce::jlimit (0, 4, row), loaded = 0] (const juce::File& file, SamplePtr sound) mutable
+    {
+        return placeSound (file, std::move (sound), row, loaded);
+    });
+}
+
+bool ThreadView::placeSound (const juce::File& file, SamplePtr sound, int& row, int& loaded)
+{
+    // The first file replaces what the row held (that is what undo brings back); the
+    // later ones of the same batch only fill empty threads.
+    if (loaded > 0)
+    {
+        row = processor.firstFreeThread();
+        if (row < 0)
+            return false;
+    }
+
+    const auto thread = "THREAD " + juce::String (row + 1);
+    if (sound == nullptr)
+    {
+        say (thread + "  |  COULD NOT READ " + file.getFileName().toUpperCase());
+        return true;
+    }
+
+    processor.swapThread (row, sound, thread + "  " + sound->name);
+    if (raw (pid::source) > 0.5f)
+        processor.setParameterValue (pid::source, 0.0f);   // in the load's own step
+
+    ++loaded;
+    say (thread + "  |  " + file.getFileNameWithoutExtension().toUpperCase() + "  |  UNDO BRINGS BACK WHAT WAS THERE");
+    repaint();
+    return true;
+}
+
+} // namespace orvo::velunor::ui

@@ -1,0 +1,141 @@
+// The thread view's painting: the same state paints the same picture, and each piece of
+// state shows where it should (frost, a take, LIVE, the sun, the drop frame, a missing
+// file, the hint). Regions are compared, never glyph pixels.
+
+#include "EditorTestKit.h"
+#include "ThreadViewTestKit.h"
+
+namespace
+{
+using namespace threadkit;
+
+/** The thread view with one sounding thread and the play position on it; the clock at 0,
+    where the dew has not drifted yet. */
+struct Painted : Stage
+{
+    Painted()
+    {
+        auto sound = testkit::makeSine (48000, 3.0);
+        sound->name = "rain";
+        orvo::velunor::computeOverview (*sound);
+        view.threads[0] = sound;
+        view.display.hasSource = true;
+        view.display.thread = 0.0f;
+        view.display.playPosition = 0.4f;
+        view.display.sizeFraction = 0.05f;
+    }
+
+    juce::Image shot() { return editorkit::paintedImage (view); }
+
+    /** Pixels of an area that differ between two pictures by more than a little. */
+    static int changedPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+    {
+        int changed = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (! editorkit::near (a.getPixelAt (x, y), b.getPixelAt (x, y), 8))
+                    ++changed;
+        return changed;
+    }
+};
+} // namespace
+
+TEST (ThreadViewPainting, TheSameStatePaintsTheSamePicture)
+{
+    Painted p;
+    const auto first = p.shot(), second = p.shot();
+    EXPECT_EQ (p.changedPixels (first, second, first.getBounds()), 0);
+
+    // The dew drifts with the clock, and comes to rest under ESCARCHA.
+    p.view.clock = 9.0f;
+    EXPECT_GT (p.changedPixels (first, p.shot(), first.getBounds()), 0);
+
+    p.view.frost = 1.0f;
+    const auto frozen = p.shot();
+    p.view.clock = 20.0f;
+    EXPECT_EQ (p.changedPixels (frozen, p.shot(), frozen.getBounds()), 0);
+}
+
+TEST (ThreadViewPainting, EachStateShowsWhereItShould)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (Painted&)> change;
+        juce::Rectangle<int> changes;
+        juce::Rectangle<int> stays;
+    };
+
+    const juce::Rectangle<int> row0 { 20, 48, 536, 30 }, name0 { 24, 52, 230, 12 }, name1 { 24, 86, 230, 12 },
+                               name3 { 24, 154, 230, 12 }, sunSpot { 120, 56, 40, 40 }, hintLine { 12, 242, 552, 12 },
+                               noThreadLine { 2, 205, 572, 18 }, leftFrame { 3, 20, 3, 220 };
+
+    const Case cases[] = {
+        { "ESCARCHA frosts the sounding thread", [] (auto& t) { t.view.frost = 1.0f; }, row0, name3 },
+        { "a take running names its thread", [] (auto& t) {
+              t.processor.takeSlot = 0;
+              t.view.display.recordState = GrainEngine::recordRunning;
+              t.view.display.recordSeconds = 3.2f;
+          }, name0, name1 },
+        { "a take waiting for sound", [] (auto& t) {
+              t.processor.takeSlot = 1;
+              t.view.display.recordState = GrainEngine::recordArmed;
+          }, name1, name0 },
+        { "LIVE shows one strand of the input", [] (auto& t) {
+              t.view.display.liveSource = 1;
+              t.view.display.liveOverview.fill (0.5f);
+          }, { 20, 100, 536, 60 }, hintLine },
+        { "COLOR lights the sun", [] (auto& t) { t.set (pid::colorOn, 1.0f); }, sunSpot, name3 },
+        { "no sound anywhere", [] (auto& t) { t.view.display.hasSource = false; }, noThreadLine, name0 },
+        { "a file dragged over", [] (auto& t) {
+              t.view.fileDragEnter ({ "/a/rain.wav" }, 100, 100);
+          }, leftFrame, name3 },
+        { "a file that was not found", [] (auto& t) {
+              t.processor.missingPaths[3] = "/gone/lost.wav";
+          }, name3, name0 },
+        { "the pointer over the wind", [] (auto& t) {
+              t.view.mouseMove (eventAt (t.view, { 300.0f, 30.0f }, none));
+          }, hintLine, name0 },
+        { "drops on the thread", [] (auto& t) {
+              auto& drop = t.view.display.grains[0];
+              drop.position = 0.5f;
+              drop.loudness = 1.0f;
+              drop.span = 0.02f;
+              t.view.display.grainCount = 1;
+          }, { 278, 60, 20, 40 }, name3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        Painted fresh;
+        const auto before = fresh.shot();
+        c.change (fresh);
+        const auto after = fresh.shot();
+
+        EXPECT_GT (Painted::changedPixels (before, after, c.changes), 0) << c.what;
+        EXPECT_EQ (Painted::changedPixels (before, after, c.stays), 0) << c.what;
+    }
+}
+
+TEST (ThreadViewPainting, LeavingTheDragTakesTheFrameAway)
+{
+    Painted p;
+    const auto before = p.shot();
+    p.view.fileDragEnter ({ "/a/rain.wav" }, 100, 100);
+    p.view.fileDragExit ({ "/a/rain.wav" });
+    EXPECT_EQ (p.changedPixels (before, p.shot(), before.getBounds()), 0);
+}
+
+TEST (ThreadViewPainting, TinyViewsPaint)
+{
+    Painted p;
+    p.set (pid::colorOn, 1.0f);
+    p.view.frost = 1.0f;
+    p.view.display.grainCount = 3;
+    for (const auto& size : { juce::Point<int> (0, 0), juce::Point<int> (3, 3), juce::Point<int> (40, 12) })
+    {
+        p.view.setSize (size.x, size.y);
+        const auto image = p.shot();
+        EXPECT_GE (image.getWidth(), 1);
+    }
+}
