@@ -181,4 +181,8 @@ void OrvoVelunorEditor::layoutContent()
         lfoScopes[k].setBounds (x0 + 162, 794, 76, 24);
         depthKnobs[k].setBounds (x0 + 248, 764, 42, 42);
     }
+
+    // The HISTORY panel, over the right-hand modules while it is open.
+    if (historyPanel != nullptr)
+        historyPanel->setBounds (656, 64, 320, 400);
 }
