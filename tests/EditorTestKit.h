@@ -47,6 +47,17 @@ Found* childOfType (juce::Component& root)
     return nullptr;
 }
 
+/** The first button under `root` (itself included) showing a text. */
+inline juce::Button* buttonWithText (juce::Component& root, const juce::String& text)
+{
+    if (auto* button = dynamic_cast<juce::Button*> (&root); button != nullptr && button->getButtonText() == text)
+        return button;
+    for (auto* child : root.getChildren())
+        if (auto* found = buttonWithText (*child, text))
+            return found;
+    return nullptr;
+}
+
 /** A mouse event on `component` at its centre. */
 inline juce::MouseEvent mouseEvent (juce::Component& component, juce::ModifierKeys mods, int clicks = 1)
 {
