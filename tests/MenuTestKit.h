@@ -51,6 +51,16 @@ inline std::vector<int> choosableIds (const juce::PopupMenu& menu)
     return ids;
 }
 
+/** The ids of the ticked lines. */
+inline std::vector<int> tickedIds (const juce::PopupMenu& menu)
+{
+    std::vector<int> ids;
+    for (const auto& line : linesOf (menu))
+        if (line.ticked)
+            ids.push_back (line.id);
+    return ids;
+}
+
 /** The line with an id, or nullptr. */
 inline const Line* find (const std::vector<Line>& lines, int id)
 {

@@ -17,16 +17,7 @@ struct PresetMenuTest : ::testing::Test
     OrvoVelunorProcessor processor;
     const juce::File folder = presetsFolder();
 
-    /** Runs fn with the open editor. */
-    void withEditor (const std::function<void (OrvoVelunorEditor&)>& fn)
-    {
-        testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
-        {
-            fn (dynamic_cast<OrvoVelunorEditor&> (editor));
-        });
-    }
-
-    float plain (int index) { return processor.params[index]->convertFrom0to1 (processor.params[index]->getValue()); }
+    float plain (int index) { return testkit::plainOf (*processor.params[index]); }
 
     juce::StringArray undoNames() { return processor.undoManager.getUndoDescriptions(); }
 
@@ -39,22 +30,13 @@ struct PresetMenuTest : ::testing::Test
         };
         editorkit::click (*editorkit::buttonWithText (editor, "SAVE"), editor);
     }
-
-    std::vector<int> tickedIds (const juce::PopupMenu& menu)
-    {
-        std::vector<int> ids;
-        for (const auto& line : menukit::linesOf (menu))
-            if (line.ticked)
-                ids.push_back (line.id);
-        return ids;
-    }
 };
 } // namespace
 
 //==============================================================================
 TEST_F (PresetMenuTest, FactoryListHasItsCategoriesAndTicksTheLabel)
 {
-    withEditor ([&] (OrvoVelunorEditor& editor)
+    editorkit::withEditor<OrvoVelunorEditor> (processor, [&] (OrvoVelunorEditor& editor)
     {
         const auto& presets = factoryPresets();
         const auto lines = menukit::linesOf (editor.presetMenu ({}));
@@ -91,13 +73,13 @@ TEST_F (PresetMenuTest, FactoryListHasItsCategoriesAndTicksTheLabel)
         for (const auto& line : lines)
             EXPECT_NE (line.text, "MY PRESETS");
 
-        EXPECT_EQ (tickedIds (editor.presetMenu ({})), std::vector<int> { 1 });
+        EXPECT_EQ (menukit::tickedIds (editor.presetMenu ({})), std::vector<int> { 1 });
         processor.loadFactoryPreset (5);
-        EXPECT_EQ (tickedIds (editor.presetMenu ({})), std::vector<int> { 6 });
+        EXPECT_EQ (menukit::tickedIds (editor.presetMenu ({})), std::vector<int> { 6 });
 
         // A label that is no longer the preset's own name (saved under another): no tick.
         processor.presetName = "Night";
-        EXPECT_TRUE (tickedIds (editor.presetMenu ({})).empty());
+        EXPECT_TRUE (menukit::tickedIds (editor.presetMenu ({})).empty());
     });
 }
 
@@ -115,7 +97,7 @@ TEST_F (PresetMenuTest, UserPresetsAreListedSortedInTheirSubmenu)
         names.add (file.getFileNameWithoutExtension());
     EXPECT_EQ (names, juce::StringArray ({ "A", "b", "Night 9", "Night 10" }));
 
-    withEditor ([&] (OrvoVelunorEditor& editor)
+    editorkit::withEditor<OrvoVelunorEditor> (processor, [&] (OrvoVelunorEditor& editor)
     {
         const auto lines = menukit::linesOf (editor.presetMenu (files));
         juce::StringArray listed;
@@ -136,7 +118,7 @@ TEST_F (PresetMenuTest, ChoosingAFactoryPresetLoadsItAndTellsTheHost)
     testkit::HostWatch watch;
     processor.addListener (&watch);
 
-    withEditor ([&] (OrvoVelunorEditor& editor)
+    editorkit::withEditor<OrvoVelunorEditor> (processor, [&] (OrvoVelunorEditor& editor)
     {
         const auto name = factoryPresets()[5].name;
         editor.presetMenuResult (6, {});
@@ -165,7 +147,7 @@ TEST_F (PresetMenuTest, ChoosingAUserPresetIsOneNamedStep)
     testkit::HostWatch watch;
     processor.addListener (&watch);
 
-    withEditor ([&] (OrvoVelunorEditor& editor)
+    editorkit::withEditor<OrvoVelunorEditor> (processor, [&] (OrvoVelunorEditor& editor)
     {
         processor.setParameterValue (pid::size, 500.0f);
         save (editor, folder.getChildFile ("Night.velunor"));
@@ -225,7 +207,7 @@ TEST_F (PresetMenuTest, StepsWrapAroundTheFactoryList)
         { 0, "Night", 100002, 100 },
     };
 
-    withEditor ([&] (OrvoVelunorEditor& editor)
+    editorkit::withEditor<OrvoVelunorEditor> (processor, [&] (OrvoVelunorEditor& editor)
     {
         for (const auto& c : cases)
         {
@@ -248,7 +230,7 @@ TEST_F (PresetMenuTest, StepsWrapAroundTheFactoryList)
 //==============================================================================
 TEST_F (PresetMenuTest, SavingWritesTheWholeStateUnderTheChosenName)
 {
-    withEditor ([&] (OrvoVelunorEditor& editor)
+    editorkit::withEditor<OrvoVelunorEditor> (processor, [&] (OrvoVelunorEditor& editor)
     {
         processor.loadFactoryPreset (5);
         processor.setParameterValue (pid::size, 321.0f);
@@ -327,7 +309,7 @@ TEST_F (PresetMenuTest, TheSuggestedFileNameIsALegalOne)
         { "Ni\xc3\xb1" "a", "Ni\xc3\xb1" "a.velunor" },
     };
 
-    withEditor ([&] (OrvoVelunorEditor& editor)
+    editorkit::withEditor<OrvoVelunorEditor> (processor, [&] (OrvoVelunorEditor& editor)
     {
         for (const auto& [label, expected] : cases)
         {
@@ -347,7 +329,7 @@ TEST_F (PresetMenuTest, TheSuggestedFileNameIsALegalOne)
 
 TEST_F (PresetMenuTest, ASaveThatCannotBeWrittenSaysSoAndKeepsTheOldFile)
 {
-    withEditor ([&] (OrvoVelunorEditor& editor)
+    editorkit::withEditor<OrvoVelunorEditor> (processor, [&] (OrvoVelunorEditor& editor)
     {
         folder.createDirectory();
 
@@ -380,7 +362,7 @@ TEST_F (PresetMenuTest, ASaveThatCannotBeWrittenSaysSoAndKeepsTheOldFile)
 TEST_F (PresetMenuTest, AnAnswerAfterTheEditorHasGoneDoesNothing)
 {
     std::function<void (const juce::File&)> answer;
-    withEditor ([&] (OrvoVelunorEditor& editor)
+    editorkit::withEditor<OrvoVelunorEditor> (processor, [&] (OrvoVelunorEditor& editor)
     {
         editor.chooseFile = [&] (const OrvoVelunorEditor::FileRequest&, std::function<void (const juce::File&)> done)
         {

@@ -27,19 +27,11 @@ struct TopBarTest : ::testing::Test
 {
     OrvoVelunorProcessor processor;
 
-    void withEditor (const std::function<void (OrvoVelunorEditor&)>& fn)
-    {
-        testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
-        {
-            fn (dynamic_cast<OrvoVelunorEditor&> (editor));
-        });
-    }
-
     void press (OrvoVelunorEditor& editor, int icon) { editorkit::click (*iconKey (editor, icon), editor); }
 
     HistoryPanel* panelOf (OrvoVelunorEditor& editor) { return editorkit::childOfType<HistoryPanel> (editor); }
 
-    float plain (int index) { return processor.params[index]->convertFrom0to1 (processor.params[index]->getValue()); }
+    float plain (int index) { return testkit::plainOf (*processor.params[index]); }
 
     /** SIZE to a value as one named step. */
     void sizeStep (float value)
@@ -55,7 +47,7 @@ struct TopBarTest : ::testing::Test
 
 TEST_F (TopBarTest, HistoryKeyOpensAndClosesThePanel)
 {
-    withEditor ([&] (OrvoVelunorEditor& editor)
+    editorkit::withEditor<OrvoVelunorEditor> (processor, [&] (OrvoVelunorEditor& editor)
     {
         auto* key = iconKey (editor, IconKey::clock);
         ASSERT_NE (key, nullptr);
@@ -83,7 +75,7 @@ TEST_F (TopBarTest, HistoryKeyOpensAndClosesThePanel)
 
 TEST_F (TopBarTest, ACloseFromInsideThePanelWaitsForTheLoopAndClosesOnlyThatPanel)
 {
-    withEditor ([&] (OrvoVelunorEditor& editor)
+    editorkit::withEditor<OrvoVelunorEditor> (processor, [&] (OrvoVelunorEditor& editor)
     {
         press (editor, IconKey::clock);
         EXPECT_TRUE (panelOf (editor)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
@@ -109,7 +101,7 @@ TEST_F (TopBarTest, ACloseFromInsideThePanelWaitsForTheLoopAndClosesOnlyThatPane
 
 TEST_F (TopBarTest, UndoAndRedoKeysWalkTheHistory)
 {
-    withEditor ([&] (OrvoVelunorEditor& editor)
+    editorkit::withEditor<OrvoVelunorEditor> (processor, [&] (OrvoVelunorEditor& editor)
     {
         const float before = plain (pid::size);
         sizeStep (700.0f);
@@ -133,7 +125,7 @@ TEST_F (TopBarTest, UndoAndRedoKeysWalkTheHistory)
 
 TEST_F (TopBarTest, PresetMidiAndViewKeysOpenTheirMenus)
 {
-    withEditor ([&] (OrvoVelunorEditor& editor)
+    editorkit::withEditor<OrvoVelunorEditor> (processor, [&] (OrvoVelunorEditor& editor)
     {
         editor.addToDesktop (0);
         editor.setVisible (true);

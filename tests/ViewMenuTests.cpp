@@ -16,31 +16,14 @@ struct ViewMenuTest : ::testing::Test
     OrvoVelunorProcessor processor;
     const juce::File settingsFile = openSettings()->getFile();
 
-    void withEditor (const std::function<void (OrvoVelunorEditor&)>& fn)
-    {
-        testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
-        {
-            fn (dynamic_cast<OrvoVelunorEditor&> (editor));
-        });
-    }
-
     /** The settings as a fresh reader finds them on disk. */
     juce::String stored (const char* key) { return openSettings()->getValue (key); }
-
-    std::vector<int> tickedIds (const juce::PopupMenu& menu)
-    {
-        std::vector<int> ids;
-        for (const auto& line : menukit::linesOf (menu))
-            if (line.ticked)
-                ids.push_back (line.id);
-        return ids;
-    }
 };
 } // namespace
 
 TEST_F (ViewMenuTest, ListsTheSkinsAndSizesWithTheCurrentOnesTicked)
 {
-    withEditor ([&] (OrvoVelunorEditor& editor)
+    editorkit::withEditor<OrvoVelunorEditor> (processor, [&] (OrvoVelunorEditor& editor)
     {
         const auto lines = menukit::linesOf (editor.viewMenu());
         juce::StringArray texts;
@@ -54,16 +37,16 @@ TEST_F (ViewMenuTest, ListsTheSkinsAndSizesWithTheCurrentOnesTicked)
         EXPECT_TRUE (lines[0].header && lines[3].header);
         EXPECT_EQ (menukit::choosableIds (editor.viewMenu()), (std::vector<int> { 1, 2, 10, 11, 12, 13, 14, 15, 16 }));
 
-        EXPECT_EQ (tickedIds (editor.viewMenu()), (std::vector<int> { 1, 12 }));
+        EXPECT_EQ (menukit::tickedIds (editor.viewMenu()), (std::vector<int> { 1, 12 }));
 
         // Near enough to a size still ticks it; a corner drag further away ticks none.
         editor.setSize (1010, 873);
-        EXPECT_EQ (tickedIds (editor.viewMenu()), (std::vector<int> { 1, 12 }));
+        EXPECT_EQ (menukit::tickedIds (editor.viewMenu()), (std::vector<int> { 1, 12 }));
         editor.setSize (1030, 890);
-        EXPECT_EQ (tickedIds (editor.viewMenu()), (std::vector<int> { 1 }));
+        EXPECT_EQ (menukit::tickedIds (editor.viewMenu()), (std::vector<int> { 1 }));
 
         currentSkin = orvoSkin;
-        EXPECT_EQ (tickedIds (editor.viewMenu()), (std::vector<int> { 2 }));
+        EXPECT_EQ (menukit::tickedIds (editor.viewMenu()), (std::vector<int> { 2 }));
     });
 }
 
@@ -83,7 +66,7 @@ TEST_F (ViewMenuTest, ASizeResizesInPlaceAndIsRememberedAtOnce)
         { 12, 1000, 864, "1.0" },
     };
 
-    withEditor ([&] (OrvoVelunorEditor& editor)
+    editorkit::withEditor<OrvoVelunorEditor> (processor, [&] (OrvoVelunorEditor& editor)
     {
         editor.setTopLeftPosition (30, 40);
 
@@ -104,7 +87,7 @@ TEST_F (ViewMenuTest, ASizeResizesInPlaceAndIsRememberedAtOnce)
 
 TEST_F (ViewMenuTest, ASkinRecoloursEverythingAndIsRememberedAtOnce)
 {
-    withEditor ([&] (OrvoVelunorEditor& editor)
+    editorkit::withEditor<OrvoVelunorEditor> (processor, [&] (OrvoVelunorEditor& editor)
     {
         auto* box = editorkit::controlOf<juce::ComboBox> (editor, pid::source);
         ASSERT_NE (box, nullptr);
@@ -127,7 +110,7 @@ TEST_F (ViewMenuTest, ASkinRecoloursEverythingAndIsRememberedAtOnce)
 
 TEST_F (ViewMenuTest, OtherAnswersChangeNothing)
 {
-    withEditor ([&] (OrvoVelunorEditor& editor)
+    editorkit::withEditor<OrvoVelunorEditor> (processor, [&] (OrvoVelunorEditor& editor)
     {
         for (const int id : { 0, -1, 3, 9, 17, 1000 })
             editor.viewMenuResult (id);
