@@ -3,6 +3,8 @@
 // Helpers for the editor tests: finding controls by MIDI target, pressing them the way
 // the framework does, and reading pixels of a painted component.
 
+#include "TestKit.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
 
@@ -44,6 +46,24 @@ Found* childOfType (juce::Component& root)
     for (auto* child : root.getChildren())
         if (auto* c = childOfType<Found> (*child))
             return c;
+    return nullptr;
+}
+
+/** Opens the processor's editor as a host does and hands it to fn as its own class. */
+template <typename Editor>
+void withEditor (juce::AudioProcessor& processor, const std::function<void (Editor&)>& fn)
+{
+    testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor) { fn (dynamic_cast<Editor&> (editor)); });
+}
+
+/** The first button under `root` (itself included) showing a text. */
+inline juce::Button* buttonWithText (juce::Component& root, const juce::String& text)
+{
+    if (auto* button = dynamic_cast<juce::Button*> (&root); button != nullptr && button->getButtonText() == text)
+        return button;
+    for (auto* child : root.getChildren())
+        if (auto* found = buttonWithText (*child, text))
+            return found;
     return nullptr;
 }
 

@@ -7,7 +7,7 @@
 #include "TestKit.h"
 #include "params/ParamTable.h"
 #include "processor/OrvoVelunorProcessor.h"
-#include "views/StepNames.h"
+#include "processor/StepNames.h"
 #include "views/ThreadView.h"
 
 namespace threadkit

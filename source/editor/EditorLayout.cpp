@@ -195,4 +195,8 @@ void OrvoVelunorEditor::layoutContent()
     for (auto* dock : { randomDock.get(), resetDock.get() })
         if (dock != nullptr)
             dock->setBounds (dockBounds (dock->getNumChips()));
+
+    // The HISTORY panel, over the right-hand modules while it is open.
+    if (historyPanel != nullptr)
+        historyPanel->setBounds (656, 64, 320, 400);
 }

@@ -5,7 +5,7 @@
 #include "editor/OrvoVelunorEditor.h"
 
 #include "views/HeardValues.h"
-#include "views/StepNames.h"
+#include "processor/StepNames.h"
 #include "views/ThreadGeometry.h"
 
 #include <cmath>

@@ -3,6 +3,168 @@
 
 #include "editor/OrvoVelunorEditor.h"
 
-void OrvoVelunorEditor::stepPreset (int) {}              // the next or previous factory preset
-void OrvoVelunorEditor::showPresetMenu() {}              // factory and user presets
-void OrvoVelunorEditor::savePreset() {}                  // a user preset file
+#include "params/FactoryPresets.h"
+
+#include <algorithm>
+
+using namespace orvo::velunor;
+
+namespace
+{
+    const juce::String presetExtension { ".velunor" };
+
+    /** A file name for a preset label. The label can come from a restored host state,
+        so it may hold anything: separators, "..", control characters, a leading dot. */
+    juce::String presetFileNameFor (const juce::String& label)
+    {
+        juce::String name;
+        for (const auto c : label)
+            if (c >= 32 && c != 127)
+                name += c;
+
+        name = juce::File::createLegalFileName (name).trim();
+
+        // A name of dots alone is no file name, and a leading dot hides the file.
+        while (name.startsWithChar ('.') || name.startsWithChar (' '))
+            name = name.substring (1);
+        name = name.trimEnd();
+
+        return name.isEmpty() ? juce::String ("PRESET") : name;
+    }
+
+    void tellHostProgramChanged (juce::AudioProcessor& processor)
+    {
+        processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
+    }
+}
+
+//==============================================================================
+juce::Array<juce::File> OrvoVelunorEditor::userPresetFiles()
+{
+    auto files = presetsFolder().findChildFiles (juce::File::findFiles, false, "*" + presetExtension);
+
+    // The folder lists in no particular order; the menu's ids must match the list the
+    // user saw, and a name should stay where it was from one opening to the next.
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+    {
+        const int byName = a.getFileName().compareNatural (b.getFileName());
+        return byName != 0 ? byName < 0 : a.getFileName() < b.getFileName();
+    });
+    return files;
+}
+
+juce::PopupMenu OrvoVelunorEditor::presetMenu (const juce::Array<juce::File>& userPresets) const
+{
+    juce::PopupMenu menu;
+    juce::String category;
+    const auto& presets = factoryPresets();
+
+    for (size_t i = 0; i < presets.size(); ++i)
+    {
+        const auto& preset = presets[i];
+        if (preset.category != category)
+        {
+            category = preset.category;
+            menu.addSectionHeader (category == "INIT" ? category : category + "S");
+        }
+
+        const bool current = (int) i == processor.currentProgram && processor.presetName == preset.name;
+        menu.addItem ((int) i + 1, preset.name, true, current);
+    }
+
+    if (! userPresets.isEmpty())
+    {
+        juce::PopupMenu mine;
+        for (int j = 0; j < userPresets.size(); ++j)
+            mine.addItem (1000 + j, userPresets[j].getFileNameWithoutExtension());
+        menu.addSubMenu ("MY PRESETS", mine);
+    }
+
+    return menu;
+}
+
+void OrvoVelunorEditor::presetMenuResult (int result, const juce::Array<juce::File>& userPresets)
+{
+    if (result >= 1 && result <= (int) factoryPresets().size())
+    {
+        processor.loadFactoryPreset (result - 1);
+        tellHostProgramChanged (processor);
+        showMessage ("PRESET  |  " + processor.presetName + "  |  UNDO BRINGS BACK WHAT YOU HAD");
+    }
+    else if (result >= 1000 && result - 1000 < userPresets.size())
+    {
+        const auto file = userPresets[result - 1000];
+
+        // An unreadable or foreign file changes nothing and says nothing.
+        if (! processor.loadUserPreset (file))
+            return;
+
+        tellHostProgramChanged (processor);
+        showMessage ("PRESET  |  " + file.getFileNameWithoutExtension());
+    }
+}
+
+void OrvoVelunorEditor::showPresetMenu()
+{
+    const auto files = userPresetFiles();
+    presetMenu (files).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&presetKey),
+                                      [safe = SafePointer<OrvoVelunorEditor> (this), files] (int result)
+                                      {
+                                          if (safe != nullptr)
+                                              safe->presetMenuResult (result, files);
+                                      });
+}
+
+void OrvoVelunorEditor::stepPreset (int step)
+{
+    const int count = (int) factoryPresets().size();
+    const int current = juce::jlimit (0, count - 1, processor.currentProgram);
+
+    processor.loadFactoryPreset ((step % count + count + current) % count);
+    tellHostProgramChanged (processor);
+    showMessage ("PRESET  |  " + processor.presetName + "  |  UNDO BRINGS BACK WHAT YOU HAD");
+}
+
+//==============================================================================
+void OrvoVelunorEditor::savePreset()
+{
+    const auto folder = presetsFolder();
+    folder.createDirectory();   // a failure shows when the file is written
+
+    const ChooserRequest request { "Save these settings", folder.getChildFile (presetFileNameFor (processor.presetName) + presetExtension),
+                                   "*" + presetExtension, juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles };
+
+    chooseFiles (request, [safe = SafePointer<OrvoVelunorEditor> (this)] (const juce::Array<juce::File>& chosen)
+    {
+        if (safe != nullptr && ! chosen.isEmpty())
+            safe->saveChosenPreset (chosen.getFirst());
+    });
+}
+
+void OrvoVelunorEditor::saveChosenPreset (const juce::File& chosen)
+{
+    if (chosen == juce::File())
+        return;
+
+    const auto file = chosen.withFileExtension (presetExtension);
+    const auto name = file.getFileNameWithoutExtension();
+    const auto previousName = processor.presetName;
+
+    // The file carries its own name as the preset's; so does the label from now on.
+    processor.presetName = name;
+    const auto tree = processor.copyState();
+    const auto xml = tree.isValid() ? tree.createXml() : nullptr;
+
+    // Written to a temporary file beside it and moved into place: a failed write leaves
+    // whatever file was there whole.
+    if (xml != nullptr && file.getParentDirectory().createDirectory().wasOk() && xml->writeTo (file))
+    {
+        showMessage ("SAVED  |  " + name + "  |  MY PRESETS");
+        return;
+    }
+
+    // Nothing was saved under the new name, so the label does not take it.
+    processor.presetName = previousName;
+    if (xml != nullptr)
+        showMessage ("NOT SAVED  |  " + name + "  |  THE FILE COULD NOT BE WRITTEN");
+}

@@ -149,6 +149,7 @@ void OrvoVelunorEditor::buildTopBar()
         vaivenStrip.repaint();
     };
     historyKey.onClick = [this] { toggleHistory(); };
+    padKey.onClick = [this] { toggleOrvoPad(); };
     skinKey.onClick = [this] { showViewMenu(); };
     skinKey.setTooltip (helpText (HelpKey::skin));
     content.addAndMakeVisible (skinKey);

@@ -57,8 +57,30 @@ public:
     /** Opens the WXYZ pad over the canvas, or closes it. */
     void toggleOrvoPad();
 
-    /** Applies the current skin to the look-and-feel, the canvas and the open panels. */
-    void applySkin();
+    /** Makes a skin current, recolours the canvas and the open panels and remembers it. */
+    void applySkin (orvo::velunor::Skin skin);
+
+    //==============================================================================
+    // Menus (MIDI key, presets, view): each menu is built by one function and its result
+    // handled by another, so that both work without a window.
+
+    /** The preset menu: factory presets 1..101, the user's files 1000 + their index. */
+    juce::PopupMenu presetMenu (const juce::Array<juce::File>& userPresets) const;
+    void presetMenuResult (int result, const juce::Array<juce::File>& userPresets);
+
+    /** The ".velunor" files in the presets folder, sorted by name. */
+    static juce::Array<juce::File> userPresetFiles();
+
+    /** Writes the current settings as a user preset: the save dialog's answer (an empty
+        file when it was cancelled). */
+    void saveChosenPreset (const juce::File& chosen);
+
+    /** The view menu: 1 NOCHE, 2 ORVO, 10..16 the seven sizes. */
+    juce::PopupMenu viewMenu() const;
+    void viewMenuResult (int result);
+
+    /** The message line as it stands (empty when none). */
+    const juce::String& getMessage() const { return message; }
 
     // Threads: the LOAD key's menu, the thread menus and the sound chooser. Each menu is
     // built by one function and answered by another, so both work without a window.

@@ -5,7 +5,7 @@
 
 #include "processor/OrvoVelunorProcessor.h"
 #include "views/HeardValues.h"
-#include "views/StepNames.h"
+#include "processor/StepNames.h"
 
 #include <cmath>
 

@@ -116,6 +116,8 @@ void LookAndFeel::applyPalette()
         { juce::TextEditor::focusedOutlineColourId, c (8) },
         { juce::TextButton::buttonColourId, c (4) },
         { juce::TextButton::textColourOffId, c (8) },
+        // A box hands this to its label whenever the look changes (a skin change).
+        { juce::ComboBox::textColourId, c (8) },
         { juce::BubbleComponent::backgroundColourId, c (3) },
         { juce::BubbleComponent::outlineColourId, c (2) },
     };
