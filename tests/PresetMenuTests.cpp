@@ -6,6 +6,7 @@
 #include "TestKit.h"
 #include "editor/OrvoVelunorEditor.h"
 #include "params/FactoryPresets.h"
+#include "processor/ProductFiles.h"
 #include "processor/StepNames.h"
 
 using namespace orvo::velunor;

@@ -4,6 +4,7 @@
 // the framework makes them, the messages it sends, and a wait for the files it reads.
 
 #include "MessageLoop.h"
+#include <gtest/gtest.h>
 #include "TestKit.h"
 #include "params/ParamTable.h"
 #include "processor/OrvoVelunorProcessor.h"

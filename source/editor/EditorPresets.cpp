@@ -2,6 +2,7 @@
 // user preset.
 
 #include "editor/OrvoVelunorEditor.h"
+#include "processor/ProductFiles.h"
 
 #include "params/FactoryPresets.h"
 
