@@ -8,7 +8,9 @@
 // component, so that it outlives them all, and the registers of attachments after every
 // control, so that each attachment goes before the control it drives.
 
+#include "editor/CanvasBackground.h"
 #include "editor/HelpTexts.h"
+#include "editor/ModuleZones.h"
 #include "editor/look/LookAndFeel.h"
 #include "editor/look/Skins.h"
 #include "editor/thanks/NameSpot.h"
@@ -29,6 +31,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class OrvoVelunorEditor : public juce::AudioProcessorEditor,
@@ -39,6 +42,7 @@ public:
     ~OrvoVelunorEditor() override;
 
     void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
@@ -58,6 +62,21 @@ public:
 
     /** Applies the current skin to the look-and-feel, the canvas and the open panels. */
     void applySkin();
+
+    //==== core: painting, the timer, presses and their undo steps, module menus, the pad
+    using ModuleZone = orvo::velunor::ModuleZone;
+
+    /** Names the current undo step after the parameters that changed since the press
+        that began it, when it is still that press's unnamed step and holds actions. */
+    void nameGestureStep();
+
+    /** Acts on a result of a module's menu, whose targets were collected when it opened:
+        one named undo step and a message. */
+    void moduleMenuResult (const juce::String& name, const orvo::velunor::ModuleTargets& targets, int result);
+
+    /** A message sink for callbacks that may outlive the editor: gone, it does nothing. */
+    std::function<void (const juce::String&)> messageSink();
+    //==== end of core
 
     /** The design canvas that every control lives on. */
     class Content : public juce::Component
@@ -197,6 +216,21 @@ private:
     orvo::thanks::Page thanksPage { "ORVO VELUNOR" };
     std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<juce::FileChooser> fileChooser;
+
+    //==== core: steps of the painter, the timer and the presses
+    void showModuleMenu (const ModuleZone& zone);
+    std::array<float, orvo::velunor::numParams> currentValues() const;
+    std::array<float, orvo::velunor::numParams> recordedValues() const;
+    void followThreads();
+    void followHint();
+    void markHeardValues();
+    void followModuleLights();
+    void followUndoSteps();
+
+    orvo::velunor::CanvasBackground background;
+    std::array<float, orvo::velunor::numParams> lastRecorded {};   // the values at the last flush into the undo history
+    std::optional<juce::String> stepBelowGesture;                    // the newest undo step at the last press
+    //==== end of core
 
     // Gestures, message line and the timer's working state.
     std::array<float, orvo::velunor::numParams> gestureSnapshot {};
