@@ -181,4 +181,8 @@ void OrvoVelunorEditor::layoutContent()
         lfoScopes[k].setBounds (x0 + 162, 794, 76, 24);
         depthKnobs[k].setBounds (x0 + 248, 764, 42, 42);
     }
+
+    // The pad, over the lower modules.
+    if (padPanel != nullptr)
+        padPanel->setBounds (150, 540, 700, 300);
 }

@@ -381,6 +381,7 @@ bool OrvoVelunorEditor::keyPressed (const juce::KeyPress& key)
         }
         else if (randomDock != nullptr)   toggleRandomDock();
         else if (resetDock != nullptr)    toggleResetPanel();
+        else if (padPanel != nullptr)     toggleOrvoPad();
         else if (historyPanel != nullptr) toggleHistory();
         else if (thanksPage.isVisible())  thanksPage.close();
         else if (isRecording())
