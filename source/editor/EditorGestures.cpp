@@ -1,17 +1,226 @@
-// Mouse presses on the canvas and every control on it: each press that may edit opens
-// its own undo step.
+// Mouse presses on the canvas and every control on it. A right press opens the MIDI-learn
+// menu of a learnable control, or the menu of the module under the pointer on the bare
+// canvas; every other press opens an undo step that its release names after what changed.
+//
+// The framework hands a press to the pressed control before the editor hears of it, the
+// parameter tree records parameter writes into the undo history only when it flushes
+// them, and a control's attachment opens a new unnamed step whenever its gesture begins.
+// So the values "before the press" are those the tree holds (a fader's jump to the click
+// is not in it yet), the release flushes before it names, the timer names a step whose
+// change came after the release (a combo box's choice), and the step named is the one
+// that follows the step that was on top at the press, so that nothing begun elsewhere
+// in between (an undo, a view's own step) is ever renamed.
 
+#include "editor/MidiLearnMenu.h"
 #include "editor/OrvoVelunorEditor.h"
+#include "processor/StepNames.h"
+
+#include <map>
+#include <optional>
 
 using namespace orvo::velunor;
 
-void OrvoVelunorEditor::mouseDown (const juce::MouseEvent&)
+namespace
 {
-    // The editor hears every press after the pressed control. The control's parameter
-    // writes reach the undo manager later, when the tree takes them over, and then join
-    // the step begun here: one press, one step.
-    for (int i = 0; i < numParams; ++i)
-        gestureSnapshot[(size_t) i] = processor.params[i]->convertFrom0to1 (processor.params[i]->getValue());
+    /** The name of the newest step, or nothing when the history holds none. */
+    std::optional<juce::String> topStep (const juce::UndoManager& history)
+    {
+        return history.canUndo() ? std::optional<juce::String> (history.getUndoDescription()) : std::nullopt;
+    }
+
+    /** Views whose presses open and name their own undo steps carry this property; the
+        editor opens none for them, as it would replace their step's name. */
+    const juce::Identifier namesOwnSteps ("namesOwnSteps");
+
+    bool inSelfNamingView (const juce::Component* component)
+    {
+        for (; component != nullptr; component = component->getParentComponent())
+            if (component->getProperties()[namesOwnSteps])
+                return true;
+        return false;
+    }
+
+    juce::String valueText (const juce::RangedAudioParameter& p, float plain)
+    {
+        return p.getText (p.convertTo0to1 (plain), 24).trim();
+    }
+}
+
+//==============================================================================
+void OrvoVelunorEditor::mouseDown (const juce::MouseEvent& e)
+{
+    auto* pressed = e.eventComponent;
+
+    if (e.mods.isRightButtonDown())
+    {
+        // The first "midiTarget" up the chain decides: a learnable control's menu, or,
+        // when negative, an ordinary press.
+        for (auto* c = pressed; c != nullptr; c = c->getParentComponent())
+        {
+            if (const auto* target = c->getProperties().getVarPointer ("midiTarget"))
+            {
+                if ((int) *target >= 0)
+                {
+                    ui::showMidiMenu (processor, (int) *target, pressed, messageSink());
+                    return;
+                }
+                break;
+            }
+        }
+
+        if (pressed == &content)
+        {
+            const auto at = e.position.roundToInt();
+            for (int zone = 0; zone < numZones; ++zone)
+            {
+                if (zoneBounds[(size_t) zone].contains (at))
+                {
+                    showModuleMenu (moduleZone (zone, zoneBounds[(size_t) zone]));
+                    return;
+                }
+            }
+        }
+    }
+
+    // The step of the press before, should its changes have come after its release.
+    nameGestureStep();
+
+    if (inSelfNamingView (pressed))
+        return;
+
+    gestureSnapshot = recordedValues();
+    stepBelowGesture = topStep (processor.undoManager);
     ++gestureCount;
     processor.undoManager.beginNewTransaction();
+}
+
+void OrvoVelunorEditor::mouseUp (const juce::MouseEvent&)
+{
+    // A key's click or a short drag may not have reached the undo history yet.
+    processor.flushParameterWrites();
+    nameGestureStep();
+
+    juce::Timer::callAfterDelay (300, [safe = SafePointer<OrvoVelunorEditor> (this), gesture = gestureCount]
+    {
+        if (safe == nullptr || safe->gestureCount != gesture)
+            return;
+
+        safe->processor.flushParameterWrites();
+        safe->nameGestureStep();
+    });
+}
+
+void OrvoVelunorEditor::nameGestureStep()
+{
+    auto& history = processor.undoManager;
+    if (gestureCount == 0 || history.getNumActionsInCurrentTransaction() == 0
+        || history.getCurrentTransactionName().isNotEmpty())
+        return;
+
+    const auto steps = history.getUndoDescriptions();   // newest first
+    const auto below = steps.size() >= 2 ? std::optional<juce::String> (steps[1]) : std::nullopt;
+    if (below != stepBelowGesture)
+        return;
+
+    const auto now = recordedValues();
+    std::vector<int> changed;
+    for (int i = 0; i < numParams; ++i)
+        if (std::abs (now[(size_t) i] - gestureSnapshot[(size_t) i]) > 1.0e-6f)
+            changed.push_back (i);
+
+    const auto& specs = paramSpecs();
+    juce::String text ("CHANGE");
+    if (changed.size() == 1)
+    {
+        const auto i = (size_t) changed.front();
+        const auto& p = *processor.params[i];
+        text = specs[i].name + "  " + valueText (p, gestureSnapshot[i]) + " > " + valueText (p, now[i]);
+    }
+    else if (changed.size() > 1)
+    {
+        text = specs[(size_t) changed.front()].name + " + " + juce::String ((int) changed.size() - 1) + " MORE";
+    }
+
+    history.setCurrentTransactionName (stepName (text));
+}
+
+void OrvoVelunorEditor::followUndoSteps()
+{
+    // Writes made outside a press (a menu's, a wheel's, the host's) go into the history
+    // now, into the step that is open for them, not into the next press's.
+    const auto values = currentValues();
+    bool moved = false;
+    for (size_t i = 0; i < values.size(); ++i)
+        moved = moved || ! juce::exactlyEqual (values[i], lastRecorded[i]);
+
+    if (moved)
+    {
+        processor.flushParameterWrites();
+        lastRecorded = values;
+    }
+
+    if (! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+        nameGestureStep();
+}
+
+std::array<float, numParams> OrvoVelunorEditor::currentValues() const
+{
+    std::array<float, numParams> values {};
+    for (int i = 0; i < numParams; ++i)
+        values[(size_t) i] = processor.params[i]->convertFrom0to1 (processor.params[i]->getValue());
+    return values;
+}
+
+std::array<float, numParams> OrvoVelunorEditor::recordedValues() const
+{
+    static const auto indexOfId = []
+    {
+        std::map<juce::String, int> ids;
+        for (int i = 0; i < numParams; ++i)
+            ids[paramSpecs()[(size_t) i].id] = i;
+        return ids;
+    }();
+
+    // A parameter the tree has no value for yet has not moved since it was made.
+    auto values = currentValues();
+    for (const auto& child : processor.apvts.state)
+        if (const auto* value = child.getPropertyPointer ("value"))
+            if (const auto found = indexOfId.find (child["id"].toString()); found != indexOfId.end())
+                values[(size_t) found->second] = (float) *value;
+    return values;
+}
+
+std::function<void (const juce::String&)> OrvoVelunorEditor::messageSink()
+{
+    return [safe = SafePointer<OrvoVelunorEditor> (this)] (const juce::String& text)
+    {
+        if (safe != nullptr)
+            safe->showMessage (text);
+    };
+}
+
+//==============================================================================
+void OrvoVelunorEditor::showModuleMenu (const ModuleZone& zone)
+{
+    const auto targets = collectModule (content, zone);
+    if (targets.params.empty())
+        return;
+
+    moduleMenu (zone, targets, currentValues())
+        .showMenuAsync (juce::PopupMenu::Options(),
+                        [safe = SafePointer<OrvoVelunorEditor> (this), name = zone.name, targets] (int result)
+                        {
+                            if (safe != nullptr)
+                                safe->moduleMenuResult (name, targets, result);
+                        });
+}
+
+void OrvoVelunorEditor::moduleMenuResult (const juce::String& name, const ModuleTargets& targets, int result)
+{
+    const auto step = moduleMenuStep (name, targets, result, currentValues());
+    if (! step)
+        return;
+
+    processor.applyValues (step->values.data(), stepName (step->text));
+    showMessage (step->message);
 }

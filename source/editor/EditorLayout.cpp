@@ -199,4 +199,8 @@ void OrvoVelunorEditor::layoutContent()
     // The HISTORY panel, over the right-hand modules while it is open.
     if (historyPanel != nullptr)
         historyPanel->setBounds (656, 64, 320, 400);
+
+    // The pad, over the lower modules.
+    if (padPanel != nullptr)
+        padPanel->setBounds (150, 540, 700, 300);
 }

@@ -1,4 +1,6 @@
-// Painting of the design canvas beneath the controls.
+// Painting of the design canvas beneath the controls: the ground, the title, the message
+// and hint lines, the module headers, captions, the mixer's counters and thread names,
+// the VAIVÉN caption and the frost around ESCARCHA. It reads state and changes nothing.
 
 #include "editor/ModuleZones.h"
 #include "editor/OrvoVelunorEditor.h"
@@ -6,13 +8,57 @@
 
 using namespace orvo::velunor;
 
+namespace
+{
+    /** The small font of counters and captions: the default face, plain, at height 10. */
+    juce::Font smallFont() { return juce::Font (juce::FontOptions (10.0f).withKerningFactor (0.04f)); }
+
+    /** A box's caption, centred just below it. */
+    void drawBoxCaption (juce::Graphics& g, const juce::Component& box, const juce::String& text)
+    {
+        const auto b = box.getBounds();
+        g.drawText (text, juce::Rectangle<int> (b.getX(), b.getBottom() + 2, b.getWidth(), 11),
+                    juce::Justification::centred, true);
+    }
+}
+
 void OrvoVelunorEditor::paintContent (juce::Graphics& g)
 {
-    g.fillAll (skinColour (0));
-
-    // A module's header is lit while the module is on; the threads, drops and mixer
-    // always play.
     const auto on = [this] (int index) { return processor.rawValues[index]->load() > 0.5f; };
+    const auto readableDim = readableColour (skinColour (7), skinColour (1), 5.0f);
+
+    // The gradient and the dust.
+    background.draw (g, content.getWidth(), content.getHeight());
+
+    // The title; VELUNOR frosts over with ESCARCHA.
+    const auto titleFont = uiFont (24.0f);
+    g.setFont (titleFont);
+    g.setColour (skinColour (7).brighter (0.2f));
+    g.drawText ("ORVO", juce::Rectangle<int> (24, 12, 120, 32), juce::Justification::centredLeft, true);
+    const int orvoWidth = (int) juce::GlyphArrangement::getStringWidth (titleFont, "ORVO");
+    g.setColour (skinColour (8).interpolatedWith (skinColour (7), 0.6f * display.freezeFade));
+    g.drawText ("VELUNOR", juce::Rectangle<int> (orvoWidth + (int) (0.45f * titleFont.getHeight()) + 24, 12, 260, 32),
+                juce::Justification::centredLeft, true);
+
+    // The transient message, squeezed rather than cut.
+    g.setFont (sansFont (14.0f));
+    if (message.isNotEmpty())
+    {
+        g.setColour (skinColour (8).withAlpha ((juce::uint8) 0xd9));
+        g.drawFittedText (message, juce::Rectangle<int> (200, 49, 600, 13), juce::Justification::centred, 1, 0.7f);
+    }
+
+    // The box behind the preset name and its two arrows.
+    const auto preset = presetKey.getBounds();
+    const juce::Rectangle<int> presetBox (preset.getX() - 26, preset.getY(), std::max (0, preset.getWidth() + 52),
+                                          std::max (0, preset.getHeight()));
+    g.setColour (skinColour (3));
+    g.fillRoundedRectangle (presetBox.toFloat(), 3.0f);
+    g.setColour (skinColour (2));
+    g.drawRoundedRectangle (presetBox.toFloat(), 3.0f, 1.0f);
+
+    // Module headers: a module's header is lit while it is on; the threads, the drops and
+    // the mixer always play.
     const bool active[numZones] = {
         true, true, on (pid::keysOn), on (pid::colorOn), on (pid::echoOn), on (pid::spaceOn), true, on (pid::vaivenOn),
         on (pid::lfoOn (0)) || on (pid::lfoOn (1)) || on (pid::lfoOn (2)),
@@ -20,8 +66,28 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
     for (int zone = 0; zone < numZones; ++zone)
         drawHeader (g, zoneBounds[(size_t) zone].toFloat(), zoneHeader (zone), active[zone]);
 
+    // The lines between the three LFOs.
+    const auto lfoZone = zoneBounds[8];
+    const int top = lfoZone.getY() + 34, bottom = lfoZone.getBottom() - 12;
+    if (bottom > top)
+    {
+        g.setColour (skinColour (6));
+        g.fillRect (lfoZone.getX() + 316, top, 1, bottom - top);
+        g.fillRect (lfoZone.getX() + 628, top, 1, bottom - top);
+    }
+
+    // The status hint, in the threads' header band.
+    const auto threads = zoneBounds[0];
     g.setFont (sansFont (14.0f));
-    g.setColour (readableColour (skinColour (7), skinColour (1), 5.0f));
+    if (hint.isNotEmpty())
+    {
+        g.setColour (skinColour (11));
+        g.drawText (hint, juce::Rectangle<int> (threads.getX() + 120, threads.getY() + 9, threads.getWidth() - 284, 14),
+                    juce::Justification::centredRight, true);
+    }
+
+    // Captions under the knobs and faders.
+    g.setColour (readableDim);
     for (const auto& caption : knobCaptions)
     {
         if (! caption.slider->isVisible())
@@ -30,5 +96,71 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
         const auto b = caption.slider->getBounds();
         g.drawText (caption.text, juce::Rectangle<int> (b.getX() - 18, b.getBottom(), b.getWidth() + 36, 15),
                     juce::Justification::centred, true);
+    }
+
+    // From here on the small font.
+    g.setFont (smallFont());
+    if (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+    {
+        const auto tempo = tempoKnob.getBounds();
+        g.drawText ("THE APP'S OWN CLOCK", juce::Rectangle<int> (tempo.getRight() + 8, tempo.getY() + 12, 120, 12),
+                    juce::Justification::centredLeft, true);
+    }
+
+    drawBoxCaption (g, gridBox, "GRID");
+    drawBoxCaption (g, stepsBox, "STEPS");
+    drawBoxCaption (g, shapeBox, "SHAPE");
+
+    // The mixer's counter: drops, and keys or the free dew. The timer repaints its band.
+    const auto mixer = zoneBounds[6];
+    auto counter = juce::String (display.activeGrains) + " DROPS";
+    counter += on (pid::keysOn) ? "   " + juce::String (display.soundingVoices) + " KEYS"
+                                : juce::String ("   THE DEW FORMS ON ITS OWN");
+    g.setColour (skinColour (display.activeGrains >= 1 ? 9 : 7));
+    g.drawText (counter, juce::Rectangle<int> (mixer.getX() + 14, mixer.getBottom() - 20, 200, 14),
+                juce::Justification::centredLeft, true);
+
+    // The thread names under their level faders: lit while a drop of the thread sounds.
+    bool sounds[GrainEngine::numSlots] {};
+    for (int i = 0; i < std::min (display.grainCount, GrainEngine::displayGrainCount); ++i)
+        if (juce::isPositiveAndBelow (display.grains[(size_t) i].thread, GrainEngine::numSlots))
+            sounds[display.grains[(size_t) i].thread] = true;
+
+    for (int slot = 0; slot < GrainEngine::numSlots; ++slot)
+    {
+        SamplePtr sound;
+        {
+            const juce::SpinLock::ScopedLockType lock (processor.engine.threadLock);
+            sound = processor.engine.threads[(size_t) slot];
+        }
+
+        g.setColour (sounds[slot] ? skinColour (9) : sound != nullptr ? readableDim : quietColour());
+        const auto fader = levelFaders[(size_t) slot].getBounds();
+        g.drawText (sound != nullptr ? sound->name.toUpperCase().substring (0, 6) : juce::String ("EMPTY"),
+                    juce::Rectangle<int> (fader.getX() - 6, fader.getBottom() + 12, fader.getWidth() + 12, 10),
+                    juce::Justification::centred, false);
+    }
+
+    // VAIVÉN's caption, in the colour of the last thread name.
+    if (ferryKnob.isVisible())
+    {
+        g.drawText ("FROM A TO THE LAST SHORE",
+                    juce::Rectangle<int> (ferryKnob.getRight() + 16, tideShapeBox.getY() + 6, 150, 12),
+                    juce::Justification::centredLeft, true);
+    }
+    else
+    {
+        g.drawText (juce::String::fromUTF8 ("PAD X  \xc2\xb7  PAD Y   RIGHT-CLICK: MIDI LEARN"),
+                    juce::Rectangle<int> (padXSlider.getX(), padXSlider.getBottom() + 1, 240, 11),
+                    juce::Justification::centredLeft, true);
+    }
+
+    // The frost glow around ESCARCHA.
+    const float fade = display.freezeFade;
+    if (fade > 0.02f)
+    {
+        const float alpha = 0.25f * fade;
+        g.setColour (skinColour (8).withAlpha ((juce::uint8) (alpha >= 1.0f ? 0xff : juce::roundToInt (alpha * 255.0f))));
+        g.drawRoundedRectangle (escarchaKey.getBounds().expanded (3).toFloat(), 5.0f, 2.0f);
     }
 }

@@ -1,19 +1,225 @@
-// The editor's 33 ms timer: the one path from the processor's state to the screen.
+// The editor's 33 ms timer: the one path from the processor's state to the screen. Each
+// tick copies the engine's display block and thread sounds, moves the thread view on,
+// works out the hint line, marks the controls whose heard value differs from their
+// setting, feeds the LFO scopes, follows the module switches and the message's life, and
+// keeps the undo history in step. Only the regions that change are repainted.
 
-#include "editor/ModuleZones.h"
 #include "editor/OrvoVelunorEditor.h"
+#include "editor/StatusLines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 using namespace orvo::velunor;
+
+namespace
+{
+    /** The heard value of a knob as its travel position, or nothing when there is no mark
+        to show: stale engine values, or a heard value within a hair of the setting. */
+    std::optional<double> knobMark (const juce::RangedAudioParameter& p, float heard, bool fresh)
+    {
+        if (! fresh)
+            return std::nullopt;
+
+        const float h = p.convertTo0to1 (heard);
+        return std::abs (h - p.getValue()) > 0.004f ? std::optional<double> (h) : std::nullopt;
+    }
+}
 
 void OrvoVelunorEditor::timerCallback()
 {
     if (processor.presetName != presetKey.getButtonText())
         presetKey.setButtonText (processor.presetName);
 
+    if (randomDock != nullptr)
+        randomDock->setOriginalButton (processor.hasPreRoll, processor.atPreRoll);
+
+    // A RANDOM from MIDI opens the dock when needed, then rolls it.
+    if (processor.randomRequest.exchange (false))
+    {
+        if (randomDock == nullptr)
+            toggleRandomDock();
+        if (randomDock != nullptr)
+            randomDock->roll();
+    }
+
+    midiKey.setToggleState (processor.midiMap->learnTarget.load() >= 0, juce::dontSendNotification);
+
+    const float fadeBefore = display.freezeFade;
+    {
+        const juce::SpinLock::ScopedLockType lock (processor.engine.displayLock);
+        display = processor.engine.display;
+    }
+
+    followThreads();
+
+    const auto mixer = zoneBounds[6];
+    content.repaint (mixer.getX(), mixer.getY() + 140, mixer.getWidth(), mixer.getHeight() - 140);
+    vaivenStrip.repaint();
+
     // VAIVÉN's zone changes face with PAD, from the host or an undo as much as a click.
     if ((processor.rawValues[pid::vaivenPad]->load() > 0.5f) != padShown)
     {
         layoutContent();
         content.repaint (zoneBounds[7]);
+    }
+
+    if (std::abs (display.freezeFade - fadeBefore) > 0.001f)
+    {
+        content.repaint (20, 10, 360, 36);
+        content.repaint (escarchaKey.getBounds().expanded (6));
+    }
+
+    followHint();
+    markHeardValues();
+
+    for (size_t k = 0; k < lfoScopes.size(); ++k)
+        lfoScopes[k].push (processor.lfoValues[k].load (std::memory_order_relaxed));
+
+    followModuleLights();
+
+    const auto now = juce::Time::getMillisecondCounter();
+    if (messageExpired (message, messageTime, now, processor.midiMap->learnTarget.load() >= 0))
+    {
+        message.clear();
+        content.repaint (200, 48, 600, 15);
+    }
+
+    followUndoSteps();
+}
+
+void OrvoVelunorEditor::followThreads()
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    const float dt = threadView.lastTick == 0 ? 0.033f : std::min (0.2f, (float) (now - threadView.lastTick) * 0.001f);
+    threadView.lastTick = now;
+
+    threadView.display = display;
+
+    // One slot at a time, holding the lock only for the copy; a sound the view let go of
+    // is released after the lock.
+    for (size_t slot = 0; slot < threadView.threads.size(); ++slot)
+    {
+        SamplePtr sound;
+        {
+            const juce::SpinLock::ScopedLockType lock (processor.engine.threadLock);
+            sound = processor.engine.threads[slot];
+        }
+        threadView.threads[slot] = std::move (sound);
+    }
+
+    threadView.frost += std::min (6.0f * dt, 1.0f) * (display.freezeFade - threadView.frost);
+    threadView.clock += dt;
+    threadView.repaint();
+}
+
+void OrvoVelunorEditor::followHint()
+{
+    HintInputs in;
+    for (int i = 0; i < numParams; ++i)
+        in.values[(size_t) i] = processor.rawValues[i]->load();
+    in.inputHeard = processor.inputHeard.load();
+    for (size_t slot = 0; slot < in.threadMissing.size(); ++slot)
+        in.threadMissing[slot] = processor.missingPaths[slot].isNotEmpty();
+    in.standalone = processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
+    in.soundingVoices = display.soundingVoices;
+    in.sounding = display.sounding;
+    in.freezeFade = display.freezeFade;
+    in.anyShore = std::any_of (processor.shores.begin() + 1, processor.shores.end(),
+                               [] (const auto& shore) { return shore.has_value(); });
+
+    if (auto newHint = statusHint (in); newHint != hint)
+    {
+        hint = std::move (newHint);
+        const auto threads = zoneBounds[0];
+        content.repaint (threads.getX(), threads.getY(), threads.getWidth(), 30);
+    }
+}
+
+void OrvoVelunorEditor::markHeardValues()
+{
+    const auto age = juce::Time::getMillisecondCounter() - processor.heartbeat.load (std::memory_order_relaxed);
+    const bool fresh = age <= 399;
+    const auto heardOf = [this] (int index) { return processor.heardValues[index].load (std::memory_order_relaxed); };
+    static const juce::Identifier heard ("heard");
+
+    for (const auto& [control, index] : heardKnobs)
+    {
+        auto& props = control->getProperties();
+        const auto mark = knobMark (*processor.params[index], heardOf (index), fresh);
+        const auto* old = props.getVarPointer (heard);
+
+        if (old == nullptr && ! mark)
+            continue;
+        if (old != nullptr && mark && std::abs ((double) *old - *mark) <= 0.0015)
+            continue;
+
+        if (mark)
+            props.set (heard, *mark);
+        else
+            props.remove (heard);
+        control->repaint();
+    }
+
+    for (const auto& [control, index] : heardKeys)
+    {
+        auto& props = control->getProperties();
+        const bool heardOn = heardOf (index) >= 0.5f;
+        const bool shows = fresh && heardOn != (processor.rawValues[index]->load() >= 0.5f);
+        const auto* old = props.getVarPointer (heard);
+
+        // Rewritten when what it says changes too, not only when it comes or goes: the
+        // setting and the heard state can both flip between two ticks.
+        if (old == nullptr ? ! shows : (shows && (bool) *old == heardOn))
+            continue;
+
+        if (shows)
+            props.set (heard, heardOn);
+        else
+            props.remove (heard);
+        control->repaint();
+    }
+
+    for (const auto& [control, index] : heardBoxes)
+    {
+        auto* box = static_cast<juce::ComboBox*> (control);
+        const int setChoice = juce::roundToInt (processor.rawValues[index]->load());
+        const int heardChoice = juce::roundToInt (heardOf (index));
+        const int shown = fresh ? heardChoice : setChoice;
+        const bool differs = fresh && heardChoice != setChoice;
+
+        const auto& choices = paramSpecs()[(size_t) index].choices;
+        const auto text = juce::isPositiveAndBelow (shown, choices.size()) ? choices[shown] : juce::String();
+
+        juce::Label* label = nullptr;
+        for (auto* child : box->getChildren())
+            if ((label = dynamic_cast<juce::Label*> (child)) != nullptr)
+                break;
+
+        auto& props = box->getProperties();
+        const auto* old = props.getVarPointer (heard);
+        if (old != nullptr && (bool) *old == differs && (label == nullptr || label->getText() == text))
+            continue;
+
+        props.set (heard, differs);
+        if (label != nullptr)
+            label->setText (text, juce::dontSendNotification);
+        box->repaint();
+    }
+}
+
+void OrvoVelunorEditor::followModuleLights()
+{
+    const auto on = [this] (int index) { return processor.rawValues[index]->load() > 0.5f; };
+    const std::array<bool, 8> lights {
+        on (pid::keysOn), on (pid::colorOn), on (pid::echoOn), on (pid::spaceOn), on (pid::source),
+        on (pid::vaivenOn), on (pid::freeze), on (pid::lfoOn (0)) || on (pid::lfoOn (1)) || on (pid::lfoOn (2)),
+    };
+
+    if (lights != moduleLights)
+    {
+        moduleLights = lights;
+        content.repaint();
     }
 }

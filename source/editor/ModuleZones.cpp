@@ -1,7 +1,5 @@
 #include "editor/ModuleZones.h"
 
-#include "params/ParamTable.h"
-
 namespace orvo::velunor
 {
 
@@ -77,6 +75,98 @@ ModuleTargets collectModuleTargets (const juce::Component& canvas, juce::Rectang
     }
 
     return found;
+}
+
+//==============================================================================
+juce::String cleanZoneName (const juce::String& header)
+{
+    auto name = header;
+    if (juce::CharacterFunctions::isDigit (name[0]))
+        name = name.fromFirstOccurrenceOf ("  ", false, false);
+
+    return name.upToFirstOccurrenceOf ("  |", false, false).trim();
+}
+
+ModuleZone moduleZone (int zone, juce::Rectangle<int> bounds)
+{
+    // The mixer offers DRY alone (MIX LOCK is no module's); VAIVÉN's TIDE has no "On"
+    // in its ID; the LFO zone's switches are named, not found, so their order is fixed.
+    static const std::vector<int> fixed[numZones] = {
+        {}, {}, {}, {}, {}, {},
+        { pid::dryOn },
+        { pid::vaivenOn, pid::vaivenTide },
+        { pid::lfoOn (0), pid::lfoOn (1), pid::lfoOn (2) },
+    };
+
+    const int z = juce::jlimit (0, numZones - 1, zone);
+    return { cleanZoneName (zoneHeader (z)), bounds, fixed[z] };
+}
+
+ModuleTargets collectModule (const juce::Component& canvas, const ModuleZone& zone)
+{
+    auto found = collectModuleTargets (canvas, zone.bounds);
+    if (! zone.switches.empty())
+        found.switches = zone.switches;
+    return found;
+}
+
+namespace
+{
+    /** A switch as one of several in a menu or a step: its NAME up to any " ON". */
+    juce::String switchName (int index)
+    {
+        return paramSpecs()[(size_t) index].name.upToFirstOccurrenceOf (" ON", false, false);
+    }
+}
+
+juce::PopupMenu moduleMenu (const ModuleZone& zone, const ModuleTargets& targets,
+                            const std::array<float, numParams>& current)
+{
+    juce::PopupMenu menu;
+    menu.addSectionHeader (zone.name);
+
+    const bool several = targets.switches.size() > 1;
+    for (size_t k = 0; k < targets.switches.size(); ++k)
+    {
+        const int s = targets.switches[k];
+        const auto suffix = several ? " " + switchName (s) : juce::String();
+        menu.addItem (firstModuleSwitchItem + (int) k,
+                      current[(size_t) s] >= 0.5f ? "TURN OFF" + suffix + "  (every setting stays)" : "TURN ON" + suffix);
+    }
+
+    menu.addItem (moduleResetItem, "RESET " + zone.name + "  (back to the start; UNDO takes it back)");
+    return menu;
+}
+
+std::optional<ModuleStep> moduleMenuStep (const juce::String& name, const ModuleTargets& targets, int result,
+                                          const std::array<float, numParams>& current)
+{
+    const int k = result - firstModuleSwitchItem;
+    const bool reset = result == moduleResetItem;
+    if (! reset && ! juce::isPositiveAndBelow (k, (int) targets.switches.size()))
+        return std::nullopt;
+
+    ModuleStep step { current, {}, {} };
+
+    if (reset)
+    {
+        const auto defaults = defaultValues();
+        for (const int p : targets.params)
+            step.values[(size_t) p] = defaults[(size_t) p];
+        if (! targets.switches.empty())
+            step.values[(size_t) targets.switches.front()] = 1.0f;
+        step.text = "RESET  " + name;
+    }
+    else
+    {
+        const int s = targets.switches[(size_t) k];
+        const bool goesOff = current[(size_t) s] >= 0.5f;
+        step.values[(size_t) s] = goesOff ? 0.0f : 1.0f;
+        step.text = (targets.switches.size() == 1 ? name : switchName (s)) + (goesOff ? "  OFF" : "  ON");
+    }
+
+    step.message = step.text + (step.text.endsWith ("OFF") ? "   (EVERY SETTING STAYS)" : "   (UNDO TAKES IT BACK)");
+    return step;
 }
 
 } // namespace orvo::velunor

@@ -250,6 +250,8 @@ void OrvoVelunorEditor::bindModules()
     keepKey.onClick = [this] { keepVaiven(); };
     vaivenStrip.onMessage = [this] (const juce::String& text) { showMessage (text); };
     content.addAndMakeVisible (vaivenStrip);
+    // Its drags open and name their own undo steps, which a press's step would replace.
+    vaivenStrip.getProperties().set ("namesOwnSteps", true);
 
     // 09 LFO: the five controls of one LFO and its scope before the next LFO's.
     for (int lfo = 0; lfo < 3; ++lfo)
@@ -384,6 +386,7 @@ bool OrvoVelunorEditor::keyPressed (const juce::KeyPress& key)
         }
         else if (randomDock != nullptr)   toggleRandomDock();
         else if (resetDock != nullptr)    toggleResetPanel();
+        else if (padPanel != nullptr)     toggleOrvoPad();
         else if (historyPanel != nullptr) toggleHistory();
         else if (thanksPage.isVisible())  thanksPage.close();
         else if (isRecording())

@@ -9,7 +9,9 @@
 // control, so that each attachment goes before the control it drives.
 
 #include "editor/ChooserRequest.h"
+#include "editor/CanvasBackground.h"
 #include "editor/HelpTexts.h"
+#include "editor/ModuleZones.h"
 #include "editor/look/LookAndFeel.h"
 #include "editor/look/Skins.h"
 #include "editor/thanks/NameSpot.h"
@@ -30,6 +32,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class OrvoVelunorEditor : public juce::AudioProcessorEditor,
@@ -40,6 +43,7 @@ public:
     ~OrvoVelunorEditor() override;
 
     void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
@@ -109,6 +113,21 @@ public:
 
     /** Opens the editor's file choosers; tests put their own in its place. */
     orvo::velunor::FileChooserLauncher chooseFiles;
+
+    //==== core: painting, the timer, presses and their undo steps, module menus, the pad
+    using ModuleZone = orvo::velunor::ModuleZone;
+
+    /** Names the current undo step after the parameters that changed since the press
+        that began it, when it is still that press's unnamed step and holds actions. */
+    void nameGestureStep();
+
+    /** Acts on a result of a module's menu, whose targets were collected when it opened:
+        one named undo step and a message. */
+    void moduleMenuResult (const juce::String& name, const orvo::velunor::ModuleTargets& targets, int result);
+
+    /** A message sink for callbacks that may outlive the editor: gone, it does nothing. */
+    std::function<void (const juce::String&)> messageSink();
+    //==== end of core
 
     /** The design canvas that every control lives on. */
     class Content : public juce::Component
@@ -262,6 +281,21 @@ private:
     orvo::thanks::Page thanksPage { "ORVO VELUNOR" };
     std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<juce::FileChooser> fileChooser;
+
+    //==== core: steps of the painter, the timer and the presses
+    void showModuleMenu (const ModuleZone& zone);
+    std::array<float, orvo::velunor::numParams> currentValues() const;
+    std::array<float, orvo::velunor::numParams> recordedValues() const;
+    void followThreads();
+    void followHint();
+    void markHeardValues();
+    void followModuleLights();
+    void followUndoSteps();
+
+    orvo::velunor::CanvasBackground background;
+    std::array<float, orvo::velunor::numParams> lastRecorded {};   // the values at the last flush into the undo history
+    std::optional<juce::String> stepBelowGesture;                    // the newest undo step at the last press
+    //==== end of core
 
     // Gestures, message line and the timer's working state.
     std::array<float, orvo::velunor::numParams> gestureSnapshot {};

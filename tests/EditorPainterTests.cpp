@@ -1,0 +1,116 @@
+// The canvas painter: the same state paints the same pixels, in both skins and at any
+// scale, and the parts that come and go (the message, the frost glow) touch only their
+// own region.
+
+#include "EditorTestKit.h"
+#include "TestKit.h"
+#include "editor/OrvoVelunorEditor.h"
+#include "editor/look/Skins.h"
+#include "params/ParamTable.h"
+
+using namespace orvo::velunor;
+
+namespace
+{
+juce::Timer& timerOf (juce::AudioProcessorEditor& editor) { return dynamic_cast<juce::Timer&> (editor); }
+
+OrvoVelunorEditor::Content& canvasOf (juce::AudioProcessorEditor& editor)
+{
+    return *editorkit::childOfType<OrvoVelunorEditor::Content> (editor);
+}
+
+/** The canvas's own painting, without its controls, at a scale. */
+juce::Image paintCanvas (OrvoVelunorEditor::Content& canvas, float scale = 1.0f)
+{
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (1000.0f * scale), juce::roundToInt (864.0f * scale), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    canvas.paint (g);
+    return image;
+}
+
+/** True when two images agree on every pixel of a region. */
+bool sameIn (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> region)
+{
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+    for (int y = region.getY(); y < region.getBottom(); ++y)
+        for (int x = region.getX(); x < region.getRight(); ++x)
+            if (da.getPixelColour (x, y) != db.getPixelColour (x, y))
+                return false;
+    return true;
+}
+
+/** Sets the skin for one test and puts the old one back. */
+struct SkinScope
+{
+    explicit SkinScope (int skin) { currentSkin = skin; }
+    ~SkinScope() { currentSkin = before; }
+    const int before = currentSkin;
+};
+
+const juce::Rectangle<int> wholeCanvas (0, 0, 1000, 864);
+} // namespace
+
+TEST (EditorPainter, SameStatePaintsTheSamePixelsInBothSkins)
+{
+    OrvoVelunorProcessor processor;
+    for (int index : { pid::keysOn, pid::colorOn, pid::echoOn, pid::spaceOn, pid::vaivenOn, pid::lfoOn (0) })
+        testkit::setPlain (*processor.params[index], 1.0f);
+
+    testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
+    {
+        timerOf (editor).timerCallback();
+        auto& canvas = canvasOf (editor);
+
+        juce::Image first[2];
+        for (int skin : { 0, 1 })
+        {
+            const SkinScope scope (skin);
+            first[skin] = paintCanvas (canvas);
+            EXPECT_TRUE (sameIn (first[skin], paintCanvas (canvas), wholeCanvas)) << skin;
+
+            // Scaled up, the cached ground is rendered anew and is as steady.
+            const auto big = paintCanvas (canvas, 1.75f);
+            EXPECT_TRUE (sameIn (big, paintCanvas (canvas, 1.75f), { 0, 0, 1750, 1512 })) << skin;
+        }
+
+        EXPECT_FALSE (sameIn (first[0], first[1], { 500, 850, 1, 1 }));
+    });
+}
+
+TEST (EditorPainter, MessageAndFrostTouchOnlyTheirOwnRegions)
+{
+    OrvoVelunorProcessor processor;
+    testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
+    {
+        auto& ed = dynamic_cast<OrvoVelunorEditor&> (editor);
+        auto& canvas = canvasOf (editor);
+        auto* escarcha = editorkit::controlOf<juce::Component> (editor, pid::freeze);
+        ASSERT_NE (escarcha, nullptr);
+
+        timerOf (editor).timerCallback();
+        const auto plain = paintCanvas (canvas);
+
+        ed.showMessage ("SHORE B  |  DEW AT NOON  |  UNDO TAKES IT BACK");
+        const auto withMessage = paintCanvas (canvas);
+        const juce::Rectangle<int> strip (200, 48, 600, 15);
+        EXPECT_FALSE (sameIn (plain, withMessage, strip));
+        EXPECT_TRUE (sameIn (plain, withMessage, { 0, 0, 1000, 48 }));
+        EXPECT_TRUE (sameIn (plain, withMessage, { 0, 63, 1000, 801 }));
+        ed.showMessage ({});
+        EXPECT_TRUE (sameIn (plain, paintCanvas (canvas), wholeCanvas));
+
+        // The glow sits in a ring around the key; at a fade of 0.02 there is none.
+        const auto ring = escarcha->getBounds().expanded (4);
+        const auto paintAtFade = [&] (float fade)
+        {
+            processor.engine.display.freezeFade = fade;
+            timerOf (editor).timerCallback();
+            return paintCanvas (canvas);
+        };
+        EXPECT_TRUE (sameIn (plain, paintAtFade (0.02f), ring));
+        const auto frozen = paintAtFade (1.0f);
+        EXPECT_FALSE (sameIn (plain, frozen, ring));
+        EXPECT_TRUE (sameIn (plain, frozen, { 0, 520, 1000, 344 }));
+    });
+}
