@@ -29,16 +29,6 @@ OrvoVelunorEditor::Content& canvasOf (juce::AudioProcessorEditor& editor)
 
 juce::Timer& timerOf (juce::AudioProcessorEditor& editor) { return dynamic_cast<juce::Timer&> (editor); }
 
-juce::Button* buttonWithText (juce::Component& root, const juce::String& text)
-{
-    if (auto* button = dynamic_cast<juce::Button*> (&root); button != nullptr && button->getButtonText() == text)
-        return button;
-    for (auto* child : root.getChildren())
-        if (auto* found = buttonWithText (*child, text))
-            return found;
-    return nullptr;
-}
-
 bool pressKey (juce::AudioProcessorEditor& editor, const juce::KeyPress& key) { return editor.keyPressed (key); }
 
 const juce::KeyPress escape (juce::KeyPress::escapeKey);
@@ -222,8 +212,8 @@ TEST (EditorWindow, EscapeBacksOutOneThingAtATime)
     {
         auto* mapView = editorkit::childOfType<ui::MapView> (editor);
         auto* threadView = editorkit::childOfType<ui::ThreadView> (editor);
-        auto* threadsTab = buttonWithText (editor, "THREADS");
-        auto* mapTab = buttonWithText (editor, "MAP");
+        auto* threadsTab = editorkit::buttonWithText (editor, "THREADS");
+        auto* mapTab = editorkit::buttonWithText (editor, "MAP");
         auto* page = editorkit::childOfType<orvo::thanks::NameSpot> (editor);
         ASSERT_TRUE (mapView != nullptr && threadView != nullptr && threadsTab != nullptr && mapTab != nullptr);
 
