@@ -29,6 +29,9 @@ int runMapScanBench (int runs);
 // The editor's construction and full paints (EditorBench.cpp).
 void runEditorBench (int runs);
 
+// The MAP view's paint with 5000 sounds on screen (MapViewBench.cpp).
+void runMapViewBench (int runs);
+
 namespace
 {
     constexpr double rate = 48000.0;
@@ -314,6 +317,9 @@ int main (int argc, char** argv)
 
     if (only.isEmpty() || juce::String ("editor").containsIgnoreCase (only))
         runEditorBench (50);
+
+    if (only.isEmpty() || juce::String ("MAP view").containsIgnoreCase (only))
+        runMapViewBench (100);
 
     return allSounded && mapped ? 0 : 1;
 }

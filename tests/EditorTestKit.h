@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace editorkit
 {
@@ -56,7 +57,7 @@ void withEditor (juce::AudioProcessor& processor, const std::function<void (Edit
     testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor) { fn (dynamic_cast<Editor&> (editor)); });
 }
 
-/** The first button under `root` (itself included) showing a text. */
+/** The first button under `root` (itself included) that shows `text`. */
 inline juce::Button* buttonWithText (juce::Component& root, const juce::String& text)
 {
     if (auto* button = dynamic_cast<juce::Button*> (&root); button != nullptr && button->getButtonText() == text)
@@ -77,6 +78,16 @@ inline juce::MouseEvent mouseEvent (juce::Component& component, juce::ModifierKe
                              &component, &component, now, centre, now, clicks, false);
 }
 
+/** A mouse event on `component` at a point of its own (a press, or a drag there). */
+inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> at,
+                                      juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier, int clicks = 1)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods,
+                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &component, &component, now, at, now, clicks, false);
+}
+
 /** A left click on a control as the framework delivers it: the control's own handler
     first, then the editor, which listens to every nested child. */
 inline void click (juce::Component& control, juce::Component& editor)
@@ -86,6 +97,31 @@ inline void click (juce::Component& control, juce::Component& editor)
     editor.mouseDown (down);
     control.mouseUp (down);
     editor.mouseUp (down);
+}
+
+/** One row of a menu as it would open: submenus follow their own row, one level deeper. */
+struct MenuRow
+{
+    int id = 0;
+    juce::String text;
+    bool enabled = true, ticked = false, header = false, separator = false, subMenu = false;
+    int depth = 0;
+};
+
+/** Every row of a menu in order, its submenus walked depth first, without showing it. */
+inline std::vector<MenuRow> menuRows (const juce::PopupMenu& menu, int depth = 0)
+{
+    std::vector<MenuRow> rows;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        rows.push_back ({ item.itemID, item.text, item.isEnabled, item.isTicked, item.isSectionHeader, item.isSeparator,
+                          item.subMenu != nullptr, depth });
+        if (item.subMenu != nullptr)
+            for (auto& row : menuRows (*item.subMenu, depth + 1))
+                rows.push_back (std::move (row));
+    }
+    return rows;
 }
 
 /** A component painted on its own, on a transparent image of its size. */

@@ -3,6 +3,7 @@
 // templates menus (built and answered without being shown), RANDOM, painting, and
 // panels that come and go. The timers are called by hand; posted messages are delivered
 // by pumping the message queue.
+#include "EditorTestKit.h"
 #include "TestKit.h"
 #include "pad/PadPanel.h"
 #include "pad/PadTemplates.h"
@@ -18,6 +19,7 @@ using orvo::pad::PadTemplate;
 using testkit::axes;
 using testkit::corners;
 using orvo::pad::Panel;
+using editorkit::MenuRow;
 
 namespace juce::detail
 {
@@ -30,34 +32,6 @@ namespace
     void pumpMessages()
     {
         for (int i = 0; i < 100 && juce::detail::dispatchNextMessageOnSystemQueue (true); ++i) {}
-    }
-
-    struct MenuRow
-    {
-        int id = 0;
-        juce::String text;
-        bool ticked = false, header = false, separator = false, subMenu = false;
-        int depth = 0;
-    };
-
-    void walk (const juce::PopupMenu& menu, std::vector<MenuRow>& rows, int depth = 0)
-    {
-        juce::PopupMenu::MenuItemIterator it (menu);
-        while (it.next())
-        {
-            const auto& item = it.getItem();
-            rows.push_back ({ item.itemID, item.text, item.isTicked, item.isSectionHeader, item.isSeparator,
-                              item.subMenu != nullptr, depth });
-            if (item.subMenu != nullptr)
-                walk (*item.subMenu, rows, depth + 1);
-        }
-    }
-
-    std::vector<MenuRow> rowsOf (const juce::PopupMenu& menu)
-    {
-        std::vector<MenuRow> rows;
-        walk (menu, rows);
-        return rows;
     }
 
     std::set<int> tickedIds (const std::vector<MenuRow>& rows)
@@ -432,7 +406,7 @@ TEST_F (PadPanel, RightPressesAskForMidiLearnAndAnOffPadSaysSo)
 //==============================================================================
 TEST_F (PadPanel, TargetMenuListsModulesAndWritesTheChosenTarget)
 {
-    auto rows = rowsOf (panel->targetMenu (3));
+    auto rows = editorkit::menuRows (panel->targetMenu (3));
     ASSERT_GE (rows.size(), 4u);
     EXPECT_TRUE (rows[0].header);
     EXPECT_EQ (rows[0].text, "W (Shift+scroll, Shift-drag)");
@@ -462,14 +436,14 @@ TEST_F (PadPanel, TargetMenuListsModulesAndWritesTheChosenTarget)
     EXPECT_EQ (pad ("t3").toString(), "e");
     EXPECT_EQ (pad ("template").toString(), "");
     EXPECT_EQ (panel->targetKeys[3].getButtonText(), "W   EPSILON");
-    EXPECT_EQ (tickedIds (rowsOf (panel->targetMenu (3))), std::set<int> { 5 });
+    EXPECT_EQ (tickedIds (editorkit::menuRows (panel->targetMenu (3))), std::set<int> { 5 });
     ASSERT_TRUE (undo.undo());
     EXPECT_EQ (pad ("t3").toString(), "d");
     EXPECT_EQ (pad ("template").toString(), "FIRST");
 
     panel->targetMenuResult (3, Panel::nothingItem);
     EXPECT_EQ (pad ("t3").toString(), "");
-    EXPECT_EQ (tickedIds (rowsOf (panel->targetMenu (3))), std::set<int> { Panel::nothingItem });
+    EXPECT_EQ (tickedIds (editorkit::menuRows (panel->targetMenu (3))), std::set<int> { Panel::nothingItem });
 
     // MIDI LEARN asks the host for that one axis and changes nothing; dismissals and
     // ids the menu never had do nothing at all.
@@ -486,7 +460,7 @@ TEST_F (PadPanel, TargetMenuListsModulesAndWritesTheChosenTarget)
 
     // Corners: the corner's name heads the menu, without MIDI LEARN, and "c" is written.
     engine->applyTemplate (engine->factoryTemplates[1], false);
-    rows = rowsOf (panel->targetMenu (0));
+    rows = editorkit::menuRows (panel->targetMenu (0));
     EXPECT_EQ (rows[0].text, "CORNER W");
     EXPECT_EQ (rows[1].id, Panel::nothingItem);
     EXPECT_EQ (tickedIds (rows), std::set<int> { 1 });
@@ -500,7 +474,7 @@ TEST_F (PadPanel, TargetMenuIsFlatWhenNoParameterHasAModule)
 {
     Engine flat (apvts, { p ("a"), p ("b") }, {}, {}, templatesFile(), false, "pad");
     Panel flatPanel (flat, {}, {}, {});
-    const auto rows = rowsOf (flatPanel.targetMenu (0));
+    const auto rows = editorkit::menuRows (flatPanel.targetMenu (0));
     ASSERT_EQ (rows.size(), 6u);
     EXPECT_EQ (rows[4].id, 1);
     EXPECT_EQ (rows[4].depth, 0);
@@ -554,7 +528,7 @@ TEST_F (PadPanel, KeysToggleThroughTheEngineAndResetCentresTheDot)
 
 TEST_F (PadPanel, ChoicesAndTheDriveSizeWriteClampedValues)
 {
-    const auto rows = rowsOf (Panel::choiceMenu ("DRIVE SHAPE", 6, 2, [] (int i) { return juce::String (Panel::shapeNames[(size_t) i]); }));
+    const auto rows = editorkit::menuRows (Panel::choiceMenu ("DRIVE SHAPE", 6, 2, [] (int i) { return juce::String (Panel::shapeNames[(size_t) i]); }));
     ASSERT_EQ (rows.size(), 7u);
     EXPECT_TRUE (rows[0].header);
     EXPECT_EQ (rows[0].text, "DRIVE SHAPE");
@@ -631,7 +605,7 @@ TEST_F (PadPanel, RandomWithFewerThanFourSmoothTargetsChangesNothing)
 //==============================================================================
 TEST_F (PadPanel, TemplatesMenuOffersFactoryAndUserTemplates)
 {
-    auto rows = rowsOf (panel->templatesMenu ({}));
+    auto rows = editorkit::menuRows (panel->templatesMenu ({}));
     ASSERT_EQ (rows.size(), 5u);
     EXPECT_EQ (rows[0].text, "PAD TEMPLATES");
     EXPECT_EQ (rows[1].id, 1);
@@ -643,7 +617,7 @@ TEST_F (PadPanel, TemplatesMenuOffersFactoryAndUserTemplates)
     EXPECT_EQ (rows[4].text, "SAVE THIS PAD AS A TEMPLATE...");
 
     const std::vector<PadTemplate> yours { axes ("FIRST", "e", "", "", ""), corners ("MINE", { "e", "", "", "" }, {}) };
-    rows = rowsOf (panel->templatesMenu (yours));
+    rows = editorkit::menuRows (panel->templatesMenu (yours));
     EXPECT_EQ (rowWithId (rows, 1001)->text, "MINE");              // no suffix on the user's
     EXPECT_EQ (rowWithId (rows, 2000)->text, "FIRST");
     EXPECT_EQ (tickedIds (rows), (std::set<int> { 1, 1000 }));     // both namesakes
@@ -665,14 +639,14 @@ TEST_F (PadPanel, TemplatesMenuOffersFactoryAndUserTemplates)
 
     // Once the pad carries no name, nothing is ticked, not even a nameless template.
     panel->targetMenuResult (0, 1);
-    EXPECT_TRUE (tickedIds (rowsOf (panel->templatesMenu ({ axes ("", "a", "", "", "") }))).empty());
+    EXPECT_TRUE (tickedIds (editorkit::menuRows (panel->templatesMenu ({ axes ("", "a", "", "", "") }))).empty());
 }
 
 TEST_F (PadPanel, TemplateNamesFromTheFileStayWithinTheMenu)
 {
     const auto longName = juce::String::repeatedString ("LONG", 400);
     const std::vector<PadTemplate> yours { axes ("", "a", "", "", ""), axes ("TWO\nLINES\t", "a", "", "", ""), axes (longName.toRawUTF8(), "a", "", "", "") };
-    const auto rows = rowsOf (panel->templatesMenu (yours));
+    const auto rows = editorkit::menuRows (panel->templatesMenu (yours));
     EXPECT_EQ (rowWithId (rows, 1000)->text, "(NO NAME)");
     EXPECT_EQ (rowWithId (rows, 2000)->text, "(NO NAME)");
     EXPECT_EQ (rowWithId (rows, 1001)->text, "TWO LINES");
@@ -690,7 +664,7 @@ TEST_F (PadPanel, MoreUserTemplatesThanTheirBandAreCutAtTheBand)
     for (int i = 0; i < 1500; ++i)
         many.push_back (axes (("T" + juce::String (i)).toRawUTF8(), "a", "", "", ""));
 
-    const auto rows = rowsOf (panel->templatesMenu (many));
+    const auto rows = editorkit::menuRows (panel->templatesMenu (many));
     int user = 0, deletes = 0;
     for (const auto& r : rows)
     {
@@ -776,7 +750,7 @@ TEST_F (PadPanel, ADamagedFileIsNeverWrittenOver)
     const juce::String damaged ("<PADTEMPLATES><TEMPLATE name=\"MINE\" t0=\"a\"/><TEMPLATE name=\"ALSO MINE\"");
     ASSERT_TRUE (templatesFile().replaceWithText (damaged));
 
-    EXPECT_EQ (rowsOf (panel->templatesMenu (savedTemplates())).size(), 5u);   // read as no templates
+    EXPECT_EQ (editorkit::menuRows (panel->templatesMenu (savedTemplates())).size(), 5u);   // read as no templates
 
     panel->templatesMenuResult (2000, snapshot);
     panel->saveTemplateAs (1, "NEW");
@@ -954,12 +928,12 @@ TEST_F (PadPanel, OverTheProductsEngineTheKeysShowItsTemplates)
     EXPECT_EQ (productPanel.targetKeys[0].getButtonText(), "X   POSITION");
     EXPECT_EQ (productPanel.targetKeys[3].getButtonText(), "W   DENSITY");
 
-    const auto rows = rowsOf (productPanel.templatesMenu ({}));
+    const auto rows = editorkit::menuRows (productPanel.templatesMenu ({}));
     EXPECT_EQ (rows.size(), 1u + 12u + 2u);
     EXPECT_EQ (rows[9].text, "THAW   (CORNERS)");
 
     std::vector<juce::String> modules;
-    for (const auto& r : rowsOf (productPanel.targetMenu (0)))
+    for (const auto& r : editorkit::menuRows (productPanel.targetMenu (0)))
         if (r.subMenu)
             modules.push_back (r.text);
     EXPECT_EQ (modules, (std::vector<juce::String> { "THE THREAD", "THE DROPS", "KEYS", "COLOR", "ECHO", "SPACE", "THE MIXER", "LFO", "OTHER" }));

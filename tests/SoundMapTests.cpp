@@ -6,13 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <thread>
 
 using namespace orvo::velunor;
+using testkit::eventually;
 using testkit::patchChunkField;
 
 namespace
@@ -20,19 +19,6 @@ namespace
 using Fill = std::function<float (int index)>;
 
 constexpr double pi = 3.14159265358979323846;
-
-// Polls a condition that a worker thread will make true; false when it never did.
-bool eventually (const std::function<bool()>& done, int timeoutMs = 60000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
-    while (! done())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    return true;
-}
 
 Fill sine (double hz, double rate, double amplitude = 0.5)
 {

@@ -11,12 +11,14 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
+#include <thread>
 
 namespace testkit
 {
@@ -257,5 +259,20 @@ inline orvo::pad::PadTemplate corners (const char* name, std::array<juce::String
 inline void setPlain (juce::RangedAudioParameter& p, float plain) { p.setValueNotifyingHost (p.convertTo0to1 (plain)); }
 
 inline float plainOf (const juce::RangedAudioParameter& p) { return p.convertFrom0to1 (p.getValue()); }
+
+//==============================================================================
+/** Polls a condition that a worker thread (or the steps fn itself takes) makes true;
+    false when it never did within the time. */
+inline bool eventually (const std::function<bool()>& done, int timeoutMs = 60000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+    while (! done())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    return true;
+}
 
 } // namespace testkit

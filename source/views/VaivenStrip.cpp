@@ -1,7 +1,43 @@
+// The VAIVÉN strip's presses, drags and shore menus. Its painting is VaivenStripPainting.cpp.
+
 #include "views/VaivenStrip.h"
+
+#include "engine/ShoreBlend.h"
+#include "params/FactoryPresets.h"
+#include "processor/OrvoVelunorProcessor.h"
+#include "processor/ProductFiles.h"
+#include "views/KnobValues.h"
+#include "processor/StepNames.h"
+#include "views/VaivenGeometry.h"
 
 namespace orvo::velunor::ui
 {
+
+namespace
+{
+    /** A text that opens with the module's name, as its switch carries it. */
+    juce::String vaivenText (const char* rest) { return paramSpecs()[(size_t) pid::vaivenOn].name + rest; }
+
+    juce::String shoreLetter (int shore) { return juce::String::charToString ((juce::juce_wchar) ('A' + shore)); }
+
+    /** The square's corners X, Y, Z stand for shores B, C, D. */
+    juce::String cornerLetter (int shore) { return shore == 1 ? "X" : (shore == 2 ? "Y" : "Z"); }
+
+    juce::String categoryTitle (const juce::String& category)
+    {
+        return category == "INIT" ? category : category + "S";
+    }
+
+    // What a drag's undo step says after the module's name.
+    const char* const puckStep = "  THE PUCK";
+    const char* const ferryStep = "  THE FERRY";
+
+    // Item ids of a shore menu.
+    constexpr int knobsNowItem = 1;
+    constexpr int emptyItem = 2;
+    constexpr int firstFactoryItem = 100;
+    constexpr int firstUserItem = 1000;
+}
 
 VaivenStrip::VaivenStrip (OrvoVelunorProcessor& p)
     : processor (p)
@@ -12,5 +48,263 @@ VaivenStrip::VaivenStrip (OrvoVelunorProcessor& p)
 }
 
 VaivenStrip::~VaivenStrip() = default;
+
+//==============================================================================
+bool VaivenStrip::padMode() const
+{
+    return processor.rawValues[pid::vaivenPad]->load() > 0.5f;
+}
+
+int VaivenStrip::routeLength() const
+{
+    return vaiven::routeLength (processor.rawValues[pid::vaivenRoute]->load());
+}
+
+void VaivenStrip::say (const juce::String& text) const
+{
+    if (onMessage)
+        onMessage (text);
+}
+
+//==============================================================================
+void VaivenStrip::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.mods.isRightButtonDown())
+        return;
+
+    const auto point = e.position;
+    const auto width = (float) getWidth();
+
+    if (padMode())
+    {
+        if (grabsPuck (point, (float) getHeight()))
+        {
+            draggingPuck = true;
+            openDragStep (puckStep);
+            processor.params[pid::vaivenPadX]->beginChangeGesture();
+            processor.params[pid::vaivenPadY]->beginChangeGesture();
+            movePuck (point);
+            return;
+        }
+
+        pressShore (cornerRowAt (point, width), "CORNER W  |  ALWAYS THE KNOBS  |  TURN A KNOB AND W CHANGES");
+        return;
+    }
+
+    if (point.y < 32.0f)
+    {
+        pressShore (shoreTabAt (point, width), "SHORE A  |  ALWAYS THE KNOBS  |  TURN A KNOB AND SHORE A CHANGES");
+        return;
+    }
+
+    draggingFerry = true;
+    openDragStep (ferryStep);
+    processor.params[pid::vaivenPos]->beginChangeGesture();
+    moveFerry (point.x);
+}
+
+void VaivenStrip::pressShore (int shore, const char* aboutTheKnobs)
+{
+    // Shore A has no menu: it is always the knobs.
+    if (shore == 0)
+        say (aboutTheKnobs);
+    else if (shore > 0)
+        showShoreMenu (shore);
+}
+
+void VaivenStrip::mouseDrag (const juce::MouseEvent& e)
+{
+    if (draggingPuck)
+        movePuck (e.position);
+    else if (draggingFerry)
+        moveFerry (e.position.x);
+}
+
+void VaivenStrip::mouseUp (const juce::MouseEvent&)
+{
+    const bool vaivenOn = processor.rawValues[pid::vaivenOn]->load() >= 0.5f;
+
+    if (draggingPuck)
+    {
+        draggingPuck = false;
+        processor.params[pid::vaivenPadX]->endChangeGesture();
+        processor.params[pid::vaivenPadY]->endChangeGesture();
+        nameDragStep (puckStep);
+        if (! vaivenOn)
+            say (vaivenText (" IS OFF  |  TURN IT ON TO HEAR THE PAD"));
+    }
+    else if (draggingFerry)
+    {
+        draggingFerry = false;
+        processor.params[pid::vaivenPos]->endChangeGesture();
+        nameDragStep (ferryStep);
+        if (! vaivenOn)
+            say (vaivenText (" IS OFF  |  TURN IT ON TO HEAR THE CROSSING"));
+    }
+}
+
+void VaivenStrip::write (int index, float value)
+{
+    // PAD X, PAD Y and VAIVÉN POSITION all run 0..1, so the value is its own normalised form.
+    processor.params[index]->setValueNotifyingHost (value);
+}
+
+void VaivenStrip::movePuck (juce::Point<float> point)
+{
+    const auto position = padPositionAt (point, (float) getHeight());
+    write (pid::vaivenPadX, position.x);
+    write (pid::vaivenPadY, position.y);
+    repaint();
+}
+
+void VaivenStrip::moveFerry (float x)
+{
+    write (pid::vaivenPos, ferryPositionAt (x, (float) getWidth(), routeLength()));
+    repaint();
+}
+
+void VaivenStrip::openDragStep (const char* what)
+{
+    // Writes the tree has not recorded yet belong to the step before this one.
+    processor.flushParameterWrites();
+    processor.undoManager.beginNewTransaction (stepName (vaivenText (what)));
+}
+
+void VaivenStrip::nameDragStep (const char* what)
+{
+    // The editor hears every press after this strip and may open an unnamed step of its
+    // own then, which the drag's writes join. That step is named here, before the
+    // editor's release handler looks at it; a step that already shows a name (this
+    // strip's own, or anyone else's) keeps it.
+    processor.flushParameterWrites();
+    auto& history = processor.undoManager;
+    const auto shown = history.getCurrentTransactionName()
+                           .upToFirstOccurrenceOf (juce::String::charToString (stepSeparator), false, false);
+
+    if (history.getNumActionsInCurrentTransaction() > 0 && shown.isEmpty())
+        history.setCurrentTransactionName (stepName (vaivenText (what)));
+}
+
+//==============================================================================
+juce::Array<juce::File> VaivenStrip::userPresetFiles()
+{
+    return presetsFolder().findChildFiles (juce::File::findFiles, false, "*.velunor");
+}
+
+void VaivenStrip::showShoreMenu (int shore)
+{
+    const auto files = userPresetFiles();
+
+    // Anchored at the shore's tab in both faces, so the menu opens in the same place.
+    const auto tab = shoreTabBounds (shore, (float) getWidth()).toNearestInt();
+
+    shoreMenu (shore, files).showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (localAreaToGlobal (tab)),
+                                            [safe = juce::Component::SafePointer<VaivenStrip> (this), shore, files] (int result)
+    {
+        if (safe != nullptr)
+            safe->shoreMenuResult (shore, result, files);
+    });
+}
+
+juce::PopupMenu VaivenStrip::shoreMenu (int shore, const juce::Array<juce::File>& presetFiles) const
+{
+    juce::PopupMenu menu;
+    const auto letter = shoreLetter (shore);
+
+    menu.addSectionHeader (padMode() ? "CORNER " + cornerLetter (shore) + "  (SHORE " + letter + ")" : "SHORE " + letter);
+    menu.addItem (knobsNowItem, "THE KNOBS NOW  (" + processor.presetName.toUpperCase() + ")");
+
+    // One submenu per category, in the factory list's order.
+    juce::PopupMenu factory, category;
+    juce::String current;
+    const auto& presets = factoryPresets();
+    for (size_t i = 0; i < presets.size(); ++i)
+    {
+        if (presets[i].category != current)
+        {
+            if (current.isNotEmpty())
+                factory.addSubMenu (categoryTitle (current), category);
+            category = {};
+            current = presets[i].category;
+        }
+        category.addItem (firstFactoryItem + (int) i, presets[i].name);
+    }
+    if (current.isNotEmpty())
+        factory.addSubMenu (categoryTitle (current), category);
+    menu.addSubMenu ("A FACTORY PRESET", factory);
+
+    if (! presetFiles.isEmpty())
+    {
+        juce::PopupMenu mine;
+        for (int j = 0; j < presetFiles.size(); ++j)
+            mine.addItem (firstUserItem + j, presetFiles[j].getFileNameWithoutExtension());
+        menu.addSubMenu ("MY PRESETS", mine);
+    }
+
+    menu.addSeparator();
+    menu.addItem (emptyItem, "EMPTY", processor.shores[(size_t) shore].has_value());
+    return menu;
+}
+
+void VaivenStrip::shoreMenuResult (int shore, int result, const juce::Array<juce::File>& presetFiles)
+{
+    // Shore A is the knobs themselves and is never stored.
+    if (result == 0 || shore < 1 || shore >= (int) processor.shores.size())
+        return;
+
+    const auto letter = shoreLetter (shore);
+    const auto& presets = factoryPresets();
+    auto shores = processor.shores;
+    auto& entry = shores[(size_t) shore];
+    juce::String step;
+
+    const auto take = [&] (const juce::String& name, const float* values, const juce::String& stepText)
+    {
+        OrvoVelunorProcessor::Shore taken;
+        taken.name = name;
+        std::copy (values, values + numParams, taken.values.begin());
+        entry = taken;
+        step = stepText;
+    };
+
+    if (result == emptyItem)
+    {
+        if (entry.has_value())
+        {
+            entry.reset();
+            step = "SHORE " + letter + "  EMPTY";
+        }
+    }
+    else if (result == knobsNowItem)
+    {
+        const auto knobs = knobValues (processor);
+        take (processor.presetName, knobs.data(), "SHORE " + letter + "  " + processor.presetName + " (THE KNOBS)");
+    }
+    else if (result >= firstUserItem)
+    {
+        // A file that no longer reads as a preset leaves the shore as it was.
+        const int j = result - firstUserItem;
+        if (j < presetFiles.size())
+            if (const auto values = processor.readPresetFile (presetFiles[j]))
+            {
+                const auto name = presetFiles[j].getFileNameWithoutExtension();
+                take (name, values->data(), "SHORE " + letter + "  " + name);
+            }
+    }
+    else if (result >= firstFactoryItem && result - firstFactoryItem < (int) presets.size())
+    {
+        const auto& preset = presets[(size_t) (result - firstFactoryItem)];
+        take (preset.name, preset.values, "SHORE " + letter + "  " + preset.name);
+    }
+
+    // The processor cleans what it stores, as it does every shore from a file or a host.
+    if (step.isNotEmpty())
+        processor.changeShores (shores, step);
+
+    const auto& now = processor.shores[(size_t) shore];
+    say ("SHORE " + letter + "  |  " + (now.has_value() ? now->name.toUpperCase() : juce::String ("EMPTY"))
+         + "  |  UNDO TAKES IT BACK");
+    repaint();
+}
 
 } // namespace orvo::velunor::ui

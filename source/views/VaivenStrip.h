@@ -9,8 +9,14 @@ class OrvoVelunorProcessor;
 namespace orvo::velunor::ui
 {
 
-/** The shores of VAIVÉN and the ferry between them. For now an empty place with its
-    help text; its drawing and gestures come with the views. */
+/** The shores of VAIVÉN and the ferry between them. On a line (PAD off) it shows the
+    eight shore tabs A..H and the route; on a square (PAD on) the corners W, X, Y, Z with
+    the puck and a list of the corners. A press on a shore opens its menu, a drag moves
+    the ferry or the puck; each change is one named undo step.
+
+    It keeps no state of its own but the two drag flags: the shores are the processor's,
+    the positions are parameters and the heard place comes from the audio thread. It has
+    no timer; the editor's timer repaints it. */
 class VaivenStrip : public juce::Component,
                     public juce::SettableTooltipClient
 {
@@ -18,11 +24,54 @@ public:
     explicit VaivenStrip (OrvoVelunorProcessor&);
     ~VaivenStrip() override;
 
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+
+    /** The menu of shore 1..7 (B..H) as it opens now, offering the user presets in
+        `presetFiles` as items 1000 + their position. */
+    juce::PopupMenu shoreMenu (int shore, const juce::Array<juce::File>& presetFiles) const;
+
+    /** Acts on an item of shore 1..7's menu: the shores change as one undo step, then
+        the message line tells what the shore holds. 0 does nothing. */
+    void shoreMenuResult (int shore, int result, const juce::Array<juce::File>& presetFiles);
+
+    /** The user presets a shore menu offers: the ".velunor" files of the presets folder
+        (not its folders), in the order the folder lists them. */
+    static juce::Array<juce::File> userPresetFiles();
+
     /** Puts a line on the editor's message strip. */
     std::function<void (const juce::String&)> onMessage;
 
 private:
-    [[maybe_unused]] OrvoVelunorProcessor& processor;
+    bool padMode() const;
+    int routeLength() const;
+    void say (const juce::String& text) const;
+    void showShoreMenu (int shore);
+
+    /** A press on shore `shore` (-1 for none): its menu, or for A the words about it. */
+    void pressShore (int shore, const char* aboutTheKnobs);
+
+    /** Writes a host parameter (0..1) inside the change gesture the drag holds open. */
+    void write (int index, float value);
+    void movePuck (juce::Point<float> point);
+    void moveFerry (float x);
+
+    /** Opens the named undo step of a drag; `what` follows the module's name. */
+    void openDragStep (const char* what);
+
+    /** Names the drag's undo step at its release, unless it already shows a name. */
+    void nameDragStep (const char* what);
+
+    void paintLine (juce::Graphics&) const;
+    void paintPad (juce::Graphics&) const;
+
+    OrvoVelunorProcessor& processor;
+    bool draggingFerry = false;
+    bool draggingPuck = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VaivenStrip)
 };
 
 } // namespace orvo::velunor::ui

@@ -1,0 +1,199 @@
+// The MAP view's painting: the top row, the map with its dots and the drag's trail, and
+// the hint line that turns into the read-out of a take from the MAP.
+
+#include "views/MapView.h"
+
+#include "editor/look/Fonts.h"
+#include "editor/look/Skins.h"
+#include "processor/OrvoVelunorProcessor.h"
+#include "views/MapGeometry.h"
+
+#include <array>
+
+namespace orvo::velunor::ui
+{
+
+namespace
+{
+    juce::Colour readableDim() { return readableColour (skinColour (7), skinColour (1), 5.0f); }
+}
+
+void MapView::paint (juce::Graphics& g)
+{
+    const auto panel = juce::Rectangle<float> (2.0f, 2.0f, (float) std::max (getWidth() - 4, 0), (float) std::max (getHeight() - 4, 0));
+    g.setColour (skinColour (3));
+    g.fillRoundedRectangle (panel, 3.0f);
+    g.setColour (skinColour (2));
+    g.drawRoundedRectangle (panel, 3.0f, 1.0f);
+
+    paintTopRow (g);
+    paintMap (g);
+    paintHint (g);
+}
+
+void MapView::paintTopRow (juce::Graphics& g) const
+{
+    const int inner = mapTopRowWidth (getWidth());
+    const auto& map = processor.map;
+    const auto folder = map.getFolder();
+
+    juce::String title = folder.isDirectory() ? "MAP  " + folder.getFileName().toUpperCase() + "   "
+                                                    + juce::String (entries.size()) + " SOUNDS"
+                                              : juce::String ("MAP  |  NO FOLDER YET");
+    if (! map.ready.load())
+        title << "   LISTENING " << map.listened.load() << " / " << map.found.load();
+
+    g.setFont (monoFont());
+    g.setColour (readableDim());
+    g.drawText (title, juce::Rectangle<int> (12, 7, inner - 284, 18), juce::Justification::centredLeft, true);
+    g.drawText ("INTO", juce::Rectangle<int> (inner - 258, 6, 32, 18), juce::Justification::centredRight, true);
+
+    // Which threads hold a sound: one pointer test each, under the engine's spin lock.
+    std::array<bool, GrainEngine::numSlots> holds {};
+    {
+        const juce::SpinLock::ScopedLockType lock (processor.engine.threadLock);
+        for (size_t i = 0; i < holds.size(); ++i)
+            holds[i] = processor.engine.threads[i] != nullptr;
+    }
+
+    for (int i = 0; i < GrainEngine::numSlots; ++i)
+    {
+        const auto box = threadBoxBounds (i, getWidth());
+        const bool target = i == targetThread;
+        g.setColour (target ? skinColour (9) : skinColour (6));
+        g.fillRoundedRectangle (box, 3.0f);
+        g.setColour (target ? skinColour (0) : (holds[(size_t) i] ? skinColour (8) : readableDim()));
+        g.drawText (juce::String (i + 1), box, juce::Justification::centred, true);
+    }
+}
+
+namespace
+{
+    // The dots reach past the map by their radius (4 at most) and a pixel of smoothing.
+    constexpr float dotMargin = 5.0f;
+}
+
+void MapView::drawDots (juce::Rectangle<float> area, float scale)
+{
+    const auto bounds = area.expanded (dotMargin);
+    dots = juce::Image (juce::Image::ARGB, std::max (juce::roundToInt (bounds.getWidth() * scale), 1),
+                        std::max (juce::roundToInt (bounds.getHeight() * scale), 1), true);
+    dotsArea = area;
+    dotsColour = skinColour (9);
+    dotsScale = scale;
+    dotsStale = false;
+
+    juce::Graphics g (dots);
+    g.addTransform (juce::AffineTransform::translation (-bounds.getX(), -bounds.getY()).scaled (scale));
+    for (const auto& entry : entries)
+    {
+        const float r = dotRadius (entry.seconds);
+        g.setColour (dotsColour.withAlpha (dotAlpha (entry.x)));
+        g.fillEllipse (juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (mapToScreen ({ entry.x, entry.y }, area)));
+    }
+}
+
+void MapView::paintMap (juce::Graphics& g)
+{
+    const auto area = mapArea (getWidth(), getHeight());
+    const auto quiet = quietColour();
+
+    g.setColour (skinColour (6));
+    g.drawRect (area, 1.0f);
+
+    g.setFont (monoFont());
+    g.setColour (quiet);
+    const int bottom = (int) area.getBottom() - 13, right = (int) area.getRight();
+    g.drawText ("DARK", juce::Rectangle<int> (18, bottom, 60, 11), juce::Justification::centredLeft, true);
+    g.drawText ("BRIGHT", juce::Rectangle<int> (right - 64, bottom, 60, 11), juce::Justification::centredRight, true);
+    g.drawText ("PUNCHY", juce::Rectangle<int> (18, 34, 60, 11), juce::Justification::centredLeft, true);
+
+    if (entries.empty())
+    {
+        g.setFont (sansFont (14.0f));
+        g.setColour (readableDim());
+        g.drawText (processor.map.ready.load() ? "PRESS FOLDER: A FOLDER OF YOUR SOUNDS BECOMES A MAP YOU DRAG ACROSS TO HEAR"
+                                               : "LISTENING ...",
+                    area, juce::Justification::centred, true);
+    }
+
+    const auto cool = skinColour (9);
+    if (! entries.empty())
+    {
+        const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        if (dotsStale || dotsArea != area || dotsColour != cool || ! juce::approximatelyEqual (dotsScale, scale))
+            drawDots (area, scale);
+
+        const auto origin = area.expanded (dotMargin).getPosition();
+        g.drawImageTransformed (dots, juce::AffineTransform::scale (1.0f / scale).translated (origin));
+    }
+
+    // The sound under the pointer and the one auditioned, drawn over the others.
+    const auto gold = skinColour (10).withAlpha ((juce::uint8) 242);
+    const float middle = area.getX() + area.getWidth() / 2.0f;
+
+    const int highlighted[] = { std::min (auditionedIndex, hoverIndex), std::max (auditionedIndex, hoverIndex) };
+    for (size_t k = 0; k < 2; ++k)
+    {
+        const int index = highlighted[k];
+        if (! juce::isPositiveAndBelow (index, (int) entries.size()) || (k == 1 && index == highlighted[0]))
+            continue;
+
+        const auto& entry = entries[(size_t) index];
+        const auto centre = mapToScreen ({ entry.x, entry.y }, area);
+        const float r = dotRadius (entry.seconds);
+
+        g.setColour (gold);
+        g.fillEllipse (juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (centre));
+        g.drawEllipse (juce::Rectangle<float> (2.0f * r + 8.0f, 2.0f * r + 8.0f).withCentre (centre), 1.0f);
+
+        // The name goes to the side with more room.
+        const bool rightHalf = centre.x > middle;
+        const juce::Rectangle<float> label (rightHalf ? centre.x - 214.0f : centre.x + 10.0f, centre.y - 6.0f, 204.0f, 12.0f);
+        g.setColour (skinColour (8));
+        g.drawText (juce::File (entry.path).getFileNameWithoutExtension().toUpperCase(), label,
+                    rightHalf ? juce::Justification::centredRight : juce::Justification::centredLeft, true);
+    }
+
+    if (dragTrail.size() > 1)
+    {
+        juce::Path trail;
+        trail.startNewSubPath (mapToScreen (dragTrail.front(), area));
+        for (size_t i = 1; i < dragTrail.size(); ++i)
+            trail.lineTo (mapToScreen (dragTrail[i], area));
+
+        g.setColour ((recording ? skinColour (11) : cool).withAlpha ((juce::uint8) 0x99));
+        g.strokePath (trail, juce::PathStrokeType (1.0f));
+    }
+}
+
+void MapView::paintHint (juce::Graphics& g) const
+{
+    const auto line = juce::Rectangle<int> (12, std::max (getHeight() - 4, 0) - 15, std::max (getWidth() - 4, 0) - 20, 12);
+    const auto thread = juce::String (targetThread + 1);
+    const int state = processor.engine.recordState.load();
+    const bool mapTake = (state == GrainEngine::recordArmed || state == GrainEngine::recordRunning) && ! processor.takeFromInput;
+
+    g.setFont (monoFont());
+
+    if (mapTake)
+    {
+        float seconds = 0.0f;
+        {
+            const juce::SpinLock::ScopedLockType lock (processor.engine.displayLock);
+            seconds = processor.engine.display.recordSeconds;
+        }
+        g.setColour (skinColour (11));
+        g.drawText ("REC  " + juce::String ((double) seconds, 1) + " S  INTO THREAD " + thread + "  |  LET GO TO KEEP IT",
+                    line, juce::Justification::centredLeft, true);
+        return;
+    }
+
+    g.setColour (quietColour());
+    g.drawText (recordOn ? "REC ON  |  PRESS AND DRAG: WHAT YOU HEAR IS RECORDED INTO THREAD " + thread
+                         : "PRESS AND DRAG: HEAR EACH SOUND  |  DOUBLE-CLICK: IT GOES ON THREAD " + thread
+                               + "  |  REC: RECORD WHAT YOU HEAR",
+                line, juce::Justification::centredLeft, true);
+}
+
+} // namespace orvo::velunor::ui
