@@ -284,7 +284,6 @@ private:
 
     //==== core: steps of the painter, the timer and the presses
     void showModuleMenu (const ModuleZone& zone);
-    std::array<float, orvo::velunor::numParams> currentValues() const;
     std::array<float, orvo::velunor::numParams> recordedValues() const;
     void followThreads();
     void followHint();
