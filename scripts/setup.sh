@@ -116,14 +116,15 @@ fi
 
 # ---- JUCE's build tool, built once ----------------------------------------
 # The framework's CMake would otherwise configure and compile its `juceaide` tool again
-# in every new build folder (minutes of one core); the project imports this copy.
+# in every new build folder (minutes of one core); the project imports this copy. A
+# debug build, as the framework makes its own: no link-time optimisation to wait for.
 JUCEAIDE="$JUCE_DIR/bin/juceaide"
 if [ ! -x "$JUCEAIDE" ]; then
   tools="$JUCE_DIR/tools-build"
   rm -rf "$tools"
   launcher=()
   command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  CCACHE_DIR="${CCACHE_DIR:-$CACHE/ccache}" cmake -S "$JUCE_DIR/src" -B "$tools" -DCMAKE_BUILD_TYPE=Release \
+  CCACHE_DIR="${CCACHE_DIR:-$CACHE/ccache}" cmake -S "$JUCE_DIR/src" -B "$tools" -DCMAKE_BUILD_TYPE=Debug \
     -DJUCE_BUILD_HELPER_TOOLS=ON "${launcher[@]}" > "$JUCE_DIR/tools-build.log"
   CCACHE_DIR="${CCACHE_DIR:-$CACHE/ccache}" cmake --build "$tools" --target juceaide -j "$(nproc)" >> "$JUCE_DIR/tools-build.log"
   built=$(find "$tools" -type f -name juceaide -perm -u+x | head -n1)
