@@ -300,8 +300,7 @@ TEST_F (GrainEngineTest, ResetClearsTheWorkingStateAndKeepsTheRest)
     EXPECT_FALSE (inside.grains[7].active);
     EXPECT_EQ (inside.activeGrains, 0);
     EXPECT_EQ (inside.grainsSpawned, 0u);
-    EXPECT_EQ (inside.liveL[5], 0.0f);
-    EXPECT_EQ (inside.liveR[9], 0.0f);
+    EXPECT_EQ (inside.liveL[5], 0.5f);   // left as it is: it reads as silence until overwritten
     EXPECT_EQ (inside.liveWrite, 0);
     EXPECT_EQ (inside.liveWritten, 0u);
     EXPECT_EQ (inside.liveOverview[3], 0.0f);
@@ -346,6 +345,95 @@ TEST_F (GrainEngineTest, ResetClearsTheWorkingStateAndKeepsTheRest)
     EXPECT_EQ (engine.recordState.load(), GrainEngine::recordRunning);
     EXPECT_EQ (engine.recordedFrames.load(), 300);
     EXPECT_EQ (engine.takeL.size(), (size_t) (48000 * 60));
+}
+
+TEST_F (GrainEngineTest, AfterAResetTheRingsOldInputIsNeverHeard)
+{
+    // Free LIVE drops, long, pitched up and often reversed: right after a reset they
+    // reach far behind the write head, into the ring's far end.
+    values[pid::source] = 1.0f;
+    values[pid::keysOn] = 0.0f;
+    values[pid::size] = 600.0f;
+    values[pid::density] = 60.0f;
+    values[pid::pitch] = 12.0f;
+    values[pid::reverse] = 0.5f;
+    values[pid::spray] = 1.0f;
+    context.plugin = false;
+
+    GrainEngine zeroed;   // the same engine, with its ring zeroed by hand at the reset
+    zeroed.prepare (48000.0, 64);
+    auto zeroedInside = TestAccess::of (zeroed);
+
+    juce::Random random (7);
+    auto renderBoth = [&] (int blocks) {
+        for (int b = 0; b < blocks; ++b)
+        {
+            juce::AudioBuffer<float> a (2, 512), z (2, 512);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    a.setSample (c, i, random.nextFloat() - 0.5f);
+            z.makeCopyOf (a);
+            engine.render (values.data(), a, context);
+            zeroed.render (values.data(), z, context);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    ASSERT_EQ (a.getSample (c, i), z.getSample (c, i)) << "block " << b << " sample " << i;
+        }
+    };
+
+    for (int seconds : { 3, 9 })   // a ring part-filled, then one that has wrapped
+    {
+        SCOPED_TRACE (seconds);
+        renderBoth (seconds * 48000 / 512);
+
+        engine.reset();
+        zeroed.reset();
+        std::fill (zeroedInside.liveL.begin(), zeroedInside.liveL.end(), 0.0f);
+        std::fill (zeroedInside.liveR.begin(), zeroedInside.liveR.end(), 0.0f);
+        EXPECT_GT (juce::FloatVectorOperations::findMaximum (inside.liveL.data(), inside.liveLength), 0.0f);
+
+        renderBoth (4 * 48000 / 512);
+        EXPECT_GT (inside.grainsSpawned, 100u);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST_F (GrainEngineTest, HugeFiniteInputIsHeldToARangeAndNormalInputPassesUntouched)
+{
+    // Every effect on, taking LIVE drops of the input: the guard must never find a NaN.
+    values[pid::source] = 1.0f;
+    values[pid::keysOn] = 0.0f;
+    values[pid::density] = 60.0f;
+    for (int id : { pid::colorOn, pid::echoOn, pid::spaceOn, pid::drive, pid::resonance, pid::echoFeedback, pid::spaceMix })
+        values[(size_t) id] = 1.0f;
+    context.plugin = false;
+
+    for (float huge : { 1.0e30f, -1.0e30f, 3.0e38f })
+    {
+        SCOPED_TRACE (huge);
+        for (int b = 0; b < 40; ++b)
+        {
+            juce::AudioBuffer<float> out (2, 512);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    out.setSample (c, i, (i + c) % 2 == 0 ? huge : -huge);
+            engine.render (values.data(), out, context);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    ASSERT_TRUE (std::isfinite (out.getSample (c, i)));
+        }
+        EXPECT_GT (inside.grainsSpawned, 20u);   // never reset by the guard
+        EXPECT_EQ (std::abs (inside.inputL[0]), GrainEngine::largestInput);
+    }
+
+    // Loud but sane input reaches the engine as it is.
+    for (float loud : { 0.5f, -1.0f, 16.0f, -GrainEngine::largestInput })
+    {
+        renderSlice (64, loud, -loud);
+        EXPECT_EQ (inside.inputL[0], loud);
+        EXPECT_EQ (inside.inputR[0], -loud);
+    }
 }
 
 //==============================================================================

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <thread>
+
 using namespace orvo::velunor;
 
 namespace
@@ -310,6 +313,81 @@ TEST_F (ProcessorTest, SoundsHeldTwiceAreStillFreedWhenUnused)
     processor.undoManager.clearUndoHistory();
     processor.sweepSamples();
     EXPECT_TRUE (watch.expired());
+}
+
+TEST_F (ProcessorTest, AuditionedSoundsAreNeverFreedOnTheAudioThread)
+{
+    processor.prepareToPlay (48000.0, 512);
+    auto& engine = processor.engine;
+
+    // Every way the audio thread lets go of an audition the map no longer caches: pushed
+    // out by another, stopped, or stopped and then reset by the guard before the fade.
+    struct Ending
+    {
+        const char* name;
+        std::function<void()> onMessageThread;
+        bool resetOnAudioThread;
+    };
+    const Ending endings[] {
+        { "replaced", [&] { processor.auditionMapSound (99); }, false },
+        { "stopped", [&] { processor.stopAudition(); }, false },
+        { "stopped, then reset", [&] { processor.stopAudition(); }, true },
+    };
+
+    {
+        const juce::ScopedLock lock (processor.map.listLock);
+        processor.map.cache[99] = makeSound (4800, "other");
+    }
+
+    int index = 0;
+    for (const auto& ending : endings)
+    {
+        SCOPED_TRACE (ending.name);
+        std::thread::id audioThread, freedOn;
+        std::weak_ptr<const Sample> watch;
+        {
+            auto* raw = new Sample();
+            raw->buffer.setSize (2, 48000);
+            raw->buffer.clear();
+            SamplePtr sound (raw, [&freedOn] (const Sample* s) { freedOn = std::this_thread::get_id(); delete s; });
+            watch = sound;
+            const juce::ScopedLock lock (processor.map.listLock);
+            processor.map.cache[index] = std::move (sound);
+        }
+
+        processor.auditionMapSound (index);
+        {
+            const juce::ScopedLock lock (processor.map.listLock);
+            processor.map.cache.erase (index);   // the map lets go: the engine holds the last copies
+        }
+        ++index;
+
+        auto runAudio = [&] (bool reset) {
+            std::thread audio ([&] {
+                audioThread = std::this_thread::get_id();
+                if (reset)
+                    engine.reset();
+                juce::AudioBuffer<float> buffer (2, 512);
+                juce::MidiBuffer midi;
+                for (int b = 0; b < 4; ++b)
+                {
+                    buffer.clear();
+                    processor.processBlock (buffer, midi);
+                }
+            });
+            audio.join();
+        };
+
+        runAudio (false);   // the audition starts playing
+        ending.onMessageThread();
+        runAudio (ending.resetOnAudioThread);
+
+        EXPECT_NE (freedOn, audioThread);
+        processor.sweepSamples();   // the timer's sweep
+        EXPECT_TRUE (watch.expired());
+        EXPECT_EQ (freedOn, std::this_thread::get_id());
+        processor.stopAudition();
+    }
 }
 
 TEST_F (ProcessorTest, UnreadableFileLoadsNothing)

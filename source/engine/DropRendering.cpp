@@ -456,12 +456,68 @@ namespace
     }
 }
 
+void GrainEngine::zeroStaleReads (int n) noexcept
+{
+    // This sub-block's input is in the ring already: it is fresh, whatever was there.
+    staleBegin = std::max (staleBegin, (int) std::min ((std::uint64_t) liveLength, liveWritten));
+
+    for (const auto& g : grains)
+    {
+        if (staleBegin >= staleEnd)
+            return;
+        if (! g.active || ! g.live)
+            continue;
+
+        const auto count = std::min ((std::int64_t) n - g.offset, (std::int64_t) g.length - g.age);
+        if (count <= 0)
+            continue;
+
+        // Every index the drop reads, with its interpolation neighbours and a sample to
+        // spare for the rounding of the stepped position: zeroing more stale samples
+        // than needed is harmless, missing one is not.
+        const double end = g.position + g.increment * (double) (count - 1);
+        const double low = std::floor (std::min (g.position, end)) - 2.0;
+        const double high = std::floor (std::max (g.position, end)) + 3.0;
+        if (high - low + 1.0 >= (double) liveLength)
+        {
+            zeroStale (0, liveLength - 1);
+            continue;
+        }
+
+        const auto first = (int) (low - std::floor (low / liveLength) * liveLength);
+        const int last = first + (int) (high - low);
+        zeroStale (first, std::min (last, liveLength - 1));
+        if (last >= liveLength)
+            zeroStale (0, last - liveLength);
+    }
+}
+
+void GrainEngine::zeroStale (int first, int last) noexcept
+{
+    const int from = std::max (first, staleBegin);
+    const int to = std::min (last + 1, staleEnd);
+    if (from >= to)
+        return;
+
+    // The stale part stays one stretch: it gives up the side nearer the read.
+    const bool lowerSide = to - staleBegin <= staleEnd - from;
+    const int zeroFrom = lowerSide ? staleBegin : from;
+    const int zeroTo = lowerSide ? to : staleEnd;
+    juce::FloatVectorOperations::clear (liveL.data() + zeroFrom, zeroTo - zeroFrom);
+    juce::FloatVectorOperations::clear (liveR.data() + zeroFrom, zeroTo - zeroFrom);
+    if (lowerSide)
+        staleBegin = to;
+    else
+        staleEnd = from;
+}
+
 void GrainEngine::renderDrops (int n) noexcept
 {
     float* const outL = dropsL.data();
     float* const outR = dropsR.data();
     juce::FloatVectorOperations::clear (outL, n);
     juce::FloatVectorOperations::clear (outR, n);
+    zeroStaleReads (n);
 
     auto sourceOf = [this] (const Grain& g) noexcept
     {

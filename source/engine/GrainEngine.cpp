@@ -13,8 +13,6 @@ namespace
 {
     constexpr double fallbackRate = 48000.0;
 
-    void zero (std::vector<float>& v) noexcept { std::fill (v.begin(), v.end(), 0.0f); }
-
     void resizeZeroed (std::vector<float>& v, int size)
     {
         v.assign ((size_t) std::max (0, size), 0.0f);
@@ -75,6 +73,8 @@ void GrainEngine::prepare (double newSampleRate, int maximumBlockSize)
     liveLength = std::max (1024, (int) (sampleRate * 8.0));
     resizeZeroed (liveL, liveLength);
     resizeZeroed (liveR, liveLength);
+    liveWritten = 0;
+    staleBegin = staleEnd = 0;
 
     // The take buffers hold frames the processor timer may still have to collect, and
     // only the recorded frames are ever read. So they are left alone while their size
@@ -107,8 +107,10 @@ void GrainEngine::reset() noexcept
     activeGrains = 0;
     grainsSpawned = 0;
 
-    zero (liveL);
-    zero (liveR);
+    // The ring itself is left as it is: see staleBegin.
+    const int written = (int) std::min ((std::uint64_t) liveLength, liveWritten);
+    staleEnd = std::max (staleBegin < staleEnd ? staleEnd : 0, written);
+    staleBegin = 0;
     liveWrite = 0;
     liveOverview.fill (0.0f);
     liveWritten = 0;
@@ -267,8 +269,8 @@ float GrainEngine::readInput (const juce::AudioBuffer<float>& slice, int start, 
     for (int j = 0; j < n; ++j)
     {
         // A broken input sample must not reach the ring, the drops or the take.
-        const float l = std::isfinite (inL[j]) ? inL[j] : 0.0f;
-        const float r = std::isfinite (inR[j]) ? inR[j] : 0.0f;
+        const float l = std::isfinite (inL[j]) ? std::clamp (inL[j], -largestInput, largestInput) : 0.0f;
+        const float r = std::isfinite (inR[j]) ? std::clamp (inR[j], -largestInput, largestInput) : 0.0f;
         outL[j] = l;
         outR[j] = r;
         peak = std::max (peak, std::max (std::abs (l), std::abs (r)));

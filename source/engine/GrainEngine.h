@@ -44,6 +44,10 @@ public:
     static constexpr int minSoundSamples = 17;     // anything shorter counts as an empty slot
     static constexpr int minTakeFrames = 65;       // shorter takes are dropped on stop
 
+    // Input beyond this (60 dB over full scale) is a broken signal, not sound: it is held
+    // here, so no stage squares its way to an infinity and the guard never has to reset.
+    static constexpr float largestInput = 1000.0f;
+
     /** Commands posted into `recordCommand`. */
     enum RecordCommand
     {
@@ -272,6 +276,14 @@ private:
     std::array<float, overviewBins> liveOverview {};
     std::uint64_t liveWritten = 0;
 
+    // A reset does not zero the ring (megabytes, on the audio thread): writing starts at
+    // index 0 again, so the indices below `liveWritten` are fresh, and what lies in
+    // [staleBegin, staleEnd) may still hold the time before the reset. Those samples must
+    // read as silence, so each sub-block zeroes the stale ones its drops are about to
+    // read, and no sample is zeroed twice.
+    int staleBegin = 0;
+    int staleEnd = 0;
+
     // Drops.
     std::array<Grain, numGrains> grains {};
     double dropRate = 14.0;
@@ -353,6 +365,8 @@ private:
     void scheduleSubBlock (const float* values, int n) noexcept;
     void spawnGrain (const float* values, Voice& stream, int voice, float position, bool live, int offset) noexcept;
     void renderDrops (int n) noexcept;
+    void zeroStaleReads (int n) noexcept;
+    void zeroStale (int first, int last) noexcept;
     void runColor (const float* values, int n) noexcept;
     void runEffects (const float* values, int n) noexcept;
     float writeOutput (const float* values, juce::AudioBuffer<float>& slice, int start, int n) noexcept;

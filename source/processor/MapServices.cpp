@@ -4,9 +4,16 @@
 namespace
 {
 // The message thread holds the engine's spin lock for one pointer and one flag only;
-// the sound that goes out is released after the lock, never inside it.
-void handToEngine (orvo::velunor::GrainEngine& engine, orvo::velunor::SamplePtr sound)
+// the sound that goes out is released after the lock, never inside it. The audio thread
+// drops its copies of an auditioned sound when the audition ends, fades out or the engine
+// resets, and the map may have let go of it by then: `keepAlive` holds it until the
+// timer's sweep finds nothing else does, so the last reference always goes here.
+void handToEngine (orvo::velunor::GrainEngine& engine, orvo::velunor::SamplePtr sound,
+                   std::vector<orvo::velunor::SamplePtr>& keepAlive)
 {
+    if (sound != nullptr)
+        keepAlive.push_back (sound);
+
     {
         const juce::SpinLock::ScopedLockType lock (engine.threadLock);
         std::swap (engine.audition, sound);
@@ -27,7 +34,7 @@ void OrvoVelunorProcessor::auditionMapSound (int index)
 
     if (index < 0)
     {
-        handToEngine (engine, {});
+        handToEngine (engine, {}, keepAlive);
         auditionWanted = -1;
         return;
     }
@@ -35,7 +42,7 @@ void OrvoVelunorProcessor::auditionMapSound (int index)
     // Copied under the map's lock and handed over under the engine's, never both at once.
     if (auto sound = map.cachedSound (index))
     {
-        handToEngine (engine, std::move (sound));
+        handToEngine (engine, std::move (sound), keepAlive);
         auditionWanted = -1;
         return;
     }
@@ -48,7 +55,7 @@ void OrvoVelunorProcessor::stopAudition()
 {
     auditionIndex = -1;
     auditionWanted = -1;
-    handToEngine (engine, {});
+    handToEngine (engine, {}, keepAlive);
 }
 
 bool OrvoVelunorProcessor::finishWaitingAudition()
@@ -60,7 +67,7 @@ bool OrvoVelunorProcessor::finishWaitingAudition()
     if (sound == nullptr)
         return false;
 
-    handToEngine (engine, std::move (sound));
+    handToEngine (engine, std::move (sound), keepAlive);
     auditionWanted = -1;
     return true;
 }

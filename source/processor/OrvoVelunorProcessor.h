@@ -271,7 +271,7 @@ private:
     orvo::velunor::ShoreBlend shoreBlend;
 
     // Message thread only.
-    std::vector<orvo::velunor::SamplePtr> keepAlive;   // every sound a slot or the history may hold
+    std::vector<orvo::velunor::SamplePtr> keepAlive;   // every sound a slot, the history or the audition may hold
     int replacedTakeSlot = -1;       // the take a pending start replaces, should it finish first
     bool takeIdleSeen = false;       // the recorder read idle, with no start waiting, last tick
 
