@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 using orvo::pad::Engine;
 using orvo::pad::PadTemplate;
@@ -383,6 +384,88 @@ TEST_F (PadEngineTest, DamagedSizeFallsBackOrIsHeldInRange)
         tick (37.0);
         const auto x = value ("padX");
         EXPECT_TRUE (std::isfinite (x) && x >= 0.0f && x <= 1.0f);
+    }
+}
+
+//==============================================================================
+TEST_F (PadEngineTest, TheTimerRunsOnlyWhileThereIsWork)
+{
+    // Every tick is a message for the host's loop to deliver: an idle pad posts none.
+    EXPECT_FALSE (engine->isTimerRunning());
+    tick();
+    EXPECT_FALSE (engine->isTimerRunning());
+
+    // An axis moved on the message thread starts the ticks at once; they go on while
+    // the gestures it opened wait for their timeout.
+    set ("padX", 0.2f);
+    EXPECT_TRUE (engine->isTimerRunning());
+    tick();
+    EXPECT_FLOAT_EQ (value ("a"), 0.2f);
+    tick (300.0);
+    EXPECT_TRUE (engine->isTimerRunning());
+    tick (150.0);
+    EXPECT_FALSE (engine->gestureOpen);
+    EXPECT_FALSE (engine->isTimerRunning());
+
+    // A touch keeps them going until it ends.
+    engine->beginTouch();
+    EXPECT_TRUE (engine->isTimerRunning());
+    tick (1000.0);
+    EXPECT_TRUE (engine->isTimerRunning());
+    engine->endTouch();
+    tick();
+    EXPECT_FALSE (engine->isTimerRunning());
+
+    // A move on another thread (the audio thread, under automation or MIDI) only
+    // raises a flag; the owner's timer wakes the pad, and the move then lands.
+    std::thread ([this] { set ("padY", 0.7f); }).join();
+    EXPECT_FALSE (engine->isTimerRunning());
+    engine->wakeIfPending();
+    EXPECT_TRUE (engine->isTimerRunning());
+    tick();
+    EXPECT_FLOAT_EQ (value ("b"), 0.7f);
+    tick (500.0);
+    EXPECT_FALSE (engine->isTimerRunning());
+    engine->wakeIfPending();
+    EXPECT_FALSE (engine->isTimerRunning());
+
+    // A state replaced on the message thread wakes it too.
+    apvts.replaceState (apvts.copyState());
+    EXPECT_TRUE (engine->isTimerRunning());
+    tick();
+    EXPECT_FALSE (engine->isTimerRunning());
+}
+
+TEST_F (PadEngineTest, TheDriveRunsTheTimerAndStartsItsClockAfreshAfterASleep)
+{
+    engine->setTransport (120.0, 0.0, false);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        set ("padX", 0.5f);
+        set ("padY", 0.5f);
+        tick (500.0);
+        tick (500.0);
+        ASSERT_FALSE (engine->isTimerRunning());
+        now += 60000.0;   // a long sleep
+
+        // The first tick after the wake starts the clock: the dot leaves from phase 0
+        // instead of jumping by the longest step the clock allows.
+        startDrive (Engine::circle, 2, 0.7f);
+        EXPECT_TRUE (engine->isTimerRunning());
+        tick();
+        EXPECT_NEAR (value ("padX"), 0.85f, 1.0e-6f);
+        EXPECT_NEAR (value ("padY"), 0.5f, 1.0e-6f);
+
+        for (int i = 0; i < 10; ++i)
+            tick (100.0);
+        EXPECT_TRUE (engine->isTimerRunning());
+
+        engine->setDriving (false);
+        tick();
+        tick (500.0);
+        EXPECT_FALSE (engine->isTimerRunning());
     }
 }
 

@@ -130,6 +130,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout OrvoVelunorProcessor::create
 
 //==============================================================================
 OrvoVelunorProcessor::OrvoVelunorProcessor()
+    : OrvoVelunorProcessor (makeFactoryThread())
+{
+}
+
+OrvoVelunorProcessor::OrvoVelunorProcessor (SamplePtr builtInSound)
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
@@ -163,24 +168,25 @@ OrvoVelunorProcessor::OrvoVelunorProcessor()
         midiMap->load();
     }
 
-    setThread (0, makeFactoryThread());
+    setThread (0, std::move (builtInSound));
 
     // Only an absolute path is trusted: a relative one would depend on the host's
     // working folder.
     const auto remembered = mapFolderFile().loadFileAsString().trim();
     map.setFolder (juce::File::isAbsolutePath (remembered) ? juce::File (remembered) : juce::File());
 
-    startTimer (100);
+    // The timer starts with the audio: prepareToPlay.
 }
 
 OrvoVelunorProcessor::~OrvoVelunorProcessor()
 {
+    cancelPendingUpdate();
     stopTimer();
 }
 
 //==============================================================================
 const juce::String OrvoVelunorProcessor::getName() const { return "ORVO VELUNOR"; }
-void OrvoVelunorProcessor::releaseResources() {}
+void OrvoVelunorProcessor::releaseResources() { prepared = false; }
 double OrvoVelunorProcessor::getTailLengthSeconds() const { return 10.0; }
 bool OrvoVelunorProcessor::acceptsMidi() const { return true; }
 bool OrvoVelunorProcessor::producesMidi() const { return false; }

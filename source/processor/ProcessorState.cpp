@@ -300,6 +300,7 @@ void OrvoVelunorProcessor::setStateInformation (const void* data, int sizeInByte
 
         cleanParameterTree (tree);
         apvts.replaceState (tree);
+        matchHostValuesToTree();
 
         // Binding the new tree may record value writes; the restore is no step.
         flushParameterWrites();
@@ -325,6 +326,9 @@ void OrvoVelunorProcessor::setStateInformation (const void* data, int sizeInByte
             restored[(size_t) index] = readShore (child);
     }
     setShores (restored);
+
+    // A host that restores on a worker thread leaves the pad's news to the message thread.
+    wakeTimer();
 }
 
 //==============================================================================
@@ -423,5 +427,23 @@ void OrvoVelunorProcessor::cleanParameterTree (juce::ValueTree& tree)
         const auto& range = p->getNormalisableRange();
         const auto fallback = p->convertFrom0to1 (p->getDefaultValue());
         child.setProperty ("value", cleanValue ((double) child["value"], range.start, range.end, fallback), nullptr);
+    }
+}
+
+void OrvoVelunorProcessor::matchHostValuesToTree()
+{
+    // The tree leaves a parameter alone when its plain value did not change, so a host
+    // that had set a switch to, say, 0.18 (off) would go on reading 0.18 after a restore
+    // to off. Every parameter is put on exactly the value the tree now holds.
+    for (auto* p : getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        auto* plain = ranged != nullptr ? apvts.getRawParameterValue (ranged->paramID) : nullptr;
+        if (plain == nullptr)
+            continue;
+
+        const auto restored = ranged->convertTo0to1 (plain->load());
+        if (! juce::exactlyEqual (ranged->getValue(), restored))
+            ranged->setValueNotifyingHost (restored);
     }
 }
