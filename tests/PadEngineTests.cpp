@@ -395,12 +395,20 @@ TEST_F (PadEngineTest, TheTimerRunsOnlyWhileThereIsWork)
     tick();
     EXPECT_FALSE (engine->isTimerRunning());
 
-    // An axis moved on the message thread starts the ticks at once; they go on while
-    // the gestures it opened wait for their timeout.
+    // An axis moved on the message thread starts the ticks at once. The gestures it
+    // opened then wait for their timeout with one tick due at its end, and a further
+    // move brings the 16 ms ticks back.
     set ("padX", 0.2f);
-    EXPECT_TRUE (engine->isTimerRunning());
+    EXPECT_EQ (engine->getTimerInterval(), Engine::tickMs);
     tick();
     EXPECT_FLOAT_EQ (value ("a"), 0.2f);
+    EXPECT_EQ (engine->getTimerInterval(), 401);
+    tick (300.0);
+    EXPECT_EQ (engine->getTimerInterval(), 101);
+    set ("padX", 0.3f);
+    EXPECT_EQ (engine->getTimerInterval(), Engine::tickMs);
+    tick();
+    EXPECT_FLOAT_EQ (value ("a"), 0.3f);
     tick (300.0);
     EXPECT_TRUE (engine->isTimerRunning());
     tick (150.0);

@@ -115,8 +115,13 @@ TEST_F (TimerTest, RunsOnlyWhilePrepared)
     auto& timer = TestAccess::of (*processor).timer;
     EXPECT_TRUE (timer.isTimerRunning());
 
-    // Released, it ticks once more to collect what the audio thread left, then stops.
+    // Released, it ticks once more to collect what the audio thread left, then stops:
+    // at once on the message thread, at its next tick when released elsewhere.
     processor->releaseResources();
+    EXPECT_FALSE (timer.isTimerRunning());
+
+    processor->prepareToPlay (44100.0, 256);
+    std::thread ([this] { processor->releaseResources(); }).join();
     EXPECT_TRUE (timer.isTimerRunning());
     processor->runTimerOnce();
     EXPECT_FALSE (timer.isTimerRunning());

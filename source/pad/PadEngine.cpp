@@ -599,21 +599,22 @@ void Engine::timerCallback()
     if (gestureOpen && ! touching && millis() - lastMoveMs > gestureTimeoutMs)
         endGestures();
 
-    if (! hasWork())
-    {
-        stopTimer();
-        lastTickMs = -1.0;
-    }
-}
+    if (touching || (isDriving() && isOn()) || workWaiting)
+        return;
 
-bool Engine::hasWork() const
-{
-    return touching || gestureOpen || (isDriving() && isOn()) || workWaiting;
+    // Idle: the clock starts afresh when the ticks resume, so the drive never jumps.
+    // Gestures still open need one tick at their timeout, not one every 16 ms.
+    lastTickMs = -1.0;
+
+    if (gestureOpen)
+        startTimer (juce::jmax (tickMs, (int) gestureTimeoutMs + 1 - (int) (millis() - lastMoveMs)));
+    else
+        stopTimer();
 }
 
 void Engine::wake()
 {
-    if (! isTimerRunning())
+    if (getTimerInterval() != tickMs)
         startTimer (tickMs);
 }
 

@@ -6,10 +6,10 @@
 // live in a child "PAD" of the parameter tree, so they are saved with the song and take
 // part in undo. A 16 ms timer turns axis moves into target moves and runs the drive,
 // which moves the dot by itself along one of six shapes locked to the host's tempo.
-// The timer runs only while there is work (a touch, an open gesture, the drive, an axis
-// move or a pad change not yet handled): every tick is a message the host's loop has to
-// deliver, and a plug-in that keeps posting them while idle keeps the host busy for
-// nothing.
+// The timer ticks only while there is work (a touch, the drive, an axis move or a pad
+// change not yet handled; gestures left open by automation get one tick at their
+// timeout): every tick is a message the host's loop has to deliver, and a plug-in that
+// keeps posting them while idle keeps the host busy for nothing.
 //
 // The engine knows nothing of the product: its owner hands it the parameters it may
 // drive, their module names, the factory templates and the axis ID prefix.
@@ -149,7 +149,7 @@ public:
 
     void timerCallback() override;
 
-    /** Starts the timer when another thread announced work since it stopped (an axis
+    /** Starts the 16 ms ticks when another thread announced work since they stopped (an axis
         moved on the audio thread, a state replaced on a host's worker thread): only the
         message thread may start a timer. Message thread only. */
     void wakeIfPending();
@@ -210,7 +210,6 @@ private:
     void closeGestures();
     void finishTouch (bool springBack);
 
-    bool hasWork() const;
     void wake();
     void announceWork() noexcept;
     void padTreeChanged (const juce::ValueTree& changed);

@@ -186,7 +186,16 @@ OrvoVelunorProcessor::~OrvoVelunorProcessor()
 
 //==============================================================================
 const juce::String OrvoVelunorProcessor::getName() const { return "ORVO VELUNOR"; }
-void OrvoVelunorProcessor::releaseResources() { prepared = false; }
+
+void OrvoVelunorProcessor::releaseResources()
+{
+    // Released on the message thread, the last tick runs now: it collects what the audio
+    // thread left and stops the timer, so a host that destroys the plug-in next finds no
+    // tick of ours on its way. Elsewhere the running timer's next tick does the same.
+    prepared = false;
+    timerCallback();
+}
+
 double OrvoVelunorProcessor::getTailLengthSeconds() const { return 10.0; }
 bool OrvoVelunorProcessor::acceptsMidi() const { return true; }
 bool OrvoVelunorProcessor::producesMidi() const { return false; }
