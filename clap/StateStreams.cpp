@@ -1,6 +1,6 @@
 #include "StateStreams.h"
 
-#include <limits>
+#include "common/SafeXml.h"
 
 namespace orvo::velunor::clap
 {
@@ -21,8 +21,9 @@ std::optional<juce::MemoryBlock> StateStreams::readAll (const clap_istream_t& st
         if (got == 0)
             break;
 
-        // The processor takes its state with an int size.
-        if (bytes.getDataSize() + (std::size_t) got > (std::size_t) std::numeric_limits<int>::max())
+        // No state of ours comes near this size (its text and the framing around it): a
+        // stream that goes on past it holds no state of ours and is not kept in memory.
+        if (bytes.getDataSize() + (std::size_t) got > (std::size_t) orvo::largestDocument + 9)
             return {};
 
         bytes.write (chunk, (std::size_t) got);

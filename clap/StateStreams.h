@@ -15,7 +15,7 @@ namespace orvo::velunor::clap
 struct StateStreams
 {
     /** Every byte up to the stream's end, or nothing when it fails or holds more than
-        the processor can take at once. */
+        any state of ours. */
     static std::optional<juce::MemoryBlock> readAll (const clap_istream_t& stream);
 
     /** False when the stream fails or stops taking bytes. */

@@ -273,11 +273,18 @@ TEST_F (ClapModule, DamagedStateChangesNothing)
     for (auto& c : garbage)
         c = (char) random();
 
+    // Another state of ours, followed by more bytes than any state holds.
+    plugin.set (plugin.idOf ("SIZE"), 0.9);
+    auto oversized = plugin.save();
+    oversized.resize (oversized.size() + 5 * 1024 * 1024, ' ');
+    ASSERT_TRUE (plugin.load (good));
+
     const std::vector<std::vector<char>> damaged {
         std::vector<char> (good.begin(), good.begin() + (long) good.size() / 2),
         std::vector<char> (good.begin(), good.begin() + 9),
         garbage,
         std::vector<char> (3, 'x'),
+        oversized,
     };
 
     for (const auto& bytes : damaged)
@@ -287,6 +294,16 @@ TEST_F (ClapModule, DamagedStateChangesNothing)
     }
 
     EXPECT_FALSE (plugin.load ({}));
+
+    // A stream without end is given up on before it fills the memory.
+    std::uint64_t given = 0;
+    clap_istream_t endless { &given, [] (const clap_istream_t* s, void* data, std::uint64_t size) -> std::int64_t {
+        std::memset (data, 'x', size);
+        *static_cast<std::uint64_t*> (s->ctx) += size;
+        return (std::int64_t) size;
+    } };
+    EXPECT_FALSE (plugin.ext<clap_plugin_state_t> (CLAP_EXT_STATE)->load (plugin.plugin, &endless));
+    EXPECT_LT (given, 16u * 1024 * 1024);
     EXPECT_FALSE (plugin.load (good, 64, 2));   // the stream fails on its third read
     EXPECT_EQ (plugin.save(), good);
 

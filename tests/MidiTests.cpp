@@ -1,6 +1,7 @@
 // MIDI as the processor takes it: the channel and program-change filter, learned
 // controllers and MIDI learn, "MIDI Map.xml", and the eight key voices.
 #include "TestAccess.h"
+#include "TestKit.h"
 #include "processor/OrvoVelunorProcessor.h"
 #include "processor/ProductFiles.h"
 
@@ -275,6 +276,42 @@ TEST_F (MidiTest, AnUnreadableFileLeavesTheMapEmpty)
         EXPECT_TRUE (map().getLinks().empty()) << content;
         EXPECT_EQ (map().getFile().loadFileAsString(), content);
     }
+}
+
+TEST_F (MidiTest, CraftedOrOversizedFilesNeitherBreakConstructionNorGetLost)
+{
+    const auto file = map().getFile();
+    const auto aside = file.getSiblingFile ("MIDI Map (unreadable).xml");
+    const juce::String link ("<LINK channel=\"1\" cc=\"7\" param=\"size\"/>");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+
+    auto cases = testkit::deeplyNested ("MIDI_MAP");
+    // A map of ours padded far past the largest one (every controller of every channel).
+    cases.push_back ({ "oversized", "<MIDI_MAP>" + link + juce::String::repeatedString (" ", 5 * 1024 * 1024) + "</MIDI_MAP>" });
+
+    for (const auto& [what, text] : cases)
+    {
+        SCOPED_TRACE (what);
+        processor.reset();
+        ASSERT_TRUE (file.replaceWithText (text));
+        testkit::onSmallStack ([this] { processor = std::make_unique<OrvoVelunorProcessor>(); });
+        EXPECT_TRUE (map().getLinks().empty());
+        EXPECT_EQ (file.loadFileAsString(), text);
+
+        // The first save keeps the user's file aside instead of writing over it.
+        map().clear();
+        EXPECT_EQ (aside.loadFileAsString(), text);
+        const auto written = juce::XmlDocument::parse (file);
+        ASSERT_NE (written, nullptr);
+        EXPECT_TRUE (written->hasTagName ("MIDI_MAP"));
+        ASSERT_TRUE (aside.deleteFile());
+    }
+
+    // A pipe in its place does not hold construction up.
+    processor.reset();
+    ASSERT_TRUE (testkit::makePipe (file));
+    EXPECT_TRUE (testkit::endsWithoutWaitingOn (file, [this] { processor = std::make_unique<OrvoVelunorProcessor>(); }));
+    EXPECT_TRUE (map().getLinks().empty());
 }
 
 TEST_F (MidiTest, TargetNames)

@@ -387,6 +387,37 @@ TEST_F (PadEngineTest, DamagedSizeFallsBackOrIsHeldInRange)
     }
 }
 
+TEST_F (PadEngineTest, DamagedSettingsAreReadAsTheNumbersTheyWrite)
+{
+    // Users hold shape and rate to their lists; what reaches them must be the number the
+    // text writes, not one wrapped around the range of whole numbers.
+    struct Case { juce::var stored; int shape; int rate; bool flag; };
+    const Case cases[] {
+        { "4294967297", Engine::numShapes - 1, Engine::numRates - 1, true },
+        { "-4294967296", 0, 0, true },
+        { "99999999999999999999", Engine::numShapes - 1, Engine::numRates - 1, true },
+        { "2.7", 2, 2, true },
+        { "nan", 0, 2, false },          // not a number: the setting's default
+        { "-inf", 0, 2, false },
+        { "some text", 0, 0, false },    // text reads as 0, as the framework reads it
+        { " yes", 0, 0, true },
+        { 3, 3, 3, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored.toString());
+        auto pad = engine->padState();
+        for (const char* name : { "shape", "rate", "hold", "d0" })
+            pad.setProperty (name, c.stored, nullptr);
+
+        EXPECT_EQ (juce::jlimit (0, Engine::numShapes - 1, engine->getShape()), c.shape);
+        EXPECT_EQ (juce::jlimit (0, Engine::numRates - 1, engine->getRate()), c.rate);
+        EXPECT_EQ (engine->isHold(), c.flag);
+        EXPECT_EQ (engine->cornerPullsDown (0), c.flag);
+    }
+}
+
 //==============================================================================
 TEST_F (PadEngineTest, TheTimerRunsOnlyWhileThereIsWork)
 {

@@ -122,6 +122,30 @@ TEST_F (PadTemplates, MissingOrBlankFilesAreEmptyButDamagedOnesAreNotWritable)
     }
 }
 
+TEST_F (PadTemplates, CraftedOversizedOrPipedFilesAreUnreadableAndKept)
+{
+    auto cases = testkit::deeplyNested ("PADTEMPLATES");
+    // Real templates padded far past any list a user makes.
+    cases.push_back ({ "oversized", "<PADTEMPLATES><TEMPLATE name=\"A\"/>" + juce::String::repeatedString (" ", 5 * 1024 * 1024)
+                                        + "</PADTEMPLATES>" });
+
+    for (const auto& [what, text] : cases)
+    {
+        SCOPED_TRACE (what);
+        writeText (text);
+        orvo::pad::UserTemplates read;
+        testkit::onSmallStack ([&] { read = readUserTemplates (file); });
+        EXPECT_FALSE (read.readable);
+        EXPECT_TRUE (read.templates.empty());
+        EXPECT_EQ (file.getSize(), (juce::int64) text.getNumBytesAsUTF8());
+    }
+
+    ASSERT_TRUE (testkit::makePipe (file));
+    orvo::pad::UserTemplates read;
+    EXPECT_TRUE (testkit::endsWithoutWaitingOn (file, [&] { read = readUserTemplates (file); }));
+    EXPECT_FALSE (read.readable);
+}
+
 TEST_F (PadTemplates, AFailedWriteSaysSoAndLeavesNoFile)
 {
     // The folder the file should go in is a file.

@@ -405,6 +405,28 @@ TEST_F (PresetTest, FilesThatAreNoPresetGiveNothing)
     secret.deleteFile();
 }
 
+TEST_F (PresetTest, CraftedOversizedOrPipedFilesGiveNothing)
+{
+    const auto file = tempFile.getFile();
+    auto cases = testkit::deeplyNested ("ORVO_VELUNOR");
+    cases.push_back ({ "oversized", "<ORVO_VELUNOR><PARAM id=\"size\" value=\"300\"/>"
+                                        + juce::String::repeatedString (" ", 5 * 1024 * 1024) + "</ORVO_VELUNOR>" });
+
+    for (const auto& [what, text] : cases)
+    {
+        ASSERT_TRUE (file.replaceWithText (text));
+        std::optional<std::array<float, numParams>> values;
+        testkit::onSmallStack ([&] { values = processor.readPresetFile (file); });
+        EXPECT_FALSE (values.has_value()) << what;
+    }
+
+    ASSERT_TRUE (testkit::makePipe (file));
+    bool loaded = true;
+    EXPECT_TRUE (testkit::endsWithoutWaitingOn (file, [&] { loaded = processor.loadUserPreset (file); }));
+    EXPECT_FALSE (loaded);
+    EXPECT_EQ (processor.presetName, "INIT");
+}
+
 TEST_F (PresetTest, MissingAndForeignIdsInAFile)
 {
     tempFile.getFile().replaceWithText ("<ORVO_VELUNOR><PARAM id=\"size\" value=\"300\"/><PARAM id=\"SIZE\" value=\"9\"/>"

@@ -88,6 +88,26 @@ TEST_F (ProcessorTest, FilesLiveInTheProductsFolderAndTheMapFolderIsRemembered)
     EXPECT_EQ (next.map.getFolder(), sounds.file);
 }
 
+TEST_F (ProcessorTest, ARememberedMapFolderFileThatHoldsNoPathIsIgnored)
+{
+    testkit::TemporaryFolder sounds ("orvo-map-");
+    ASSERT_TRUE (productFolder().createDirectory());
+
+    // A folder that exists, then more blanks than any path has characters.
+    const auto padded = sounds.file.getFullPathName() + juce::String::repeatedString (" ", 1024 * 1024);
+    ASSERT_TRUE (mapFolderFile().replaceWithText (padded));
+    {
+        OrvoVelunorProcessor next;
+        EXPECT_EQ (next.map.getFolder(), juce::File());
+    }
+    EXPECT_EQ (mapFolderFile().getSize(), (juce::int64) padded.length());
+
+    ASSERT_TRUE (testkit::makePipe (mapFolderFile()));
+    std::unique_ptr<OrvoVelunorProcessor> next;
+    EXPECT_TRUE (testkit::endsWithoutWaitingOn (mapFolderFile(), [&] { next = std::make_unique<OrvoVelunorProcessor>(); }));
+    EXPECT_EQ (next->map.getFolder(), juce::File());
+}
+
 TEST_F (ProcessorTest, AcceptsOnlyMatchingMonoOrStereo)
 {
     using Set = juce::AudioChannelSet;

@@ -1,5 +1,6 @@
 // The user-interface settings file, shared by every editor of every deliverable.
 
+#include "TestKit.h"
 #include "editor/Settings.h"
 
 #include <gtest/gtest.h>
@@ -66,4 +67,36 @@ TEST (Settings, TwoEditorsKeepEachOthersKeys)
     EXPECT_DOUBLE_EQ (after->getDoubleValue ("scale", 1.0), 1.3);
 
     storeSetting (nullptr, "skin", 0);   // no settings: nothing happens
+}
+
+TEST (Settings, AFileTheReaderRefusesIsSetAsideWhole)
+{
+    // Deep nesting would take the framework's recursive parser into the ground; the rest
+    // are files edited past repair. Each opens as default settings and is kept aside.
+    auto cases = testkit::deeplyNested ("PROPERTIES");
+    cases.push_back ({ "not XML", "scale=1.3" });
+    cases.push_back ({ "another root", "<SETTINGS><VALUE name=\"scale\" val=\"1.3\"/></SETTINGS>" });
+
+    const auto file = openSettings()->getFile();
+    const auto aside = file.getSiblingFile ("ORVO VELUNOR (unreadable).settings");
+
+    for (const auto& [name, text] : cases)
+    {
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (file.replaceWithText (text)) << name;
+
+        auto settings = openSettings();
+        EXPECT_FLOAT_EQ (storedScale (settings.get()), 1.0f) << name;
+        storeSetting (settings.get(), "skin", 0);
+
+        EXPECT_EQ (aside.loadFileAsString(), text) << name;
+        EXPECT_EQ (openSettings()->getIntValue ("skin", 1), 0) << name;
+        aside.deleteFile();
+        file.deleteFile();
+    }
+
+    // A pipe under the settings' name never keeps the editor waiting.
+    ASSERT_TRUE (testkit::makePipe (file));
+    EXPECT_FLOAT_EQ (storedScale (openSettings().get()), 1.0f);
+    EXPECT_TRUE (aside.exists());
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace orvo::velunor;
 using namespace testkit;
 
@@ -255,6 +257,9 @@ TEST_F (StateTest, MidiSettingsFromTheStateOrTheirDefaults)
         { "channel=\"-3\" programChange=\"0\" thru=\"1\" outChannel=\"40\"", 0, false, true, 16 },
         { "channel=\"nan\" outChannel=\"1e30\"", 0, true, false, 16 },
         { "channel=\"7.9\" outChannel=\"abc\"", 7, true, false, 1 },
+        // Numbers past the whole-number range are big numbers, not wrapped around.
+        { "channel=\"4294967297\" programChange=\"4294967296\" thru=\"-4294967296\"", 16, true, true, 1 },
+        { "programChange=\"nan\" thru=\" yes\"", 0, false, true, 1 },
     };
 
     for (const auto& c : cases)
@@ -535,6 +540,114 @@ TEST_F (StateTest, DuplicateChildrenAreNotSavedAgain)
     EXPECT_EQ (saveOf (processor), once);
 }
 
+TEST_F (StateTest, MissingParameterNodesAndValuesTakeTheirDefaultsAndStayUndoable)
+{
+    // CHAOS and SIZE away from their defaults, so that the default shows; ESCARCHA and
+    // PITCH at theirs, where nothing moves when the tree is bound.
+    set (pid::chaos, 0.9f);
+    set (pid::size, 900);
+    setPlain (*processor.apvts.getParameter ("padZ"), 0.8f);
+
+    restore (processor, edited ([] (juce::ValueTree& tree)
+    {
+        for (int i = tree.getNumChildren(); --i >= 0;)
+        {
+            auto child = tree.getChild (i);
+            const auto id = child["id"].toString();
+            if (id == "freeze" || id == "chaos" || id == "padZ")
+                tree.removeChild (i, nullptr);
+            else if (id == "size" || id == "pitch")
+                child.removeProperty ("value", nullptr);
+        }
+    }));
+
+    const auto defaults = defaultValues();
+    for (const int i : { pid::chaos, pid::size, pid::freeze, pid::pitch })
+        EXPECT_FLOAT_EQ (value (i), defaults[(size_t) i]) << paramSpecs()[(size_t) i].id;
+    EXPECT_FLOAT_EQ (processor.apvts.getParameter ("padZ")->getValue(), 0.0f);
+
+    // The next save writes every host parameter once, with its value.
+    std::map<juce::String, int> written;
+    for (const auto& child : treeOf (saveOf (processor)))
+        if (child.hasType ("PARAM") && child.hasProperty ("value"))
+            ++written[child["id"].toString()];
+    EXPECT_EQ (written.size(), (size_t) processor.getParameters().size());
+    for (const auto& [id, count] : written)
+        EXPECT_EQ (count, 1) << id;
+
+    // ESCARCHA switched right after the restore is a step that undoes.
+    processor.toggleEscarcha();
+    ASSERT_FLOAT_EQ (value (pid::freeze), 1.0f);
+    processor.undoManager.undo();
+    EXPECT_FLOAT_EQ (value (pid::freeze), 0.0f);
+
+    // Undoing a preset load brings the restored values back, not only the label.
+    const auto& presets = factoryPresets();
+    const auto moving = std::find_if (presets.begin(), presets.end(), [&] (const auto& preset)
+    {
+        return ! juce::exactlyEqual (preset.values[pid::pitch], defaults[pid::pitch])
+            && ! juce::exactlyEqual (preset.values[pid::size], defaults[pid::size]);
+    });
+    ASSERT_NE (moving, presets.end());
+    processor.loadFactoryPreset ((int) (moving - presets.begin()));
+    ASSERT_NE (value (pid::pitch), defaults[pid::pitch]);
+    processor.undoManager.undo();
+    EXPECT_EQ (processor.presetName, "INIT");
+    EXPECT_FLOAT_EQ (value (pid::size), defaults[pid::size]);
+    EXPECT_FLOAT_EQ (value (pid::pitch), defaults[pid::pitch]);
+}
+
+TEST_F (StateTest, OnlyParameterNodesSetParameters)
+{
+    set (pid::density, 20);
+    set (pid::size, 300);
+    set (pid::pitch, -5);
+    setPlain (*processor.apvts.getParameter ("padX"), 0.25f);
+
+    // Children that are no parameter nodes but carry a parameter's id, after the real ones.
+    restore (processor, edited ([] (juce::ValueTree& tree)
+    {
+        tree.appendChild (juce::ValueTree::fromXml ("<x id=\"density\" value=\"nan\"/>"), nullptr);
+        tree.appendChild (juce::ValueTree::fromXml ("<y id=\"size\" value=\"-1e30\"/>"), nullptr);
+        tree.appendChild (juce::ValueTree::fromXml ("<z id=\"padX\"/>"), nullptr);
+        auto pad = tree.getChildWithName ("PAD");
+        pad.setProperty ("id", "pitch", nullptr);
+        pad.setProperty ("value", "inf", nullptr);
+        pad.setProperty ("template", "MINE", nullptr);
+    }));
+
+    const auto& specs = paramSpecs();
+    const auto allSane = [&specs] (OrvoVelunorProcessor& p, const char* when)
+    {
+        for (auto* parameter : p.getParameters())
+        {
+            const auto v = parameter->getValue();
+            EXPECT_TRUE (std::isfinite (v) && v >= 0.0f && v <= 1.0f) << when << ": " << parameter->getName (40);
+        }
+        for (int i = 0; i < numParams; ++i)
+        {
+            const auto v = p.rawValues[i]->load();
+            EXPECT_TRUE (std::isfinite (v) && v >= specs[(size_t) i].min && v <= specs[(size_t) i].max)
+                << when << ": " << specs[(size_t) i].id;
+        }
+    };
+
+    allSane (processor, "restored");
+    EXPECT_FLOAT_EQ (value (pid::density), 20.0f);
+    EXPECT_FLOAT_EQ (value (pid::size), 300.0f);
+    EXPECT_FLOAT_EQ (value (pid::pitch), -5.0f);
+    EXPECT_FLOAT_EQ (processor.apvts.getParameter ("padX")->getValue(), 0.25f);
+    EXPECT_EQ (processor.padEngine->currentTemplateName(), "MINE");   // the pad keeps its settings
+
+    // Saved, restored elsewhere and through a preset load, nothing turns into a NaN.
+    OrvoVelunorProcessor fresh;
+    restore (fresh, saveOf (processor));
+    allSane (fresh, "reloaded");
+    EXPECT_FLOAT_EQ (value (fresh, pid::density), 20.0f);
+    fresh.loadFactoryPreset (12);
+    allSane (fresh, "after a preset");
+}
+
 TEST_F (StateTest, AForeignRootChangesEverythingButTheKnobs)
 {
     set (pid::size, 250);
@@ -728,6 +841,76 @@ TEST_F (StateTest, ThousandsOfDamagedBlocksNeverBreakAnything)
         ASSERT_TRUE (juce::isPositiveAndNotGreaterThan (target.currentProgram, 100));
         ASSERT_TRUE (juce::isPositiveAndNotGreaterThan (target.midiChannel.load(), 16));
     }
+}
+
+TEST_F (StateTest, DeeplyNestedStatesChangeNothingOnASmallStack)
+{
+    set (pid::size, 321);
+    const auto before = saveOf (processor);
+
+    for (const auto& [what, text] : testkit::deeplyNested ("ORVO_VELUNOR"))
+    {
+        const auto block = blockOf (text);
+        testkit::onSmallStack ([&] { restore (processor, block); });
+        EXPECT_EQ (saveOf (processor), before) << what;
+    }
+
+    // A state of ours holding a foreign child nested near the limit restores there, and
+    // saves there, whole.
+    set (pid::size, 654);
+    const auto deepButFine = edited ([] (juce::ValueTree& tree)
+    {
+        juce::ValueTree inner ("x");
+        for (int level = 0; level < 40; ++level)
+        {
+            juce::ValueTree outer ("x");
+            outer.appendChild (inner, nullptr);
+            inner = outer;
+        }
+        tree.appendChild (inner, nullptr);
+    });
+    restore (processor, before);
+
+    juce::MemoryBlock again;
+    testkit::onSmallStack ([&]
+    {
+        restore (processor, deepButFine);
+        processor.getStateInformation (again);
+    });
+    EXPECT_FLOAT_EQ (value (pid::size), 654.0f);
+    int depth = 0;
+    for (auto x = treeOf (again).getChildWithName ("x"); x.isValid(); x = x.getChildWithName ("x"))
+        ++depth;
+    EXPECT_EQ (depth, 41);
+}
+
+TEST_F (StateTest, OversizedStatesAreRefusedAndWideOnesRestoreQuickly)
+{
+    set (pid::size, 321);
+    const auto before = saveOf (processor);
+    set (pid::size, 900);
+    const auto saved = saveOf (processor);
+    const auto ours = juce::String::fromUTF8 (static_cast<const char*> (saved.getData()) + 8, (int) saved.getSize() - 9);
+    restore (processor, before);
+    const auto rootAt = ours.indexOf ("<ORVO_VELUNOR");
+    const auto withInside = [&] (const juce::String& extra)
+    {
+        const auto firstChild = ours.indexOf (rootAt, "<PARAM");
+        return blockOf (ours.substring (0, firstChild) + extra + ours.substring (firstChild));
+    };
+
+    // Our own state with a comment far past anything a state of ours holds: refused whole.
+    restore (processor, withInside ("<!--" + juce::String::repeatedString ("x", 5 * 1024 * 1024) + "-->"));
+    EXPECT_FLOAT_EQ (value (pid::size), 321.0f);
+    EXPECT_EQ (saveOf (processor), before);
+
+    // Hundreds of thousands of small children within the limit take no time to sort out.
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    restore (processor, withInside (juce::String::repeatedString ("<THREAD/>", 120000)
+                                    + juce::String::repeatedString ("<PARAM id=\"size\" value=\"1\"/>", 60000)));
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 10000.0);
+    EXPECT_FLOAT_EQ (value (pid::size), 900.0f);   // the last node for a parameter counts
+    EXPECT_EQ (treeOf (saveOf (processor)).getNumChildren(), treeOf (before).getNumChildren());
 }
 
 TEST_F (StateTest, ASoundReusedAtARestoreIsStillFreedLater)

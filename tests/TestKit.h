@@ -3,7 +3,8 @@
 // Helpers that the tests and the benchmark share: made-up sounds, what a host tells the
 // processor and what it is told back, the processor's editor opened and closed as a host
 // does it, a bare processor to hang a parameter tree on, pad templates, a private
-// temporary folder, and WAV files written (and damaged on purpose).
+// temporary folder, WAV files written (and damaged on purpose), a thread with a small
+// stack, XML nested deep enough to break a recursive parser on it, and named pipes.
 
 #include "engine/Sample.h"
 #include "pad/PadEngine.h"
@@ -11,6 +12,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -19,6 +21,12 @@
 #include <memory>
 #include <set>
 #include <thread>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace testkit
 {
@@ -273,6 +281,72 @@ inline bool eventually (const std::function<bool()>& done, int timeoutMs = 60000
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
     return true;
+}
+
+//==============================================================================
+/** Runs work on a thread with a small stack, as some hosts call into a plug-in, so that
+    a recursion that the input drives deep crashes here instead of passing on the main
+    thread's roomy stack. */
+inline void onSmallStack (const std::function<void()>& work, size_t stackBytes = 256 * 1024)
+{
+    struct Runner final : juce::Thread
+    {
+        Runner (const std::function<void()>& w, size_t bytes) : juce::Thread ("small stack", bytes), work (w) {}
+        void run() override { work(); }
+        const std::function<void()>& work;
+    };
+
+    Runner runner (work, stackBytes);
+    runner.startThread();
+    runner.waitForThreadToExit (-1);
+}
+
+/** XML texts around a root element that nest 40,000 elements deep in ways a quick scan
+    of the text for tags misses, but a recursive parser follows. */
+inline std::vector<std::pair<const char*, juce::String>> deeplyNested (const juce::String& root)
+{
+    const auto deep = juce::String::repeatedString ("<c>", 40000);
+    const auto closes = juce::String::repeatedString ("</x>", 40000);
+    const auto open = "<" + root + ">";
+    return {
+        { "plainly", open + deep },
+        { "after a quote that follows no equals sign", open + "<a b=x'>" + deep },
+        { "after close tags inside a processing instruction", open + "<?p " + closes + " ?>" + deep },
+        { "after a quote inside a comment inside a tag", open + "<a <!-- ' -->>" + deep },
+        { "after close tags inside a comment", open + "<!-- " + closes + " -->" + deep },
+        { "after close tags inside CDATA", open + "<![CDATA[" + closes + "]]>" + deep },
+        { "inside an entity name", open + "&" + deep + ";" },
+        { "closed again", open + deep + juce::String::repeatedString ("</c>", 40000) + "</" + root + ">" },
+    };
+}
+
+/** A named pipe at file, in place of whatever was there: opening it to read waits for
+    a writer. */
+[[nodiscard]] inline bool makePipe (const juce::File& file)
+{
+    file.deleteFile();
+    file.getParentDirectory().createDirectory();
+    return ::mkfifo (file.getFullPathName().toRawUTF8(), 0600) == 0;
+}
+
+/** True when work ends within a few seconds. A reader still waiting on the pipe then is
+    let go (writers come and go until work ends), so that the test fails and ends. */
+inline bool endsWithoutWaitingOn (const juce::File& pipe, const std::function<void()>& work)
+{
+    std::atomic<bool> done { false };
+    std::thread worker ([&] { work(); done = true; });
+    const bool inTime = eventually ([&] { return done.load(); }, 5000);
+
+    while (! done)
+    {
+        const int fd = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close (fd);
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+
+    worker.join();
+    return inTime;
 }
 
 } // namespace testkit

@@ -1,9 +1,35 @@
 #include "editor/Settings.h"
 
+#include "common/SafeInput.h"
+#include "common/SafeXml.h"
+
 #include <cmath>
 
 namespace orvo::velunor
 {
+
+namespace
+{
+    /** The framework reads the file with a parser of its own that trusts what it reads:
+        a settings file that our reader refuses (edited past repair, nested past reason,
+        far too large, a pipe) is moved aside under a name of its own before the framework
+        sees it, so the editor opens with default settings and the user's file is kept. */
+    void setAsideIfUnreadable (const juce::File& file)
+    {
+        if (! file.existsAsFile())
+            return;
+
+        if (const auto text = readSmallTextFile (file, largestDocument))
+        {
+            if (text->trim().isEmpty())
+                return;
+            if (const auto xml = parseXmlText (*text); xml != nullptr && xml->hasTagName ("PROPERTIES"))
+                return;
+        }
+
+        file.moveFileTo (file.getSiblingFile ("ORVO VELUNOR (unreadable).settings").getNonexistentSibling());
+    }
+}
 
 std::unique_ptr<juce::PropertiesFile> openSettings()
 {
@@ -17,6 +43,7 @@ std::unique_ptr<juce::PropertiesFile> openSettings()
     options.doNotSave = false;
     options.millisecondsBeforeSaving = 3000;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
+    setAsideIfUnreadable (options.getDefaultFile());
     return std::make_unique<juce::PropertiesFile> (options);
 }
 
@@ -53,6 +80,7 @@ void storeSetting (juce::PropertiesFile* settings, const juce::String& key, cons
     // Two editors each hold the file in memory: without the reload, the one writing
     // last would put back the other's old values.
     settings->getAllProperties().clear();
+    setAsideIfUnreadable (settings->getFile());
     settings->reload();
     settings->setValue (key, value);
     settings->saveIfNeeded();

@@ -1,4 +1,5 @@
 #include "pad/PadEngine.h"
+#include "common/SafeInput.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,12 +96,13 @@ juce::ValueTree Engine::padState() const
     return apvts.state.getOrCreateChildWithName (padType, nullptr);
 }
 
-bool Engine::isOn() const       { return (bool) padState().getProperty (onId, true); }
-bool Engine::isCorners() const  { return (bool) padState().getProperty (cornersId, false); }
-bool Engine::isHold() const     { return (bool) padState().getProperty (holdId, false); }
-bool Engine::isDriving() const  { return (bool) padState().getProperty (driveId, false); }
-int Engine::getShape() const    { return (int) padState().getProperty (shapeId, 0); }
-int Engine::getRate() const     { return (int) padState().getProperty (rateId, 2); }
+// The settings come from saved songs too: read as the numbers their text writes.
+bool Engine::isOn() const       { return flagValue (padState()[onId], true); }
+bool Engine::isCorners() const  { return flagValue (padState()[cornersId], false); }
+bool Engine::isHold() const     { return flagValue (padState()[holdId], false); }
+bool Engine::isDriving() const  { return flagValue (padState()[driveId], false); }
+int Engine::getShape() const    { return wholeNumber (padState()[shapeId], 0); }
+int Engine::getRate() const     { return wholeNumber (padState()[rateId], 2); }
 
 float Engine::getSize() const
 {
@@ -137,7 +139,7 @@ int Engine::activeTarget (int slot) const  { return isCorners() ? cornerTarget (
 
 bool Engine::cornerPullsDown (int slot) const
 {
-    return juce::isPositiveAndBelow (slot, 4) && (bool) padState().getProperty (slotId ("d", slot), false);
+    return juce::isPositiveAndBelow (slot, 4) && flagValue (padState()[slotId ("d", slot)], false);
 }
 
 float Engine::axisValue (int axis) const noexcept

@@ -91,8 +91,8 @@ public:
     bool isCorners() const;
     bool isHold() const;
     bool isDriving() const;
-    int getShape() const;                   // raw; users clamp to 0..5
-    int getRate() const;                    // raw; users clamp to 0..5
+    int getShape() const;                   // raw (not a number: 0); users clamp to 0..5
+    int getRate() const;                    // raw (not a number: 2); users clamp to 0..5
     float getSize() const;                  // always finite, within minSize..maxSize
     juce::String currentTemplateName() const;
 

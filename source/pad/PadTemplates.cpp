@@ -1,5 +1,6 @@
 #include "pad/PadTemplates.h"
 
+#include "common/SafeInput.h"
 #include "common/SafeXml.h"
 
 namespace orvo::pad
@@ -37,14 +38,6 @@ namespace
 
         return t;
     }
-
-    bool isBlank (const juce::MemoryBlock& bytes)
-    {
-        for (size_t i = 0; i < bytes.getSize(); ++i)
-            if (! juce::CharacterFunctions::isWhitespace ((char) bytes[i]))
-                return false;
-        return true;
-    }
 }
 
 UserTemplates readUserTemplates (const juce::File& file)
@@ -52,15 +45,16 @@ UserTemplates readUserTemplates (const juce::File& file)
     if (! file.existsAsFile())
         return {};
 
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
+    // Far larger than any list of templates, or no file to read at all (a pipe, say).
+    const auto text = readSmallTextFile (file, largestDocument);
+    if (! text.has_value())
         return { {}, false };
 
-    if (isBlank (bytes))
+    if (! text->containsNonWhitespaceChars())
         return {};
 
     // Parsed from its text, so the file can never make the parser open another one.
-    const auto xml = parseXmlText (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));
+    const auto xml = parseXmlText (*text);
     if (xml == nullptr)
         return { {}, false };
 

@@ -43,6 +43,26 @@ namespace
 
     const char* const actionNames[MidiMap::numActions] = { "RANDOM", "NEXT PRESET", "PREVIOUS PRESET",
                                                            "ESCARCHA", "TIDE" };
+
+    /** The links file as a tree; not a valid one when there is no file, or one that is
+        not XML of ours (damaged, nested past reason, far too large, a pipe). */
+    juce::ValueTree readLinksFile (const juce::File& file)
+    {
+        // Parsed from its text, so the file can never make the parser open another one.
+        if (const auto xml = parseXmlFile (file))
+            return juce::ValueTree::fromXml (*xml);
+        return {};
+    }
+
+    /** A links file that does not read as links is still the user's (hand-edited, or
+        from somewhere else): moved aside under a name of its own, never written over. */
+    void keepUnreadableFileAside (const juce::File& file)
+    {
+        if (! file.existsAsFile() || file.getSize() == 0 || readLinksFile (file).hasType ("MIDI_MAP"))
+            return;
+
+        file.moveFileTo (file.getSiblingFile ("MIDI Map (unreadable).xml").getNonexistentSibling());
+    }
 }
 
 //==============================================================================
@@ -62,13 +82,7 @@ juce::File MidiMap::getFile() const
 
 void MidiMap::load()
 {
-    const auto file = getFile();
-    if (! file.existsAsFile())
-        return;
-
-    // Parsed from its text, so the file can never make the parser open another one.
-    if (const auto xml = parseXmlText (file.loadFileAsString()))
-        fromValueTree (juce::ValueTree::fromXml (*xml), false);
+    fromValueTree (readLinksFile (getFile()), false);
 }
 
 std::vector<MidiMap::Link> MidiMap::getLinks() const
@@ -163,6 +177,7 @@ void MidiMap::save()
     if (! file.getParentDirectory().createDirectory())
         return;
 
+    keepUnreadableFileAside (file);
     if (const auto xml = toValueTree().createXml())
         xml->writeTo (file);
 }

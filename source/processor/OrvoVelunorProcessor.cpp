@@ -1,4 +1,5 @@
 #include "processor/OrvoVelunorProcessor.h"
+#include "common/SafeInput.h"
 #include "params/FactoryPresets.h"
 #include "processor/PadSetup.h"
 #include "processor/ProductFiles.h"
@@ -171,8 +172,10 @@ OrvoVelunorProcessor::OrvoVelunorProcessor (SamplePtr builtInSound)
     setThread (0, std::move (builtInSound));
 
     // Only an absolute path is trusted: a relative one would depend on the host's
-    // working folder.
-    const auto remembered = mapFolderFile().loadFileAsString().trim();
+    // working folder. The file holds one path (at most 4096 bytes here): anything far
+    // longer, or no file at all (a pipe, say), is no remembered folder.
+    constexpr juce::int64 largestMapFolderFile = 64 * 1024;
+    const auto remembered = orvo::readSmallTextFile (mapFolderFile(), largestMapFolderFile).value_or (juce::String()).trim();
     map.setFolder (juce::File::isAbsolutePath (remembered) ? juce::File (remembered) : juce::File());
 
     // The timer starts with the audio: prepareToPlay.

@@ -43,10 +43,6 @@ namespace
         OrvoVelunorProcessor::Held before, after;
         bool skipPerform = true;
     };
-
-    // A preset file is a few kilobytes; anything far bigger is not one of ours and is
-    // not worth holding in memory to find that out.
-    constexpr juce::int64 largestPresetFile = 4 * 1024 * 1024;
 }
 
 //==============================================================================
@@ -201,10 +197,8 @@ void OrvoVelunorProcessor::setParameterValue (int index, float plainValue)
 
 std::optional<std::array<float, numParams>> OrvoVelunorProcessor::readPresetFile (const juce::File& file)
 {
-    if (! file.existsAsFile() || file.getSize() > largestPresetFile)
-        return std::nullopt;
-
-    const auto xml = orvo::parseXmlText (file.loadFileAsString());
+    // A preset is a few kilobytes; a file far bigger is refused before it is read whole.
+    const auto xml = orvo::parseXmlFile (file);
     if (xml == nullptr)
         return std::nullopt;
 

@@ -1,11 +1,13 @@
 #include "processor/OrvoVelunorProcessor.h"
 #include "processor/ProductFiles.h"
+#include "common/SafeInput.h"
 #include "common/SafeXml.h"
 
 #include <cstring>
 #include <locale>
 #include <map>
 #include <sstream>
+#include <vector>
 
 using namespace orvo::velunor;
 
@@ -24,62 +26,16 @@ namespace
     const juce::Identifier paramType ("PARAM");
     const juce::Identifier padType ("PAD");
 
-    /** Strict UTF-8: every sequence well formed, shortest form, no surrogates, nothing
-        above U+10FFFF. (The framework's own check lets malformed continuations by.) */
-    bool isStrictUtf8 (const char* text, size_t length)
-    {
-        const auto* s = reinterpret_cast<const juce::uint8*> (text);
-        size_t i = 0;
-
-        while (i < length)
-        {
-            const auto c = s[i];
-            if (c < 0x80) { ++i; continue; }
-
-            int extra = 0;
-            juce::uint32 code = 0, lowest = 0;
-            if      ((c & 0xe0) == 0xc0) { extra = 1; code = c & 0x1fu; lowest = 0x80; }
-            else if ((c & 0xf0) == 0xe0) { extra = 2; code = c & 0x0fu; lowest = 0x800; }
-            else if ((c & 0xf8) == 0xf0) { extra = 3; code = c & 0x07u; lowest = 0x10000; }
-            else return false;
-
-            if (i + (size_t) extra >= length)
-                return false;
-
-            for (int k = 1; k <= extra; ++k)
-            {
-                const auto next = s[i + (size_t) k];
-                if ((next & 0xc0) != 0x80)
-                    return false;
-                code = (code << 6) | (next & 0x3fu);
-            }
-
-            if (code < lowest || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-                return false;
-
-            i += (size_t) extra + 1;
-        }
-
-        return true;
-    }
-
     /** A whole number from a property, held to lo..hi; `fallback` when it is missing or
-        not a finite number. Read through a double so that huge texts cannot overflow. */
+        not a finite number. */
     int wholeIn (const juce::ValueTree& tree, const juce::Identifier& name, int fallback, int lo, int hi)
     {
-        if (! tree.hasProperty (name))
-            return juce::jlimit (lo, hi, fallback);
-
-        const auto v = (double) tree[name];
-        if (! std::isfinite (v))
-            return juce::jlimit (lo, hi, fallback);
-
-        return (int) juce::jlimit ((double) lo, (double) hi, v);
+        return orvo::wholeNumber (tree[name], juce::jlimit (lo, hi, fallback), lo, hi);
     }
 
     bool flagIn (const juce::ValueTree& tree, const juce::Identifier& name, bool fallback)
     {
-        return tree.hasProperty (name) ? (bool) tree[name] : fallback;
+        return orvo::flagValue (tree[name], fallback);
     }
 
     /** A plain value held to its entry's range; a value that is not a finite number
@@ -143,15 +99,101 @@ namespace
         return shore;
     }
 
+    /** Keeps the children for which `keep` is true, in their order. In one pass: taking
+        children out one by one moves all those after each, and a crafted state may hold
+        hundreds of thousands. */
+    template <typename Keep>
+    void keepChildren (juce::ValueTree& tree, Keep&& keep)
+    {
+        std::vector<juce::ValueTree> kept;
+        kept.reserve ((size_t) tree.getNumChildren());
+        for (const auto& child : tree)
+            if (keep (child))
+                kept.push_back (child);
+
+        if ((int) kept.size() == tree.getNumChildren())
+            return;
+
+        tree.removeAllChildren (nullptr);
+        for (const auto& child : kept)
+            tree.appendChild (child, nullptr);
+    }
+
     /** Detaches every child of a type and returns the first of them: only that one is
         read, and none may stay behind to be saved again ahead of the fresh one. */
     juce::ValueTree takeOut (juce::ValueTree& tree, const juce::Identifier& type)
     {
         auto first = tree.getChildWithName (type);
-        for (int i = tree.getNumChildren(); --i >= 0;)
-            if (tree.getChild (i).hasType (type))
-                tree.removeChild (i, nullptr);
+        if (first.isValid())
+            keepChildren (tree, [&type] (const juce::ValueTree& child) { return ! child.hasType (type); });
         return first;
+    }
+
+    /** The framework binds a parameter to the last node that names it; earlier nodes for
+        the same parameter, and any second pad element, would only be saved again. */
+    void keepOneNodePerParameter (juce::ValueTree& tree)
+    {
+        std::map<juce::String, int> lastNode;
+        for (int i = 0; i < tree.getNumChildren(); ++i)
+        {
+            const auto child = tree.getChild (i);
+            if (child.hasType (paramType) && child.hasProperty ("id"))
+                lastNode[child["id"].toString()] = i;
+        }
+
+        const auto firstPad = tree.getChildWithName (padType);
+        int index = 0;
+        keepChildren (tree, [&] (const juce::ValueTree& child)
+        {
+            const int i = index++;
+            if (child.hasType (padType))
+                return child == firstPad;
+            return ! (child.hasType (paramType) && child.hasProperty ("id")) || lastNode[child["id"].toString()] == i;
+        });
+    }
+
+    /** Only parameter nodes hold parameter values. The framework binds a parameter to any
+        child that carries its id (the pad's element, or one no version of ours wrote)
+        and takes that child's value, not a number included, straight to the host; such
+        a child keeps everything but the id. */
+    void unbindOtherChildren (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state)
+    {
+        for (auto child : tree)
+            if (! child.hasType (paramType) && child.hasProperty ("id") && state.getParameter (child["id"].toString()) != nullptr)
+                child.removeProperty ("id", nullptr);
+    }
+
+    /** Every host parameter gets its node with a finite value in its range. A missing node
+        or value means the default; the framework gives it, but writes no value into the
+        node when the parameter holds it already: the next save would write none, and the
+        parameter's next change would reach the tree past the undo manager. */
+    void completeParameterNodes (juce::ValueTree& tree, const juce::Array<juce::AudioProcessorParameter*>& parameters)
+    {
+        std::map<juce::String, juce::ValueTree> nodes;
+        for (const auto& child : tree)
+            if (child.hasType (paramType))
+                nodes[child["id"].toString()] = child;
+
+        for (auto* parameter : parameters)
+        {
+            auto* p = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            if (p == nullptr)
+                continue;
+
+            auto& node = nodes[p->paramID];
+            if (! node.isValid())
+            {
+                node = juce::ValueTree (paramType);
+                node.setProperty ("id", p->paramID, nullptr);
+                tree.appendChild (node, nullptr);
+            }
+
+            // The framework would hand a value that is not a number straight to the audio.
+            const auto& range = p->getNormalisableRange();
+            const auto fallback = p->convertFrom0to1 (p->getDefaultValue());
+            const auto stored = node.hasProperty ("value") ? (double) node["value"] : (double) fallback;
+            node.setProperty ("value", cleanValue (stored, range.start, range.end, fallback), nullptr);
+        }
     }
 }
 
@@ -238,7 +280,8 @@ void OrvoVelunorProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void OrvoVelunorProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // 1. The framing: magic, a positive length, then text. Anything else changes nothing.
+    // 1. The framing: magic, a positive length, then text no longer than any state of
+    // ours comes near. Anything else changes nothing.
     if (data == nullptr || sizeInBytes <= 8)
         return;
 
@@ -253,14 +296,16 @@ void OrvoVelunorProcessor::setStateInformation (const void* data, int sizeInByte
     // Only the bytes that are there. The copy ends in zeros, so a damaged multi-byte
     // character at the very end cannot make the decoder read past the host's block.
     const auto available = (size_t) juce::jmin (declared, sizeInBytes - 8);
-    juce::HeapBlock<char> text (available + 4, true);
-    std::memcpy (text.get(), bytes + 8, available);
-
-    const auto textLength = (int) ::strnlen (text.get(), available);
-    if (textLength == 0 || ! isStrictUtf8 (text.get(), (size_t) textLength))
+    const auto textLength = ::strnlen (bytes + 8, available);
+    if (textLength == 0 || textLength > (size_t) orvo::largestDocument)
         return;
 
-    const auto xml = orvo::parseXmlText (juce::String::fromUTF8 (text.get(), textLength));
+    juce::HeapBlock<char> text (textLength + 4, true);
+    std::memcpy (text.get(), bytes + 8, textLength);
+    if (! orvo::isStrictUtf8 (text.get(), textLength))
+        return;
+
+    const auto xml = orvo::parseXmlText (juce::String::fromUTF8 (text.get(), (int) textLength));
     if (xml == nullptr)
         return;
 
@@ -393,41 +438,9 @@ void OrvoVelunorProcessor::restoreThreads (const juce::ValueTree& threads, const
 
 void OrvoVelunorProcessor::cleanParameterTree (juce::ValueTree& tree)
 {
-    // The framework binds a parameter to the last node that names it; earlier nodes
-    // for the same parameter, and any second pad element, would only be saved again.
-    std::map<juce::String, int> lastNode;
-    for (int i = 0; i < tree.getNumChildren(); ++i)
-    {
-        const auto child = tree.getChild (i);
-        if (child.hasType (paramType) && child.hasProperty ("id"))
-            lastNode[child["id"].toString()] = i;
-    }
-
-    const auto firstPad = tree.getChildWithName (padType);
-    for (int i = tree.getNumChildren(); --i >= 0;)
-    {
-        const auto child = tree.getChild (i);
-        const bool extraPad = child.hasType (padType) && child != firstPad;
-        const bool olderParam = child.hasType (paramType) && child.hasProperty ("id")
-                                && lastNode[child["id"].toString()] != i;
-        if (extraPad || olderParam)
-            tree.removeChild (i, nullptr);
-    }
-
-    for (auto child : tree)
-    {
-        if (! child.hasType (paramType) || ! child.hasProperty ("value"))
-            continue;
-
-        auto* p = apvts.getParameter (child["id"].toString());
-        if (p == nullptr)
-            continue;
-
-        // The framework would hand a value that is not a number straight to the audio.
-        const auto& range = p->getNormalisableRange();
-        const auto fallback = p->convertFrom0to1 (p->getDefaultValue());
-        child.setProperty ("value", cleanValue ((double) child["value"], range.start, range.end, fallback), nullptr);
-    }
+    keepOneNodePerParameter (tree);
+    unbindOtherChildren (tree, apvts);
+    completeParameterNodes (tree, getParameters());
 }
 
 void OrvoVelunorProcessor::matchHostValuesToTree()
