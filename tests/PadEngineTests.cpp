@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 using orvo::pad::Engine;
 using orvo::pad::PadTemplate;
@@ -414,6 +415,96 @@ TEST_F (PadEngineTest, DamagedSettingsAreReadAsTheNumbersTheyWrite)
         EXPECT_EQ (juce::jlimit (0, Engine::numRates - 1, engine->getRate()), c.rate);
         EXPECT_EQ (engine->isHold(), c.flag);
         EXPECT_EQ (engine->cornerPullsDown (0), c.flag);
+    }
+}
+
+//==============================================================================
+TEST_F (PadEngineTest, TheTimerRunsOnlyWhileThereIsWork)
+{
+    // Every tick is a message for the host's loop to deliver: an idle pad posts none.
+    EXPECT_FALSE (engine->isTimerRunning());
+    tick();
+    EXPECT_FALSE (engine->isTimerRunning());
+
+    // An axis moved on the message thread starts the ticks at once. The gestures it
+    // opened then wait for their timeout with one tick due at its end, and a further
+    // move brings the 16 ms ticks back.
+    set ("padX", 0.2f);
+    EXPECT_EQ (engine->getTimerInterval(), Engine::tickMs);
+    tick();
+    EXPECT_FLOAT_EQ (value ("a"), 0.2f);
+    EXPECT_EQ (engine->getTimerInterval(), 401);
+    tick (300.0);
+    EXPECT_EQ (engine->getTimerInterval(), 101);
+    set ("padX", 0.3f);
+    EXPECT_EQ (engine->getTimerInterval(), Engine::tickMs);
+    tick();
+    EXPECT_FLOAT_EQ (value ("a"), 0.3f);
+    tick (300.0);
+    EXPECT_TRUE (engine->isTimerRunning());
+    tick (150.0);
+    EXPECT_FALSE (engine->gestureOpen);
+    EXPECT_FALSE (engine->isTimerRunning());
+
+    // A touch keeps them going until it ends.
+    engine->beginTouch();
+    EXPECT_TRUE (engine->isTimerRunning());
+    tick (1000.0);
+    EXPECT_TRUE (engine->isTimerRunning());
+    engine->endTouch();
+    tick();
+    EXPECT_FALSE (engine->isTimerRunning());
+
+    // A move on another thread (the audio thread, under automation or MIDI) only
+    // raises a flag; the owner's timer wakes the pad, and the move then lands.
+    std::thread ([this] { set ("padY", 0.7f); }).join();
+    EXPECT_FALSE (engine->isTimerRunning());
+    engine->wakeIfPending();
+    EXPECT_TRUE (engine->isTimerRunning());
+    tick();
+    EXPECT_FLOAT_EQ (value ("b"), 0.7f);
+    tick (500.0);
+    EXPECT_FALSE (engine->isTimerRunning());
+    engine->wakeIfPending();
+    EXPECT_FALSE (engine->isTimerRunning());
+
+    // A state replaced on the message thread wakes it too.
+    apvts.replaceState (apvts.copyState());
+    EXPECT_TRUE (engine->isTimerRunning());
+    tick();
+    EXPECT_FALSE (engine->isTimerRunning());
+}
+
+TEST_F (PadEngineTest, TheDriveRunsTheTimerAndStartsItsClockAfreshAfterASleep)
+{
+    engine->setTransport (120.0, 0.0, false);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        set ("padX", 0.5f);
+        set ("padY", 0.5f);
+        tick (500.0);
+        tick (500.0);
+        ASSERT_FALSE (engine->isTimerRunning());
+        now += 60000.0;   // a long sleep
+
+        // The first tick after the wake starts the clock: the dot leaves from phase 0
+        // instead of jumping by the longest step the clock allows.
+        startDrive (Engine::circle, 2, 0.7f);
+        EXPECT_TRUE (engine->isTimerRunning());
+        tick();
+        EXPECT_NEAR (value ("padX"), 0.85f, 1.0e-6f);
+        EXPECT_NEAR (value ("padY"), 0.5f, 1.0e-6f);
+
+        for (int i = 0; i < 10; ++i)
+            tick (100.0);
+        EXPECT_TRUE (engine->isTimerRunning());
+
+        engine->setDriving (false);
+        tick();
+        tick (500.0);
+        EXPECT_FALSE (engine->isTimerRunning());
     }
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 using orvo::pad::Engine;
 
@@ -41,6 +42,23 @@ TEST_F (PadSetupTest, AFreshProcessorHasTheThreadTemplateAndNoUndoStep)
 
     pad().timerCallback();
     EXPECT_FALSE (processor.undoManager.canUndo());
+}
+
+TEST_F (PadSetupTest, AnAxisMovedOnTheAudioThreadWakesThePadAtTheProcessorsNextTick)
+{
+    // An idle pad posts no ticks; the processor's timer is what wakes it for moves made
+    // where the pad may not start a timer.
+    EXPECT_FALSE (pad().isTimerRunning());
+    processor.runTimerOnce();
+    EXPECT_FALSE (pad().isTimerRunning());
+
+    std::thread ([this] { pad().axisParams[0]->setValueNotifyingHost (0.9f); }).join();
+    EXPECT_FALSE (pad().isTimerRunning());
+    processor.runTimerOnce();
+    EXPECT_TRUE (pad().isTimerRunning());
+
+    pad().timerCallback();
+    EXPECT_NEAR (processor.params[orvo::velunor::pid::position]->getValue(), 0.9f, 1.0e-6f);
 }
 
 TEST_F (PadSetupTest, DrivesTheSmoothParametersWithTheirModuleNames)

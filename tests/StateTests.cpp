@@ -463,6 +463,43 @@ TEST_F (StateTest, ParameterValuesFromOutsideAreHeldToTheirRanges)
     }
 }
 
+TEST_F (StateTest, EveryHostParameterReadsBackTheRestoredValue)
+{
+    // A host moves every parameter to a raw value that the tree reads as the same plain
+    // value (a switch at 0.3 is off, at 0.7 on; a choice a little beside its step; a
+    // continuous value one step of the float beside it), then restores a state holding
+    // the values before. The tree sees nothing changed; the host must still read each
+    // value exactly as the state has it, not its own stale raw value.
+    const auto state = saveOf (processor);
+    const auto& all = processor.getParameters();
+    ASSERT_EQ (all.size(), numParams + 4);
+
+    std::vector<float> before;
+    for (auto* p : all)
+    {
+        const auto v = p->getValue();
+        before.push_back (v);
+        const auto step = p->isDiscrete() ? 0.3f / (float) (p->getNumSteps() - 1) : 0.0f;
+        const auto nudged = p->isDiscrete() ? (v + step <= 1.0f ? v + step : v - step)
+                                            : std::nextafter (v, v < 0.5f ? 1.0f : 0.0f);
+        p->setValueNotifyingHost (nudged);
+    }
+
+    restore (processor, state);
+
+    for (int i = 0; i < all.size(); ++i)
+    {
+        SCOPED_TRACE (all[i]->getName (100));
+        if (all[i]->isDiscrete())
+            EXPECT_EQ (all[i]->getValue(), before[(size_t) i]);
+        else
+            EXPECT_NEAR (all[i]->getValue(), before[(size_t) i], 1.0e-6f);
+    }
+
+    // Putting the host right is no step of its own.
+    EXPECT_FALSE (processor.undoManager.canUndo());
+}
+
 TEST_F (StateTest, DuplicateChildrenAreNotSavedAgain)
 {
     restore (processor, edited ([] (juce::ValueTree& tree)

@@ -149,12 +149,13 @@ struct TestAccess
         double& lfoClock;
         juce::MidiBuffer& filteredMidi;
         ShoreBlend& shoreBlend;
+        juce::Timer& timer;
     };
 
     static ProcessorView of (OrvoVelunorProcessor& p)
     {
         return { .blockValues = p.blockValues, .lfoClock = p.lfoClock, .filteredMidi = p.filteredMidi,
-                 .shoreBlend = p.shoreBlend };
+                 .shoreBlend = p.shoreBlend, .timer = p };
     }
 
     //==============================================================================

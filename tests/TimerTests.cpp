@@ -1,6 +1,8 @@
 // The processor's 100 ms timer, driven one tick at a time: takes from the input and the
 // MAP becoming WAV files and undoable thread swaps, learned links, program changes and
 // the MIDI actions.
+#include "MessageLoop.h"
+#include "TestAccess.h"
 #include "TestKit.h"
 #include "params/FactoryPresets.h"
 #include "processor/OrvoVelunorProcessor.h"
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <thread>
 #include <vector>
 
 using namespace orvo::velunor;
@@ -99,6 +102,35 @@ namespace
             frames[(size_t) (silenceBefore + i)] = level;
         return frames;
     }
+}
+
+//==============================================================================
+TEST_F (TimerTest, RunsOnlyWhilePrepared)
+{
+    // Every tick is a message for the host's loop to deliver: a processor with no audio
+    // thread to listen to posts none.
+    OrvoVelunorProcessor fresh;
+    EXPECT_FALSE (TestAccess::of (fresh).timer.isTimerRunning());
+
+    auto& timer = TestAccess::of (*processor).timer;
+    EXPECT_TRUE (timer.isTimerRunning());
+
+    // Released, it ticks once more to collect what the audio thread left, then stops:
+    // at once on the message thread, at its next tick when released elsewhere.
+    processor->releaseResources();
+    EXPECT_FALSE (timer.isTimerRunning());
+
+    processor->prepareToPlay (44100.0, 256);
+    std::thread ([this] { processor->releaseResources(); }).join();
+    EXPECT_TRUE (timer.isTimerRunning());
+    processor->runTimerOnce();
+    EXPECT_FALSE (timer.isTimerRunning());
+
+    // Prepared on another thread, it starts on the message thread.
+    std::thread ([this] { processor->prepareToPlay (44100.0, 256); }).join();
+    EXPECT_FALSE (timer.isTimerRunning());
+    pumpMessages (50);
+    EXPECT_TRUE (timer.isTimerRunning());
 }
 
 //==============================================================================

@@ -75,7 +75,10 @@ Engine::Engine (juce::AudioProcessorValueTreeState& apvtsIn,
 
     ensureTemplate();
     apvts.state.addListener (this);
-    startTimer (16);
+
+    // No timer yet: a fresh pad has nothing to do until something moves.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        messageThread = juce::Thread::getCurrentThreadId();
 }
 
 Engine::~Engine()
@@ -158,6 +161,7 @@ void Engine::setPadProperty (const juce::Identifier& name, const juce::var& valu
 
     pad.setProperty (name, value, apvts.undoManager);
     ++changeCount;
+    wake();
 }
 
 void Engine::setDriving (bool on)
@@ -219,6 +223,7 @@ void Engine::beginGestures()
         return;
 
     gestureOpen = true;
+    wake();   // the gestures end on a tick
     touchStart = { axisValue (0), axisValue (1) };
     gestureTargets.clear();
 
@@ -264,6 +269,7 @@ void Engine::beginTouch()
         return;
 
     touching = true;
+    wake();
     beginGestures();
 
     for (auto* axis : axisParams)
@@ -512,6 +518,11 @@ void Engine::applyMoves (const bool moved[4], bool fromDrive)
 
 void Engine::timerCallback()
 {
+    // Cleared before the flags are read: an announcement made from here on keeps the
+    // timer running for the tick that handles it.
+    workWaiting = false;
+    messageThread = juce::Thread::getCurrentThreadId();
+
     // A replaced state: gestures opened on the old one end (so the host sees each one
     // close), and the axes are taken as they now stand: their restore is not a move to
     // pass on to the restored targets.
@@ -562,8 +573,9 @@ void Engine::timerCallback()
             applyMoves (moved, fromDrive);
     }
 
-    // The clock runs every tick, so the drive never jumps when it starts; a stall
-    // (a window being dragged) counts as a quarter of a second at most.
+    // The clock runs every tick while the timer runs and starts afresh after it
+    // stopped, so the drive never jumps when it starts; a stall (a window being
+    // dragged) counts as a quarter of a second at most.
     const auto now = hiResMs();
     auto dt = lastTickMs < 0.0 ? 0.0 : (now - lastTickMs) / 1000.0;
     dt = std::isfinite (dt) ? juce::jlimit (0.0, 0.25, dt) : 0.0;
@@ -588,6 +600,43 @@ void Engine::timerCallback()
     // Automation and MIDI have no release: their gestures end when the moves stop.
     if (gestureOpen && ! touching && millis() - lastMoveMs > gestureTimeoutMs)
         endGestures();
+
+    if (touching || (isDriving() && isOn()) || workWaiting)
+        return;
+
+    // Idle: the clock starts afresh when the ticks resume, so the drive never jumps.
+    // Gestures still open need one tick at their timeout, not one every 16 ms.
+    lastTickMs = -1.0;
+
+    if (gestureOpen)
+        startTimer (juce::jmax (tickMs, (int) gestureTimeoutMs + 1 - (int) (millis() - lastMoveMs)));
+    else
+        stopTimer();
+}
+
+void Engine::wake()
+{
+    if (getTimerInterval() != tickMs)
+        startTimer (tickMs);
+}
+
+void Engine::wakeIfPending()
+{
+    messageThread = juce::Thread::getCurrentThreadId();
+
+    if (workWaiting)
+        wake();
+}
+
+void Engine::announceWork() noexcept
+{
+    workWaiting = true;
+
+    // Only the message thread may start the timer; any other thread leaves the flag to
+    // the owner's wakeIfPending. The thread is compared with the one the timer last ran
+    // on, since asking the framework which thread is the message thread takes a lock.
+    if (juce::Thread::getCurrentThreadId() == messageThread.load())
+        wake();
 }
 
 //==============================================================================
@@ -597,32 +646,35 @@ void Engine::parameterChanged (const juce::String& parameterID, float)
         return;
 
     for (int axis = 0; axis < 4; ++axis)
+    {
         if (axisParams[axis] != nullptr && axisParams[axis]->paramID == parameterID)
+        {
             axisMoved[axis] = true;
+            announceWork();
+        }
+    }
 }
 
-void Engine::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
+void Engine::padTreeChanged (const juce::ValueTree& changed)
 {
-    if (tree.hasType (padType))
+    // A pad setting that changed may start the drive or leave the pad without targets
+    // (ensureTemplate): the next tick looks.
+    if (changed.hasType (padType))
+    {
         ++changeCount;
+        announceWork();
+    }
 }
 
-void Engine::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
-{
-    if (child.hasType (padType))
-        ++changeCount;
-}
-
-void Engine::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int)
-{
-    if (child.hasType (padType))
-        ++changeCount;
-}
+void Engine::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)  { padTreeChanged (tree); }
+void Engine::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)             { padTreeChanged (child); }
+void Engine::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int)      { padTreeChanged (child); }
 
 void Engine::valueTreeRedirected (juce::ValueTree&)
 {
     treeRedirected = true;
     ++changeCount;
+    announceWork();
 }
 
 } // namespace orvo::pad

@@ -61,6 +61,10 @@ void OrvoVelunorProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     engine.prepare (sampleRate, samplesPerBlock);
 
     setLatencySamples (0);
+
+    // From here on the audio thread has news for the message thread.
+    prepared = true;
+    wakeTimer();
 }
 
 void OrvoVelunorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

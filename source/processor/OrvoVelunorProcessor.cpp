@@ -131,6 +131,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout OrvoVelunorProcessor::create
 
 //==============================================================================
 OrvoVelunorProcessor::OrvoVelunorProcessor()
+    : OrvoVelunorProcessor (makeFactoryThread())
+{
+}
+
+OrvoVelunorProcessor::OrvoVelunorProcessor (SamplePtr builtInSound)
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
@@ -164,7 +169,7 @@ OrvoVelunorProcessor::OrvoVelunorProcessor()
         midiMap->load();
     }
 
-    setThread (0, makeFactoryThread());
+    setThread (0, std::move (builtInSound));
 
     // Only an absolute path is trusted: a relative one would depend on the host's
     // working folder. The file holds one path (at most 4096 bytes here): anything far
@@ -173,17 +178,27 @@ OrvoVelunorProcessor::OrvoVelunorProcessor()
     const auto remembered = orvo::readSmallTextFile (mapFolderFile(), largestMapFolderFile).value_or (juce::String()).trim();
     map.setFolder (juce::File::isAbsolutePath (remembered) ? juce::File (remembered) : juce::File());
 
-    startTimer (100);
+    // The timer starts with the audio: prepareToPlay.
 }
 
 OrvoVelunorProcessor::~OrvoVelunorProcessor()
 {
+    cancelPendingUpdate();
     stopTimer();
 }
 
 //==============================================================================
 const juce::String OrvoVelunorProcessor::getName() const { return "ORVO VELUNOR"; }
-void OrvoVelunorProcessor::releaseResources() {}
+
+void OrvoVelunorProcessor::releaseResources()
+{
+    // Released on the message thread, the last tick runs now: it collects what the audio
+    // thread left and stops the timer, so a host that destroys the plug-in next finds no
+    // tick of ours on its way. Elsewhere the running timer's next tick does the same.
+    prepared = false;
+    timerCallback();
+}
+
 double OrvoVelunorProcessor::getTailLengthSeconds() const { return 10.0; }
 bool OrvoVelunorProcessor::acceptsMidi() const { return true; }
 bool OrvoVelunorProcessor::producesMidi() const { return false; }

@@ -27,7 +27,8 @@ namespace orvo::velunor { struct TestAccess; }
     reads, through atomics or the engine's own hand-over. The audio thread's working
     state is private. */
 class OrvoVelunorProcessor : public juce::AudioProcessor,
-                             private juce::Timer
+                             private juce::Timer,
+                             private juce::AsyncUpdater
 {
 public:
     /** The preset label: recorded as an undo step whenever it changes. */
@@ -152,6 +153,12 @@ public:
     /** One tick of the processor's timer, for tests that must not wait for it. */
     void runTimerOnce() { timerCallback(); }
 
+    /** Runs the timer at least once more, from any thread but the audio thread. It runs
+        on its own while the processor is prepared, and stops after the first tick that
+        finds it released: with no audio thread there is nothing to collect, and a
+        plug-in that posts messages while idle keeps its host busy for nothing. */
+    void wakeTimer();
+
     //==============================================================================
     // Shores (message thread only).
 
@@ -250,6 +257,12 @@ public:
 private:
     friend struct orvo::velunor::TestAccess;
 
+    /** The built-in sound is synthesised before anything else exists, above all before
+        the parameter tree starts its timer: the synthesis is most of the construction,
+        and a host still busy creating the plug-in when the tree's first tick is posted
+        gets a message it may deliver to a plug-in it has already destroyed. */
+    explicit OrvoVelunorProcessor (orvo::velunor::SamplePtr builtInSound);
+
     //==============================================================================
     // Audio thread only.
 
@@ -281,6 +294,7 @@ private:
     // Steps of the state restore.
     void restoreThreads (const juce::ValueTree& threads, const juce::ValueTree& singleThread);
     void cleanParameterTree (juce::ValueTree& tree);
+    void matchHostValuesToTree();
 
     /** The host's tempo and transport as one block sees them. */
     struct BlockTransport
@@ -298,6 +312,9 @@ private:
     };
 
     void timerCallback() override;
+    void handleAsyncUpdate() override;
+
+    std::atomic<bool> prepared { false };   // between prepareToPlay and releaseResources
 
     // Steps of the timer that live in their own source file.
     void handleMidiMailboxes();

@@ -345,6 +345,7 @@ void OrvoVelunorProcessor::setStateInformation (const void* data, int sizeInByte
 
         cleanParameterTree (tree);
         apvts.replaceState (tree);
+        matchHostValuesToTree();
 
         // Binding the new tree may record value writes; the restore is no step.
         flushParameterWrites();
@@ -370,6 +371,9 @@ void OrvoVelunorProcessor::setStateInformation (const void* data, int sizeInByte
             restored[(size_t) index] = readShore (child);
     }
     setShores (restored);
+
+    // A host that restores on a worker thread leaves the pad's news to the message thread.
+    wakeTimer();
 }
 
 //==============================================================================
@@ -437,4 +441,22 @@ void OrvoVelunorProcessor::cleanParameterTree (juce::ValueTree& tree)
     keepOneNodePerParameter (tree);
     unbindOtherChildren (tree, apvts);
     completeParameterNodes (tree, getParameters());
+}
+
+void OrvoVelunorProcessor::matchHostValuesToTree()
+{
+    // The tree leaves a parameter alone when its plain value did not change, so a host
+    // that had set a switch to, say, 0.18 (off) would go on reading 0.18 after a restore
+    // to off. Every parameter is put on exactly the value the tree now holds.
+    for (auto* p : getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        auto* plain = ranged != nullptr ? apvts.getRawParameterValue (ranged->paramID) : nullptr;
+        if (plain == nullptr)
+            continue;
+
+        const auto restored = ranged->convertTo0to1 (plain->load());
+        if (! juce::exactlyEqual (ranged->getValue(), restored))
+            ranged->setValueNotifyingHost (restored);
+    }
 }

@@ -1,8 +1,9 @@
 // The processor's 100 ms timer: the message-thread half of what the audio thread can
-// only announce. It reports MIDI-learn results, loads presets asked for by program
-// changes, carries out MIDI actions, frees sounds nothing plays any more, and turns a
-// finished recording into a take: a trimmed, faded WAV file in "Takes" that lands on
-// its thread as one undo step.
+// only announce, running while the processor is prepared. It wakes the pad engine for
+// axis moves made on other threads, reports MIDI-learn results, loads presets asked for
+// by program changes, carries out MIDI actions, frees sounds nothing plays any more,
+// and turns a finished recording into a take: a trimmed, faded WAV file in "Takes"
+// that lands on its thread as one undo step.
 
 #include "processor/OrvoVelunorProcessor.h"
 #include "params/FactoryPresets.h"
@@ -73,9 +74,29 @@ void OrvoVelunorProcessor::timerCallback()
     if (messageManager == nullptr || ! messageManager->isThisTheMessageThread())
         return;
 
+    padEngine->wakeIfPending();
     handleMidiMailboxes();
     sweepSamples();
     followTake();
+
+    // Released: this tick collected what the audio thread left behind.
+    if (! prepared)
+        stopTimer();
+}
+
+void OrvoVelunorProcessor::wakeTimer()
+{
+    // Only the message thread may start a timer; another thread posts the start there.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        handleAsyncUpdate();
+    else
+        triggerAsyncUpdate();
+}
+
+void OrvoVelunorProcessor::handleAsyncUpdate()
+{
+    if (! isTimerRunning())
+        startTimer (100);
 }
 
 void OrvoVelunorProcessor::handleMidiMailboxes()

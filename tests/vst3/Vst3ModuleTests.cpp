@@ -68,6 +68,43 @@ TEST (Vst3Module, LoadsReportsAndRoundTripsItsState)
     first->releaseResources();
 }
 
+TEST (Vst3Module, ARestorePutsEverySwitchBackWhereTheStateHasIt)
+{
+    // A host that left a switch at a raw 0.18 (off) or 0.82 (on) reads exactly 0 or 1
+    // once a state is restored, whatever the switch was in that state.
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, vst3Bundle().getFullPathName());
+    ASSERT_EQ (found.size(), 1);
+
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
+    ASSERT_NE (instance, nullptr) << error;
+
+    // Our 79 parameters come first; a VST3 host knows a switch as two steps.
+    std::vector<juce::AudioProcessorParameter*> switches;
+    for (int i = 0; i < 79; ++i)
+        if (auto* p = instance->getParameters()[i]; p->getNumSteps() == 2)
+            switches.push_back (p);
+    ASSERT_GE (switches.size(), 10u);
+
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+
+    std::vector<float> saved;
+    for (auto* p : switches)
+    {
+        saved.push_back (p->getValue());
+        p->setValueNotifyingHost (p->getValue() < 0.5f ? 0.18f : 0.82f);
+    }
+
+    instance->setStateInformation (state.getData(), (int) state.getSize());
+    testkit::pumpMessages (50);
+
+    for (size_t i = 0; i < switches.size(); ++i)
+        EXPECT_EQ (switches[i]->getValue(), saved[i]) << switches[i]->getName (100);
+}
+
 TEST (Vst3Module, OpensItsEditorInAHost)
 {
     juce::VST3PluginFormat format;
