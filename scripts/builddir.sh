@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Prints the build folder for this checkout: outside git, one per checkout path so that
-# two clones never share a CMake cache (ccache still shares the compiled objects).
+# Prints the build folder for this checkout: `build` inside it (ignored by git), unless
+# ORVO_BUILD names another. Inside the checkout, every path a compile line names is either
+# relative to the checkout or in the shared cache folder, so a fresh clone anywhere gets
+# its objects from the compiler cache (see common.sh).
 src="$(cd "$(dirname "$0")/.." && pwd)"
-cache="${ORVO_CACHE:-$HOME/.cache/orvo-velunor}"
-echo "${ORVO_BUILD:-$cache/build/$(printf '%s' "$src" | md5sum | cut -c1-12)}"
+echo "${ORVO_BUILD:-$src/build}"

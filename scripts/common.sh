@@ -5,7 +5,9 @@
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(bash "$here/scripts/builddir.sh")"
 cache="${ORVO_CACHE:-$HOME/.cache/orvo-velunor}"
-# Relative paths in ccache's hashes let a fresh clone reuse the objects of another.
+# ccache rewrites paths inside the checkout (its sources and build folder) as relative
+# ones, and the framework lives at the same place in the cache for every clone: a fresh
+# clone's compile lines equal another's, so it reuses that one's objects.
 export CCACHE_BASEDIR="$here" CCACHE_DIR="${CCACHE_DIR:-$cache/ccache}"
 bash "$here/scripts/setup.sh"
 if [ ! -f "$build/CMakeCache.txt" ]; then

@@ -4,7 +4,6 @@
 #include "EditorTestKit.h"
 #include "TestKit.h"
 #include "editor/OrvoVelunorEditor.h"
-#include "views/KnobValues.h"
 #include "processor/StepNames.h"
 
 using namespace orvo::velunor;
@@ -40,7 +39,7 @@ struct VaivenKeepTest : ::testing::Test
     {
         OrvoVelunorProcessor::Shore s;
         s.name = "FAR";
-        const auto knobs = ui::knobValues (processor);
+        const auto knobs = processor.parameterSnapshot();
         std::copy (knobs.begin(), knobs.end(), s.values.begin());
         s.values[(size_t) pid::position] = position;
         s.values[(size_t) pid::pitch] = pitch;

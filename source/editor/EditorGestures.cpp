@@ -148,7 +148,7 @@ void OrvoVelunorEditor::followUndoSteps()
 {
     // Writes made outside a press (a menu's, a wheel's, the host's) go into the history
     // now, into the step that is open for them, not into the next press's.
-    const auto values = currentValues();
+    const auto values = processor.parameterSnapshot();
     bool moved = false;
     for (size_t i = 0; i < values.size(); ++i)
         moved = moved || ! juce::exactlyEqual (values[i], lastRecorded[i]);
@@ -163,14 +163,6 @@ void OrvoVelunorEditor::followUndoSteps()
         nameGestureStep();
 }
 
-std::array<float, numParams> OrvoVelunorEditor::currentValues() const
-{
-    std::array<float, numParams> values {};
-    for (int i = 0; i < numParams; ++i)
-        values[(size_t) i] = processor.params[i]->convertFrom0to1 (processor.params[i]->getValue());
-    return values;
-}
-
 std::array<float, numParams> OrvoVelunorEditor::recordedValues() const
 {
     static const auto indexOfId = []
@@ -182,7 +174,7 @@ std::array<float, numParams> OrvoVelunorEditor::recordedValues() const
     }();
 
     // A parameter the tree has no value for yet has not moved since it was made.
-    auto values = currentValues();
+    auto values = processor.parameterSnapshot();
     for (const auto& child : processor.apvts.state)
         if (const auto* value = child.getPropertyPointer ("value"))
             if (const auto found = indexOfId.find (child["id"].toString()); found != indexOfId.end())
@@ -206,7 +198,7 @@ void OrvoVelunorEditor::showModuleMenu (const ModuleZone& zone)
     if (targets.params.empty())
         return;
 
-    moduleMenu (zone, targets, currentValues())
+    moduleMenu (zone, targets, processor.parameterSnapshot())
         .showMenuAsync (juce::PopupMenu::Options(),
                         [safe = SafePointer<OrvoVelunorEditor> (this), name = zone.name, targets] (int result)
                         {
@@ -217,7 +209,7 @@ void OrvoVelunorEditor::showModuleMenu (const ModuleZone& zone)
 
 void OrvoVelunorEditor::moduleMenuResult (const juce::String& name, const ModuleTargets& targets, int result)
 {
-    const auto step = moduleMenuStep (name, targets, result, currentValues());
+    const auto step = moduleMenuStep (name, targets, result, processor.parameterSnapshot());
     if (! step)
         return;
 

@@ -6,6 +6,7 @@
 
 #include "editor/OrvoVelunorEditor.h"
 #include "editor/StatusLines.h"
+#include "views/HeardValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -139,8 +140,7 @@ void OrvoVelunorEditor::followHint()
 
 void OrvoVelunorEditor::markHeardValues()
 {
-    const auto age = juce::Time::getMillisecondCounter() - processor.heartbeat.load (std::memory_order_relaxed);
-    const bool fresh = age <= 399;
+    const bool fresh = ui::heardIsFresh (processor);
     const auto heardOf = [this] (int index) { return processor.heardValues[index].load (std::memory_order_relaxed); };
     static const juce::Identifier heard ("heard");
 

@@ -3,7 +3,6 @@
 #include "editor/OrvoVelunorEditor.h"
 
 #include "engine/ShoreBlend.h"
-#include "views/KnobValues.h"
 #include "processor/StepNames.h"
 
 using namespace orvo::velunor;
@@ -18,7 +17,7 @@ namespace
         values VAIVÉN never moves (the VAIVÉN group among them) stay exactly the knobs'. */
     std::array<float, numParams> heardBlend (const OrvoVelunorProcessor& processor)
     {
-        const auto knobs = ui::knobValues (processor);
+        const auto knobs = processor.parameterSnapshot();
         const auto normalised = [&processor] (int k, float plain) { return processor.params[k]->convertTo0to1 (plain); };
 
         std::array<float, numParams> knobsNorm {};

@@ -86,6 +86,7 @@ public:
     /** The message line as it stands (empty when none). */
     const juce::String& getMessage() const { return message; }
 
+    //==============================================================================
     // Threads: the LOAD key's menu, the thread menus and the sound chooser. Each menu is
     // built by one function and answered by another, so both work without a window.
 
@@ -114,7 +115,8 @@ public:
     /** Opens the editor's file choosers; tests put their own in its place. */
     orvo::velunor::FileChooserLauncher chooseFiles;
 
-    //==== core: painting, the timer, presses and their undo steps, module menus, the pad
+    //==============================================================================
+    // Presses and their undo steps, module menus.
     using ModuleZone = orvo::velunor::ModuleZone;
 
     /** Names the current undo step after the parameters that changed since the press
@@ -127,7 +129,6 @@ public:
 
     /** A message sink for callbacks that may outlive the editor: gone, it does nothing. */
     std::function<void (const juce::String&)> messageSink();
-    //==== end of core
 
     /** The design canvas that every control lives on. */
     class Content : public juce::Component
@@ -282,9 +283,8 @@ private:
     std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<juce::FileChooser> fileChooser;
 
-    //==== core: steps of the painter, the timer and the presses
+    // Steps of the painter, the timer and the presses.
     void showModuleMenu (const ModuleZone& zone);
-    std::array<float, orvo::velunor::numParams> currentValues() const;
     std::array<float, orvo::velunor::numParams> recordedValues() const;
     void followThreads();
     void followHint();
@@ -295,7 +295,6 @@ private:
     orvo::velunor::CanvasBackground background;
     std::array<float, orvo::velunor::numParams> lastRecorded {};   // the values at the last flush into the undo history
     std::optional<juce::String> stepBelowGesture;                    // the newest undo step at the last press
-    //==== end of core
 
     // Gestures, message line and the timer's working state.
     std::array<float, orvo::velunor::numParams> gestureSnapshot {};

@@ -6,7 +6,6 @@
 #include "params/FactoryPresets.h"
 #include "processor/OrvoVelunorProcessor.h"
 #include "processor/ProductFiles.h"
-#include "views/KnobValues.h"
 #include "processor/StepNames.h"
 #include "views/VaivenGeometry.h"
 
@@ -277,7 +276,7 @@ void VaivenStrip::shoreMenuResult (int shore, int result, const juce::Array<juce
     }
     else if (result == knobsNowItem)
     {
-        const auto knobs = knobValues (processor);
+        const auto knobs = processor.parameterSnapshot();
         take (processor.presetName, knobs.data(), "SHORE " + letter + "  " + processor.presetName + " (THE KNOBS)");
     }
     else if (result >= firstUserItem)
