@@ -63,7 +63,8 @@ PACKAGES=(
   g++ cmake make pkg-config ccache dpkg-dev ca-certificates
   libasound2-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
   libxcomposite-dev libfreetype-dev libfontconfig1-dev libgl-dev mesa-common-dev
-  libflac-dev libvorbis-dev libogg-dev libjpeg-dev libpng-dev zlib1g-dev
+  libflac-dev libvorbis-dev libogg-dev libjpeg-dev libpng-dev zlib1g-dev libmpg123-dev
+  libmp3lame-dev   # the tests encode the MP3 files that they read back
   googletest libgtest-dev xvfb xauth fonts-dejavu-core
   woff2 nodejs npm
 )

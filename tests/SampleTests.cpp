@@ -1,5 +1,6 @@
 #include "TestKit.h"
 #include "engine/Sample.h"
+#include "soundfiles/SoundFormats.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE (folder.isDirectory());
-        formats.registerBasicFormats();
+        registerSoundFormats (formats);
     }
 
     juce::File writeWav (const juce::String& name, double rate, int channels, int frames,
@@ -169,16 +170,16 @@ TEST_F (SampleTest, ImplausibleSampleRatesAreRefused)
     }
 }
 
-TEST_F (SampleTest, LyingDataSizeIsClampedToTwoMinutes)
+TEST_F (SampleTest, LyingDataSizeEndsWithTheRealData)
 {
     auto file = writeWav ("liar.wav", 8000.0, 1, 1000, constant (0.5f));
     ASSERT_TRUE (patchChunkField (file, "data", 4, 0xfffffff0u));   // claims about a billion frames
 
+    // Not two minutes of promised silence: the sound is what the file holds.
     auto sample = load (file);
     ASSERT_NE (sample, nullptr);
-    EXPECT_EQ (sample->buffer.getNumSamples(), 960000);
+    EXPECT_EQ (sample->buffer.getNumSamples(), 1000);
     EXPECT_EQ (sample->buffer.getSample (0, 999), 0.5f);
-    EXPECT_EQ (sample->buffer.getSample (0, 1000), 0.0f);   // past the real data: silence
 }
 
 TEST_F (SampleTest, NonFiniteSamplesBecomeSilence)

@@ -1,8 +1,11 @@
 // The MAP: folder scan and analysis on the worker threads, layout, nearest entries,
 // loading into the cache with its trimming, and the audition of MAP sounds.
+#include "SoundFileKit.h"
 #include "TestKit.h"
 #include "engine/SoundMap.h"
 #include "processor/OrvoVelunorProcessor.h"
+#include "processor/ProductFiles.h"
+#include "soundfiles/SoundFormats.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +33,7 @@ struct SoundMapTest : ::testing::Test
     void SetUp() override
     {
         ASSERT_TRUE (root.isDirectory());
-        formats.registerBasicFormats();
+        registerSoundFormats (formats);
     }
 
     juce::File folder (const juce::String& name)
@@ -481,4 +484,32 @@ TEST_F (SoundMapTest, HiddenSoundsCountAndFoldersNamedLikeSoundsAreWalked)
     ASSERT_EQ (entries.size(), 3u);
     for (const auto& e : entries)
         EXPECT_TRUE (juce::File (e.path).existsAsFile()) << e.path;
+}
+
+// The remembered folder is scanned while the processor is made, before anyone opens a
+// window: damaged sounds there (one that divides by zero, ones that read for ever) must
+// neither end the program nor keep it from closing.
+TEST_F (SoundMapTest, DamagedSoundsInTheRememberedFolderLeaveTheProcessorWhole)
+{
+    using namespace soundkit;
+    const auto dir = folder ("remembered");
+    write (dir.getChildFile ("zero bits.aiff"), aiffHeader (1, 1000, 0, 44100.0, false));
+    write (dir.getChildFile ("2000 x 32.wav"), wavHeader (1, 2000, 44100, 44100 * 8000, 8000, 32, 800000));
+    write (dir.getChildFile ("1441 x 32.aiff"), aiffHeader (1441, 1000, 32, 44100.0, true, noise (64, 1)));
+    write (dir.getChildFile ("65535 x 16.aif"), aiffHeader (65535, 1000, 16, 44100.0, true, noise (64, 2)));
+    write (dir.getChildFile ("mono 65535 bits.wav"), wavHeader (1, 1, 44100, 44100 * 8191, 8191, 65535, 819100));
+    writeWav (dir.getChildFile ("fine.wav"), 8000.0, 800, sine (440.0, 8000.0));
+
+    const auto remembered = mapFolderFile();
+    remembered.getParentDirectory().createDirectory();
+    ASSERT_TRUE (remembered.replaceWithText (dir.getFullPathName()));
+
+    const Watchdog watchdog ("making and closing a processor over damaged sounds", 60);
+    {
+        OrvoVelunorProcessor processor;
+        ASSERT_TRUE (waitReady (processor.map));
+        EXPECT_EQ (processor.map.found.load(), 6);
+        ASSERT_EQ (processor.map.getNumEntries(), 1);
+        EXPECT_TRUE (processor.map.copyEntries()[0].path.endsWith ("fine.wav"));
+    }
 }

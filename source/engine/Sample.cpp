@@ -1,4 +1,5 @@
 #include "engine/Sample.h"
+#include "soundfiles/SoundFileReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,13 +10,7 @@ namespace orvo::velunor
 
 namespace
 {
-constexpr int minimumLength = 64;          // shorter files are clicks, not sounds
 constexpr double maximumSeconds = 120.0;   // longer files load their first two minutes
-
-// Headers are untrusted: a rate outside this range is damage, not a sound, and a
-// huge bogus rate would otherwise blow up the two-minute frame cap.
-constexpr double lowestRate = 1000.0;
-constexpr double highestRate = 768000.0;
 
 void zeroNonFinite (juce::AudioBuffer<float>& buffer)
 {
@@ -30,28 +25,18 @@ void zeroNonFinite (juce::AudioBuffer<float>& buffer)
 
 SamplePtr decode (const juce::File& file, juce::AudioFormatManager& formats)
 {
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    SoundFileReader source (file, formats);
+    const auto* reader = source.get();
     if (reader == nullptr)
         return {};
 
     const double rate = reader->sampleRate;
-    if (! std::isfinite (rate) || rate < lowestRate || rate > highestRate)
+    auto audio = source.readStart (reader->numChannels >= 2 ? 2 : 1, (juce::int64) (rate * maximumSeconds));
+    if (! audio)
         return {};
-
-    if (reader->numChannels < 1 || reader->lengthInSamples < minimumLength)
-        return {};
-
-    // Clamp before allocating so that a lying length field cannot ask for gigabytes.
-    const auto cap = (juce::int64) (rate * maximumSeconds);
-    const int length = (int) std::min (reader->lengthInSamples, cap);
-    const int channels = reader->numChannels >= 2 ? 2 : 1;
 
     auto sample = std::make_shared<Sample>();
-    sample->buffer.setSize (channels, length);
-
-    if (! reader->read (sample->buffer.getArrayOfWritePointers(), channels, 0, length))
-        return {};
-
+    sample->buffer = std::move (*audio);
     zeroNonFinite (sample->buffer);
     sample->sampleRate = rate;
     sample->name = file.getFileNameWithoutExtension();

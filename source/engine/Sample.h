@@ -26,7 +26,9 @@ using SamplePtr = std::shared_ptr<const Sample>;
 // Fills the 512-point peak overview from the buffer (loudest bin reads 1).
 void computeOverview (Sample& sample);
 
-// Decodes a sound file. Returns an empty pointer for anything unusable; never throws.
+// Decodes a sound file (see SoundFileReader for what a damaged one can and cannot do).
+// Returns an empty pointer for anything unusable, and on a thread that was asked to stop
+// while it read; never throws.
 SamplePtr loadSample (const juce::File& file, juce::AudioFormatManager& formats);
 
 // The built-in sound, synthesised anew on every call (message thread only).

@@ -1,4 +1,6 @@
 #include "engine/SoundMap.h"
+#include "soundfiles/SoundFileReader.h"
+#include "soundfiles/SoundFormats.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,15 +15,9 @@ namespace
 {
 const char* const soundExtensions = "wav;aif;aiff;flac;ogg;mp3;m4a;caf";
 
-constexpr int minimumLength = 64;
 constexpr double analysedSeconds = 2.0;
 constexpr double attackSeconds = 0.03;
 constexpr float silenceFloor = 1.0e-4f;
-
-// The same reasonable rates that loading a sound accepts: a header outside them is
-// damage, and believing it would size buffers by a made-up rate.
-constexpr double lowestRate = 1000.0;
-constexpr double highestRate = 768000.0;
 
 // A job that does not stop in this time is left to notice its outdated generation.
 constexpr int stopWaitMs = 4000;
@@ -204,8 +200,8 @@ Map::Map (std::function<void()> folderChanged)
     : onFolderChange (std::move (folderChanged)),
       pool (juce::ThreadPoolOptions().withThreadName ("ORVO VELUNOR map").withNumberOfThreads (2))
 {
-    listenFormats.registerBasicFormats();
-    loadFormats.registerBasicFormats();
+    registerSoundFormats (listenFormats);
+    registerSoundFormats (loadFormats);
 }
 
 Map::~Map()
@@ -213,7 +209,11 @@ Map::~Map()
     ++generation;
 
     // No time-out here: a job still running after it would touch members that are
-    // about to go. Jobs check for the stop request before every file, so this is short.
+    // about to go. The wait is for one step of a job, never for a whole file: jobs check
+    // for the stop request before every directory entry and every file, reading stops
+    // at its next block of audio (a FLAC length count at its next frame), and what is
+    // left, opening one file, is bounded by that file's size (a header walk stops after
+    // ten thousand chunks).
     pool.removeAllJobs (true, -1);
 }
 
@@ -366,24 +366,18 @@ std::optional<Map::Entry> Map::analyse (const juce::File& file, juce::AudioForma
     // file that gives no entry.
     try
     {
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        SoundFileReader source (file, formats);
+        const auto* reader = source.get();
         if (reader == nullptr)
             return std::nullopt;
 
         const double rate = reader->sampleRate;
-        if (! std::isfinite (rate) || rate < lowestRate || rate > highestRate)
+        const auto audio = source.readStart (1, (juce::int64) (rate * analysedSeconds));
+        if (! audio)
             return std::nullopt;
 
-        if (reader->numChannels < 1 || reader->lengthInSamples < minimumLength)
-            return std::nullopt;
-
-        const int n = (int) std::min (reader->lengthInSamples, (juce::int64) (rate * analysedSeconds));
-
-        juce::AudioBuffer<float> audio (1, n);
-        if (! reader->read (audio.getArrayOfWritePointers(), 1, 0, n))
-            return std::nullopt;
-
-        const float* x = audio.getReadPointer (0);
+        const int n = audio->getNumSamples();
+        const float* x = audio->getReadPointer (0);
         const int attackLength = std::min ((int) (rate * attackSeconds), n);
 
         float peak = 0.0f, attack = 0.0f;

@@ -1,4 +1,5 @@
 #include "processor/ProductFiles.h"
+#include "soundfiles/SoundFormats.h"
 
 namespace orvo::velunor
 {
@@ -27,7 +28,7 @@ juce::AudioFormatManager& basicFormats()
 {
     static juce::AudioFormatManager manager;
     if (manager.getNumKnownFormats() == 0)
-        manager.registerBasicFormats();
+        registerSoundFormats (manager);
     return manager;
 }
 

@@ -1,18 +1,19 @@
 #include "views/SoundLoader.h"
+#include "soundfiles/SoundFormats.h"
 
 namespace orvo::velunor::ui
 {
 
 SoundLoader::SoundLoader() : juce::Thread ("Sound file reader")
 {
-    formats.registerBasicFormats();
+    registerSoundFormats (formats);
     startThread();
 }
 
 SoundLoader::~SoundLoader()
 {
-    // A file being decoded is finished, not abandoned: the decoder cannot be interrupted,
-    // and a killed thread would leak whatever it holds. Reading stops after it.
+    // A file being read is abandoned at its next block (loadSample watches for the stop
+    // request), not killed mid-way: a killed thread would leak whatever it holds.
     signalThreadShouldExit();
     wake.signal();
     waitForThreadToExit (-1);
