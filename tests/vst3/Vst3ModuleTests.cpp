@@ -13,6 +13,26 @@ namespace
         // .../ORVO VELUNOR.vst3/Contents/<arch>/ORVO VELUNOR.so
         return juce::File (ORVO_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
     }
+
+    /** An instance of the built module as a host makes one; null (with the test failed)
+        when the module cannot be found or made. */
+    std::unique_ptr<juce::AudioPluginInstance> openModule()
+    {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, vst3Bundle().getFullPathName());
+        if (found.size() != 1)
+        {
+            ADD_FAILURE() << "modules found: " << found.size();
+            return {};
+        }
+
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
+        if (instance == nullptr)
+            ADD_FAILURE() << error;
+        return instance;
+    }
 }
 
 TEST (Vst3Module, LoadsReportsAndRoundTripsItsState)
@@ -72,14 +92,8 @@ TEST (Vst3Module, ARestorePutsEverySwitchBackWhereTheStateHasIt)
 {
     // A host that left a switch at a raw 0.18 (off) or 0.82 (on) reads exactly 0 or 1
     // once a state is restored, whatever the switch was in that state.
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, vst3Bundle().getFullPathName());
-    ASSERT_EQ (found.size(), 1);
-
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
-    ASSERT_NE (instance, nullptr) << error;
+    auto instance = openModule();
+    ASSERT_NE (instance, nullptr);
 
     // Our 79 parameters come first; a VST3 host knows a switch as two steps.
     std::vector<juce::AudioProcessorParameter*> switches;
@@ -107,14 +121,8 @@ TEST (Vst3Module, ARestorePutsEverySwitchBackWhereTheStateHasIt)
 
 TEST (Vst3Module, OpensItsEditorInAHost)
 {
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, vst3Bundle().getFullPathName());
-    ASSERT_EQ (found.size(), 1);
-
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
-    ASSERT_NE (instance, nullptr) << error;
+    auto instance = openModule();
+    ASSERT_NE (instance, nullptr);
     ASSERT_TRUE (instance->hasEditor());
 
     for (int round = 0; round < 2; ++round)
