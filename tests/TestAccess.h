@@ -8,6 +8,10 @@
 #include "engine/GrainEngine.h"
 #include "processor/OrvoVelunorProcessor.h"
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
 namespace orvo::velunor
 {
 
@@ -54,13 +58,74 @@ struct TestAccess
         float& sizeSmoothed;
         std::vector<float>& shimmerLine;
         int& written;
+        bool& skipsSilence;
     };
 
     static SpaceView of (Space& s)
     {
         return { .sampleRate = s.sampleRate, .predelayLine = s.predelayLine, .diffusers = s.diffusers,
                  .diffuserLength = s.diffuserLength, .lines = s.lines, .sizeSmoothed = s.sizeSmoothed,
-                 .shimmerLine = s.shimmerLine, .written = s.written };
+                 .shimmerLine = s.shimmerLine, .written = s.written, .skipsSilence = s.skipsSilence };
+    }
+
+    /** Whether the next sub-block over this input would take SPACE's silent loop. */
+    static bool spaceSilentThrough (const Space& s, const float* inL, const float* inR, int n)
+    {
+        return s.skipsSilence && s.silentThrough (inL, inR, n);
+    }
+
+    /** Whether every value SPACE's network could still read is zero (of either sign):
+        each line's indices written since the last clear, and every filter state. Only
+        SHIMMER writes and reads the shimmer line. */
+    static bool spaceHoldsSilence (const Space& s)
+    {
+        auto silent = [&s] (const std::vector<float>& line)
+        {
+            const auto readable = std::min (line.size(), (size_t) s.written);
+            return std::all_of (line.begin(), line.begin() + (std::ptrdiff_t) readable,
+                                [] (float x) { return juce::exactlyEqual (x, 0.0f); });
+        };
+        auto zero = [] (const auto& values)
+        {
+            return std::all_of (std::begin (values), std::end (values),
+                                [] (float x) { return juce::exactlyEqual (x, 0.0f); });
+        };
+
+        return silent (s.predelayLine) && (s.switches.lastType != Space::shimmer || silent (s.shimmerLine))
+            && std::all_of (s.diffusers.begin(), s.diffusers.end(), silent)
+            && std::all_of (s.lines.begin(), s.lines.end(), silent) && zero (s.damp) && zero (s.springIn)
+            && zero (s.springOut)
+            && zero (std::array { s.springLow, s.springHigh, s.shimmerHigh, s.shimmerIn });
+    }
+
+    /** Every bit of SPACE's working state, lines included (signed zeros count), except
+        the choice of loop. */
+    static bool sameSpaceState (const Space& a, const Space& b)
+    {
+        auto same = [] (const auto& x, const auto& y) { return std::memcmp (&x, &y, sizeof (x)) == 0; };
+        auto sameLine = [] (const std::vector<float>& x, const std::vector<float>& y)
+        {
+            return x.size() == y.size() && std::memcmp (x.data(), y.data(), x.size() * sizeof (float)) == 0;
+        };
+
+        for (size_t d = 0; d < a.diffusers.size(); ++d)
+            if (! sameLine (a.diffusers[d], b.diffusers[d]))
+                return false;
+        for (size_t k = 0; k < a.lines.size(); ++k)
+            if (! sameLine (a.lines[k], b.lines[k]))
+                return false;
+
+        return sameLine (a.predelayLine, b.predelayLine) && sameLine (a.shimmerLine, b.shimmerLine)
+            && same (a.sampleRate, b.sampleRate) && a.predelayIndex == b.predelayIndex
+            && a.diffuserIndex == b.diffuserIndex && a.diffuserLength == b.diffuserLength
+            && a.lineWrite == b.lineWrite && same (a.damp, b.damp) && same (a.modPhase, b.modPhase)
+            && same (a.sizeSmoothed, b.sizeSmoothed) && same (a.springIn, b.springIn)
+            && same (a.springOut, b.springOut) && same (a.springLow, b.springLow)
+            && same (a.springHigh, b.springHigh) && a.shimmerIndex == b.shimmerIndex
+            && same (a.shimmerPhase, b.shimmerPhase) && same (a.shimmerIn, b.shimmerIn)
+            && same (a.shimmerHigh, b.shimmerHigh) && same (a.shimmerOut, b.shimmerOut)
+            && a.switches.lastType == b.switches.lastType && a.switches.wasOn == b.switches.wasOn
+            && a.written == b.written && a.settled == b.settled && a.quietRun == b.quietRun;
     }
 
     struct MixerView

@@ -4,7 +4,10 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <type_traits>
 
 namespace orvo::velunor
 {
@@ -86,6 +89,28 @@ namespace
         const float b = fx::tap (line, i1, fresh);
         return a + f * (b - a);
     }
+
+    /** A float's bits without its sign: zero for +0 and -0 only (a NaN is not zero). */
+    inline std::uint32_t magnitudeBits (float x) noexcept
+    {
+        return std::bit_cast<std::uint32_t> (x) << 1;
+    }
+
+    /** What the full loop writes into a line whose network is silent: +0 at each of the
+        next n indices. */
+    inline void writeZeros (std::vector<float>& line, int& index, int n) noexcept
+    {
+        const int length = (int) line.size();
+        for (int left = n; left > 0;)
+        {
+            const int run = std::min (left, length - index);
+            std::fill_n (line.begin() + index, run, 0.0f);
+            index += run;
+            if (index == length)
+                index = 0;
+            left -= run;
+        }
+    }
 }
 
 /** The sub-block's fixed values. */
@@ -134,6 +159,7 @@ void Space::clear() noexcept
 {
     // The lines themselves are left as they are: `written` makes them read as silence.
     written = 0;
+    quietRun = 0;
     predelayIndex = 0;
     diffuserIndex.fill (0);
     lineWrite.fill (0);
@@ -183,15 +209,64 @@ void Space::process (const Settings& settings, const float* inL, const float* in
     b.modStep = (type == cloud ? 0.17 : 0.31) / rate;
     b.shimmerWindow = 0.045 * rate;
 
+    // An idle instance would otherwise pay for every line's modulated read and decay
+    // gain only to scale zeros.
+    const bool silent = skipsSilence && silentThrough (inL, inR, n);
+    auto run = [&] (auto typeConstant)
+    {
+        constexpr int t = decltype (typeConstant)::value;
+        if (silent)
+            processSilence<t> (b, inL, inR, wetL, wetR, n);
+        else
+            processType<t> (b, inL, inR, wetL, wetR, n);
+    };
+
     switch (type)
     {
-        case hall:    processType<hall>    (b, inL, inR, wetL, wetR, n); break;
-        case room:    processType<room>    (b, inL, inR, wetL, wetR, n); break;
-        case plate:   processType<plate>   (b, inL, inR, wetL, wetR, n); break;
-        case spring:  processType<spring>  (b, inL, inR, wetL, wetR, n); break;
-        case shimmer: processType<shimmer> (b, inL, inR, wetL, wetR, n); break;
-        default:      processType<cloud>   (b, inL, inR, wetL, wetR, n); break;
+        case hall:    run (std::integral_constant<int, hall>()); break;
+        case room:    run (std::integral_constant<int, room>()); break;
+        case plate:   run (std::integral_constant<int, plate>()); break;
+        case spring:  run (std::integral_constant<int, spring>()); break;
+        case shimmer: run (std::integral_constant<int, shimmer>()); break;
+        default:      run (std::integral_constant<int, cloud>()); break;
     }
+
+    // The spring chain only hears the input, so silence lets it sink once, never
+    // again and again; flushing it once per sub-block is enough.
+    for (int st = 0; st < springStages; ++st)
+    {
+        springIn[(size_t) st] = fx::flush (springIn[(size_t) st]);
+        springOut[(size_t) st] = fx::flush (springOut[(size_t) st]);
+    }
+}
+
+float Space::springChain (float u) noexcept
+{
+    // A chain of all-passes smears the input into the dispersive chirp of a spring.
+    for (int st = 0; st < springStages; ++st)
+    {
+        const float y = -0.62f * u + springIn[(size_t) st] + 0.62f * springOut[(size_t) st];
+        springIn[(size_t) st] = u;
+        springOut[(size_t) st] = y;
+        u = y;
+    }
+    return u;
+}
+
+bool Space::silentThrough (const float* inL, const float* inR, int n) const noexcept
+{
+    if (quietRun < written)
+        return false;
+
+    std::uint32_t any = magnitudeBits (springLow) | magnitudeBits (springHigh) | magnitudeBits (shimmerHigh)
+                        | magnitudeBits (shimmerIn);
+    for (const float d : damp)
+        any |= magnitudeBits (d);
+    for (int st = 0; st < springStages; ++st)
+        any |= magnitudeBits (springIn[(size_t) st]) | magnitudeBits (springOut[(size_t) st]);
+    for (int j = 0; j < n; ++j)
+        any |= magnitudeBits (inL[j]) | magnitudeBits (inR[j]);
+    return any == 0;
 }
 
 template <int type>
@@ -226,6 +301,8 @@ void Space::processType (const Block& b, const float* inL, const float* inR, flo
     double gain[numLines] {};
     std::fill (gainDelay, gainDelay + numLines, -1.0);
 
+    std::uint32_t loud = 0;     // nonzero once any line has been written a nonzero value
+
     for (int j = 0; j < n; ++j)
     {
         sizeNow += (b.size - sizeNow) * b.kSize;
@@ -241,15 +318,7 @@ void Space::processType (const Block& b, const float* inL, const float* inR, flo
 
         if constexpr (type == spring)
         {
-            // A chain of all-passes smears the input into the dispersive chirp of a
-            // spring.
-            for (int st = 0; st < springStages; ++st)
-            {
-                const float y = -0.62f * u + springIn[(size_t) st] + 0.62f * springOut[(size_t) st];
-                springIn[(size_t) st] = u;
-                springOut[(size_t) st] = y;
-                u = y;
-            }
+            u = springChain (u);
             shimmerOut = 0.0f;
         }
         else if constexpr (type == shimmer)
@@ -258,6 +327,7 @@ void Space::processType (const Block& b, const float* inL, const float* inR, flo
             // head at one sample per sample, so each reads at twice the speed, in
             // windows cross-faded by triangle gains that are zero at the seams.
             shimmerData[shimmerIndex] = shimmerIn;
+            loud |= magnitudeBits (shimmerIn);
             const double q1 = shimmerPhase;
             double q2 = q1 + 0.5;
             if (q2 >= 1.0)
@@ -287,6 +357,7 @@ void Space::processType (const Block& b, const float* inL, const float* inR, flo
 
         // Predelay: the value written now is readable at once (fresh + 1).
         predelayData[predelayIndex] = u;
+        loud |= magnitudeBits (u);
         int readIndex = predelayIndex - b.predelay;
         if (readIndex < 0)
             readIndex += predelayLength;
@@ -302,6 +373,7 @@ void Space::processType (const Block& b, const float* inL, const float* inR, flo
             const float v = fx::tap (diffuser, pos, fresh);
             const float y = v - b.diffusion * u;
             diffuser[pos] = fx::flush (u + b.diffusion * y);
+            loud |= magnitudeBits (diffuser[pos]);
             if (++pos == diffuserLength[(size_t) d])
                 pos = 0;
             u = y;
@@ -351,6 +423,7 @@ void Space::processType (const Block& b, const float* inL, const float* inR, flo
             const float in = ((k & 1) == 0 ? 0.35f : -0.35f) * ud;
             int& w = lineWrite[(size_t) k];
             line[k][w] = fx::flush (h[k] * 0.35355338f + in);
+            loud |= magnitudeBits (line[k][w]);
             if (++w == lengths[k])
                 w = 0;
         }
@@ -391,14 +464,73 @@ void Space::processType (const Block& b, const float* inL, const float* inR, flo
     sizeSmoothed = sizeNow;
     modPhase = phase;
     written = fresh;
+    quietRun = loud == 0 ? std::min (settled, quietRun + n) : 0;
+}
 
-    // The spring chain only hears the input, so silence lets it sink once, never
-    // again and again; flushing it once per sub-block is enough.
-    for (int st = 0; st < springStages; ++st)
+template <int type>
+void Space::processSilence (const Block& b, const float* inL, const float* inR, float* wetL, float* wetR,
+                            int n) noexcept
+{
+    float* const predelayData = predelayLine.data();
+    const int predelayLength = (int) predelayLine.size();
+    float* const shimmerData = shimmerLine.data();
+    const int shimmerLength = (int) shimmerLine.size();
+
+    // Every tap, damping state and line output is +0 here, so the full loop adds
+    // mix x +0 to the wet pair; adding the same keeps a -0 there turning into +0.
+    const float silentWet = b.mix * 0.0f;
+
+    float sizeNow = sizeSmoothed;
+    double phase = modPhase;
+    int fresh = written;
+
+    for (int j = 0; j < n; ++j)
     {
-        springIn[(size_t) st] = fx::flush (springIn[(size_t) st]);
-        springOut[(size_t) st] = fx::flush (springOut[(size_t) st]);
+        sizeNow += (b.size - sizeNow) * b.kSize;
+
+        // The input's zeros reach the predelay with the signs the full loop gives them.
+        float u = (inL[j] + inR[j]) * 0.5f;
+
+        if constexpr (type == spring)
+        {
+            u = springChain (u);
+        }
+        else if constexpr (type == shimmer)
+        {
+            shimmerData[shimmerIndex] = shimmerIn;
+            shimmerIn = 0.0f;
+            if (++shimmerIndex == shimmerLength)
+                shimmerIndex = 0;
+            shimmerPhase += 1.0 / b.shimmerWindow;
+            shimmerPhase -= std::floor (shimmerPhase);
+            u += 0.0f;      // the shifter's saturated +0, which turns a -0 into +0
+        }
+
+        predelayData[predelayIndex] = u;
+        if (++predelayIndex == predelayLength)
+            predelayIndex = 0;
+
+        phase += b.modStep;
+        phase -= std::floor (phase);
+
+        wetL[j] += silentWet;
+        wetR[j] += silentWet;
+
+        if (fresh < settled)
+            ++fresh;
     }
+
+    // The diffusers and lines write flushed values, +0 when silent.
+    for (int d = 0; d < numDiffusers; ++d)
+        writeZeros (diffusers[(size_t) d], diffuserIndex[(size_t) d], n);
+    for (int k = 0; k < numLines; ++k)
+        writeZeros (lines[(size_t) k], lineWrite[(size_t) k], n);
+
+    sizeSmoothed = sizeNow;
+    modPhase = phase;
+    written = fresh;
+    shimmerIn = shimmerOut = 0.0f;
+    quietRun = std::min (settled, quietRun + n);
 }
 
 } // namespace orvo::velunor

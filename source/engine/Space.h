@@ -54,6 +54,21 @@ private:
     void processType (const Block& b, const float* inL, const float* inR, float* wetL, float* wetR,
                       int n) noexcept;
 
+    /** True when every line holds silence, every filter rests at zero and the sub-block's
+        input is all zeros, so the reverberation it would add is known to be zero. */
+    bool silentThrough (const float* inL, const float* inR, int n) const noexcept;
+
+    /** The silent form of processType: steps what carries over (size glide, modulator
+        and shimmer phases, write positions, `written`) with the same arithmetic and
+        writes the zeros the full loop would, without the reads and gains that only
+        scale zeros. */
+    template <int type>
+    void processSilence (const Block& b, const float* inL, const float* inR, float* wetL, float* wetR,
+                         int n) noexcept;
+
+    /** SPRING's chain of all-passes, one sample. */
+    float springChain (float u) noexcept;
+
     double sampleRate = 44100.0;
     std::vector<float> predelayLine;
     int predelayIndex = 0;
@@ -81,6 +96,15 @@ private:
     // index is fresh. This keeps a clear constant-time.
     int written = 0;
     int settled = 0;
+
+    // Samples (up to `settled`) since the last clear or the last nonzero value written
+    // into any line, counted a sub-block at a time. Once it reaches `written`, every
+    // index a line may read holds zero.
+    int quietRun = 0;
+
+    // Whether a silent sub-block takes the lean loop; off only where a test compares the
+    // two loops.
+    bool skipsSilence = true;
 };
 
 } // namespace orvo::velunor
