@@ -160,7 +160,7 @@ if [ ! -f "$CLAP_DIR/.ready" ]; then
   touch "$CLAP_DIR/.ready"
 fi
 
-# ---- Typefaces (SIL Open Font License), woff2 -> ttf -----------------------
+# ---- Typefaces (Saira Condensed: SIL Open Font License; Syncopate: Apache 2.0), woff2 -> ttf -----------------------
 FONT_DIR="$CACHE/fonts"
 if [ ! -f "$FONT_DIR/.ready" ]; then
   rm -rf "$FONT_DIR"; mkdir -p "$FONT_DIR/npm"
