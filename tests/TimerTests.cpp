@@ -133,6 +133,30 @@ TEST_F (TimerTest, RunsOnlyWhilePrepared)
     EXPECT_TRUE (timer.isTimerRunning());
 }
 
+TEST_F (TimerTest, AProgramChosenOffTheMessageThreadLoadsOnIt)
+{
+    // A host's automation of its program parameter can arrive on the audio thread, where
+    // no preset may load: the choice waits for the timer, prepared or not.
+    const auto& presets = factoryPresets();
+    ASSERT_GE (presets.size(), 3u);
+
+    std::thread ([this] { processor->setCurrentProgram (2); }).join();
+    EXPECT_EQ (processor->getCurrentProgram(), 0);
+    processor->runTimerOnce();
+    EXPECT_EQ (processor->getCurrentProgram(), 2);
+    EXPECT_EQ (processor->presetName, presets[2].name);
+
+    OrvoVelunorProcessor idle;
+    std::thread ([&idle] { idle.setCurrentProgram (1); }).join();
+    pumpMessages (300);
+    EXPECT_EQ (idle.getCurrentProgram(), 1);
+    EXPECT_EQ (idle.presetName, presets[1].name);
+
+    // On the message thread it loads at once, as before.
+    processor->setCurrentProgram (1);
+    EXPECT_EQ (processor->presetName, presets[1].name);
+}
+
 //==============================================================================
 TEST_F (TimerTest, AnInputTakeBecomesAWavFileAndOneUndoStepOnItsThread)
 {

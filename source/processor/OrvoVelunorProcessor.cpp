@@ -179,6 +179,9 @@ OrvoVelunorProcessor::OrvoVelunorProcessor (SamplePtr builtInSound)
     map.setFolder (juce::File::isAbsolutePath (remembered) ? juce::File (remembered) : juce::File());
 
     // The timer starts with the audio: prepareToPlay.
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        messageThread = juce::Thread::getCurrentThreadId();
 }
 
 OrvoVelunorProcessor::~OrvoVelunorProcessor()
@@ -209,6 +212,19 @@ int OrvoVelunorProcessor::getCurrentProgram() { return currentProgram; }
 
 void OrvoVelunorProcessor::setCurrentProgram (int index)
 {
+    // The thread is compared with the one that made the processor: asking the framework
+    // which thread is the message thread takes a lock, and this may be the audio thread.
+    if (juce::Thread::getCurrentThreadId() != messageThread)
+    {
+        hostProgram.store (index);
+
+        // While prepared the timer runs anyway, and the caller may be the audio thread,
+        // which must not post; unprepared, there is no audio thread to be.
+        if (! prepared.load())
+            wakeTimer();
+        return;
+    }
+
     if (index != currentProgram)
         loadFactoryPreset (index);
 }

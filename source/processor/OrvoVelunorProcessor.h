@@ -316,6 +316,12 @@ private:
 
     std::atomic<bool> prepared { false };   // between prepareToPlay and releaseResources
 
+    // A host may choose a program on any thread, the audio thread included (automation of
+    // its program parameter): a preset loads on the message thread only, so a choice made
+    // elsewhere waits here for the timer. -1: none.
+    std::atomic<int> hostProgram { -1 };
+    juce::Thread::ThreadID messageThread = nullptr;   // the thread that made the processor, if the message thread
+
     // Steps of the timer that live in their own source file.
     void handleMidiMailboxes();
     void followTake();

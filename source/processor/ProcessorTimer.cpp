@@ -75,6 +75,10 @@ void OrvoVelunorProcessor::timerCallback()
         return;
 
     padEngine->wakeIfPending();
+
+    if (const int program = hostProgram.exchange (-1); program >= 0 && program != currentProgram)
+        loadFactoryPreset (program);
+
     handleMidiMailboxes();
     sweepSamples();
     followTake();
