@@ -1,28 +1,26 @@
 #include "common/SafeInput.h"
 
+#include "common/RegularFileStream.h"
+
+#include <algorithm>
 #include <cmath>
-#include <filesystem>
+#include <limits>
 
 namespace orvo
 {
 
 std::optional<juce::MemoryBlock> readSmallFile (const juce::File& file, juce::int64 largest)
 {
-    // Only a regular file: a pipe or a device named like our file would keep the open
-    // (or the read) waiting for a writer that never comes.
-    std::error_code error;
-    if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error))
+    const auto in = RegularFileStream::open (file);
+    if (in == nullptr || in->getTotalLength() > std::min (largest, (juce::int64) std::numeric_limits<int>::max()))
         return std::nullopt;
 
-    juce::FileInputStream in (file);
-    if (! in.openedOk() || in.getTotalLength() > largest)
-        return std::nullopt;
-
-    // One byte more than allowed is asked for, so a file that grew since its size was
-    // read is still caught.
+    // The stream never reads past the size it saw at opening, so a file that grows
+    // meanwhile cannot push the read past the cap.
     juce::MemoryBlock bytes;
-    const auto read = in.readIntoMemoryBlock (bytes, (ssize_t) largest + 1);
-    if ((juce::int64) read > largest || in.getStatus().failed())
+    const auto length = (size_t) in->getTotalLength();
+    bytes.setSize (length);
+    if ((size_t) in->read (bytes.getData(), (int) length) != length)
         return std::nullopt;
 
     return bytes;

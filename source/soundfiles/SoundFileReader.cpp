@@ -1,5 +1,5 @@
 #include "soundfiles/SoundFileReader.h"
-#include "soundfiles/RegularFileStream.h"
+#include "common/RegularFileStream.h"
 #include "soundfiles/StopRequest.h"
 
 #include <algorithm>

@@ -4,12 +4,13 @@
 
 #include <memory>
 
-namespace orvo::velunor
+namespace orvo
 {
 
-/** Reads a sound file only when it is a regular file.
+/** Reads a file from outside (a sound, a preset, a settings file) only when it is a
+    regular file.
 
-    A named pipe, a terminal or another device can carry an audio file's name; opening
+    A named pipe, a terminal or another device can carry the name of one of our files; opening
     such a thing the ordinary way waits for a writer, and reading it waits for data that
     may never come. Here the kind of file is checked before it is opened, the opening
     itself cannot wait, and the kind is checked once more on what was really opened (the
@@ -40,4 +41,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE (RegularFileStream)
 };
 
-} // namespace orvo::velunor
+} // namespace orvo

@@ -1,4 +1,4 @@
-#include "soundfiles/RegularFileStream.h"
+#include "common/RegularFileStream.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace orvo::velunor
+namespace orvo
 {
 
 namespace
@@ -82,4 +82,4 @@ int RegularFileStream::read (void* destination, int numBytes)
     return (int) done;
 }
 
-} // namespace orvo::velunor
+} // namespace orvo
