@@ -6,6 +6,7 @@
 #include "engine/SoundMap.h"
 #include "pad/PadEngine.h"
 #include "params/ParamTable.h"
+#include "processor/HostContextHold.h"
 #include "processor/MidiMap.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -71,6 +72,7 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    juce::VST3ClientExtensions* getVST3ClientExtensions() override { return &hostContextHold; }
 
     //==============================================================================
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
@@ -284,6 +286,7 @@ private:
     orvo::velunor::ShoreBlend shoreBlend;
 
     // Message thread only.
+    HostContextHold hostContextHold;   // what a VST3 host is told of, and hands us
     std::vector<orvo::velunor::SamplePtr> keepAlive;   // every sound a slot, the history or the audition may hold
     int replacedTakeSlot = -1;       // the take a pending start replaces, should it finish first
     bool takeIdleSeen = false;       // the recorder read idle, with no start waiting, last tick

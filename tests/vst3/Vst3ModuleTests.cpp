@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+
 namespace
 {
     juce::File vst3Bundle()
@@ -32,6 +35,21 @@ namespace
         if (instance == nullptr)
             ADD_FAILURE() << error;
         return instance;
+    }
+
+    /** Takes back whatever memory was freed last, filled with bytes no pointer holds, so a
+        use of freed memory after it fails at once instead of by chance. */
+    void overwriteFreedMemory()
+    {
+        for (int round = 0; round < 64; ++round)
+        {
+            for (size_t size = 16; size <= 512; size += 16)
+            {
+                auto* block = std::malloc (size);
+                std::memset (block, 0xa5, size);
+                (void) block;   // kept: the process ends right after
+            }
+        }
     }
 }
 
@@ -139,4 +157,31 @@ TEST (Vst3Module, OpensItsEditorInAHost)
         EXPECT_EQ (instance->getActiveEditor(), editor.get());
     }
     EXPECT_EQ (instance->getActiveEditor(), nullptr);
+}
+
+TEST (Vst3Module, IsUnloadedSafelyWhileItsMessagesWait)
+{
+    // The framework's VST3 host calls, in each round of its loop, every descriptor that
+    // was ready when the round began, its own message queue first; its run loop dies with
+    // the last host context, i.e. when the module is unloaded. A round that deletes the
+    // last instance while the plug-in's queue holds a message (a timer tick posted while
+    // the host was busy) must not call into a freed loop afterwards.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (
+        {
+            auto instance = openModule();
+            if (instance == nullptr)
+                std::_Exit (2);
+
+            // Nothing is dispatched for a while: the plug-in's timers post into its queue.
+            juce::Thread::sleep (400);
+
+            // Deleting the only instance unloads the module; then freed memory is reused.
+            juce::MessageManager::callAsync ([&instance] { instance.reset(); });
+            juce::MessageManager::callAsync ([] { overwriteFreedMemory(); });
+            juce::detail::dispatchNextMessageOnSystemQueue (true);
+            testkit::pumpMessages (50);
+            std::_Exit (instance == nullptr ? 0 : 3);
+        },
+        testing::ExitedWithCode (0), "");
 }
