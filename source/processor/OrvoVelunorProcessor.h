@@ -286,7 +286,7 @@ private:
     orvo::velunor::ShoreBlend shoreBlend;
 
     // Message thread only.
-    HostContextHold hostContextHold;   // what a VST3 host is told of, and hands us
+    HostContextHold hostContextHold;   // the VST3 wrapper's extensions: a hold on the host context
     std::vector<orvo::velunor::SamplePtr> keepAlive;   // every sound a slot, the history or the audition may hold
     int replacedTakeSlot = -1;       // the take a pending start replaces, should it finish first
     bool takeIdleSeen = false;       // the recorder read idle, with no start waiting, last tick
