@@ -261,8 +261,9 @@ private:
 
     /** The built-in sound is synthesised before anything else exists, above all before
         the parameter tree starts its timer: the synthesis is most of the construction,
-        and a host still busy creating the plug-in when the tree's first tick is posted
-        gets a message it may deliver to a plug-in it has already destroyed. */
+        and a tree made first would post its first tick while the host is still busy
+        creating the plug-in. Such a tick is only extra work for the host; what kept a
+        waiting message from crashing some hosts is HostContextHold. */
     explicit OrvoVelunorProcessor (orvo::velunor::SamplePtr builtInSound);
 
     //==============================================================================
