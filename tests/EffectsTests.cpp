@@ -36,7 +36,7 @@ namespace
         return s;
     }
 
-    Stereo noise (size_t length, float amplitude, juce::int64 seed)
+    Stereo stereoNoise (size_t length, float amplitude, juce::int64 seed)
     {
         juce::Random random (seed);
         Stereo s (length);
@@ -126,7 +126,7 @@ TEST_F (EffectsTest, EffectsOffOrAtMixZeroLeaveTheDropsAsTheyAre)
         { "both at mix 0", true, true, 2, 3 },
     };
 
-    const auto in = noise (9600, 0.5f, 7);
+    const auto in = stereoNoise (9600, 0.5f, 7);
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -153,7 +153,7 @@ TEST_F (EffectsTest, ColorOffPassesTheDropsWhateverItsKnobs)
     value (pid::drive) = 1.0f;
     value (pid::bits) = 1.0f;
 
-    const auto in = noise (2048, 0.8f, 3);
+    const auto in = stereoNoise (2048, 0.8f, 3);
     const auto out = process (in);
     EXPECT_EQ (out.l, in.l);
     EXPECT_EQ (out.r, in.r);
@@ -435,7 +435,7 @@ TEST_F (EffectsTest, DecayIsHeldWithinTheTypesRange)
         { "0.1 s counts as 0.2 s", 0, 0.1f, 0.2f, 0.3f },
     };
 
-    const auto in = noise (2000, 0.5f, 11);
+    const auto in = stereoNoise (2000, 0.5f, 11);
     Stereo input (24000);
     std::copy (in.l.begin(), in.l.end(), input.l.begin());
     std::copy (in.r.begin(), in.r.end(), input.r.begin());
@@ -507,7 +507,7 @@ TEST_F (EffectsTest, HotInputAtFullFeedbackStaysFinite)
     value (pid::spaceDecay) = 20.0f;
     value (pid::spaceMix) = 1.0f;
 
-    auto in = noise (48000, 4.0f, 5);
+    auto in = stereoNoise (48000, 4.0f, 5);
     in.l.resize (96000, 0.0f);
     in.r.resize (96000, 0.0f);
 
@@ -604,7 +604,7 @@ TEST_F (EffectsTest, ToneIsHeldWithinItsRangeAndBelowTheRatesLimit)
         { "20 kHz at 44.1 kHz", 44100.0, 20000.0f, 19845.0f },
     };
 
-    const auto in = noise (2048, 0.5f, 13);
+    const auto in = stereoNoise (2048, 0.5f, 13);
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -628,7 +628,7 @@ TEST_F (EffectsTest, ColorFollowsTheDrivenResonantLowPass)
     value (pid::drive) = 0.5f;
     value (pid::bits) = 0.0f;
 
-    const auto in = noise (4096, 0.8f, 17);
+    const auto in = stereoNoise (4096, 0.8f, 17);
     const auto out = process (in);
 
     // The same chain in double: tanh drive normalised at 0.5, then the trapezoidal
@@ -760,7 +760,7 @@ TEST_F (EffectsTest, FeedbackNeverPassesItsTypesCeiling)
         { "REVERSE", 3, 1.0f / 1.1f },
     };
 
-    const auto in = noise (12000, 50.0f, 19);
+    const auto in = stereoNoise (12000, 50.0f, 19);
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
