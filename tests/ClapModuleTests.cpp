@@ -229,6 +229,49 @@ TEST_F (ClapModule, EveryValueSurvivesItsTextAndBack)
     EXPECT_FALSE (params.value_to_text (plugin.plugin, tone, NAN, tiny, sizeof (tiny)));
 }
 
+TEST_F (ClapModule, EveryTextReadsBackToAValueThatShowsItAgain)
+{
+    Plugin plugin (module, host);
+    ASSERT_TRUE (plugin.initialised);
+    const auto& params = *plugin.ext<clap_plugin_params_t> (CLAP_EXT_PARAMS);
+
+    auto text = [&] (clap_id id, double value) {
+        char t[256] {};
+        EXPECT_TRUE (params.value_to_text (plugin.plugin, id, value, t, sizeof (t)));
+        return std::string (t);
+    };
+    auto valueOf = [&] (clap_id id, const std::string& t) {
+        double v = -100.0;
+        EXPECT_TRUE (params.text_to_value (plugin.plugin, id, t.c_str(), &v)) << t;
+        return v;
+    };
+
+    // value -> text -> value -> text across each parameter's whole range, as a host
+    // checks its conversions: the second text is the first.
+    for (std::uint32_t i = 0; i < plugin.paramCount(); ++i)
+    {
+        const auto info = plugin.info (i);
+        SCOPED_TRACE (info.name);
+
+        int differing = 0;
+        for (int k = 0; k <= 10000; ++k)
+        {
+            const auto shown = text (info.id, info.min_value + (info.max_value - info.min_value) * k / 10000.0);
+            const auto again = text (info.id, valueOf (info.id, shown));
+            if (again != shown && ++differing <= 3)
+                ADD_FAILURE() << "\"" << shown << "\" reads back as \"" << again << "\"";
+        }
+        EXPECT_EQ (differing, 0);
+
+        // Every step's name reads back to that very step.
+        if ((info.flags & CLAP_PARAM_IS_STEPPED) != 0)
+        {
+            for (double step = info.min_value; step <= info.max_value; step += 1.0)
+                EXPECT_EQ (valueOf (info.id, text (info.id, step)), step);
+        }
+    }
+}
+
 //==============================================================================
 TEST_F (ClapModule, StateIsTheProcessorsOwnBytesBothWays)
 {
