@@ -355,6 +355,41 @@ TEST_F (ClapModule, DamagedStateChangesNothing)
     EXPECT_FALSE (plugin.ext<clap_plugin_state_t> (CLAP_EXT_STATE)->save (plugin.plugin, &full));
 }
 
+TEST_F (ClapModule, BytesThatAreNoStateAreRefusedAndChangeNothing)
+{
+    Plugin plugin (module, host);
+    ASSERT_TRUE (plugin.initialised);
+    const auto size = plugin.idOf ("SIZE");
+
+    // The bytes are made from a real state that differs from the plug-in's.
+    plugin.set (size, 0.9);
+    plugin.set (plugin.idOf ("GRID"), 3.0);
+    const auto theirs = plugin.save();
+    plugin.set (size, 0.3);
+    plugin.set (plugin.idOf ("GRID"), 1.0);
+    const auto ours = plugin.save();
+    const auto sizeBefore = plugin.value (size);
+    const int rescans = host.valueRescans;
+
+    for (const auto& [what, block] : testkit::blocksThatAreNoState (juce::MemoryBlock (theirs.data(), theirs.size())))
+    {
+        const auto* bytes = static_cast<const char*> (block.getData());
+        EXPECT_FALSE (plugin.load (std::vector<char> (bytes, bytes + block.getSize()), 100)) << what;
+        EXPECT_EQ (plugin.save(), ours) << what;
+        EXPECT_EQ (plugin.value (size), sizeBefore) << what;
+    }
+
+    // Every byte given, then the stream fails where it would have ended.
+    EXPECT_FALSE (plugin.load (theirs, 100, (int) (theirs.size() + 99) / 100));
+    EXPECT_EQ (plugin.save(), ours);
+    EXPECT_EQ (host.valueRescans.load(), rescans);
+
+    // The real one loads, and the host hears of its values.
+    EXPECT_TRUE (plugin.load (theirs));
+    EXPECT_EQ (plugin.save(), theirs);
+    EXPECT_GT (host.valueRescans.load(), rescans);
+}
+
 //==============================================================================
 TEST_F (ClapModule, NotesAndMidiMakeFiniteSound)
 {
