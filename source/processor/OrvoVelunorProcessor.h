@@ -74,6 +74,10 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     juce::VST3ClientExtensions* getVST3ClientExtensions() override { return &hostContextHold; }
 
+    /** Restores a state block as setStateInformation does, and says whether it did:
+        false, with nothing at all changed, when the block is no state of ours. */
+    bool restoreState (const void* data, int sizeInBytes);
+
     //==============================================================================
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 
@@ -296,6 +300,7 @@ private:
     static float currentValue (const juce::RangedAudioParameter& p);
 
     // Steps of the state restore.
+    void readStateTree (const void* data, int sizeInBytes, juce::ValueTree& state) const;
     void restoreThreads (const juce::ValueTree& threads, const juce::ValueTree& singleThread);
     void cleanParameterTree (juce::ValueTree& tree);
     void matchHostValuesToTree();
