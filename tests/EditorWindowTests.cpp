@@ -354,9 +354,9 @@ TEST (EditorWindow, ModuleZonesHoldTheirOwnControls)
         EXPECT_EQ (space.switches, List { pid::spaceOn });
 
         const auto mixer = collectModuleTargets (canvas, zoneRectangle (6));
-        EXPECT_EQ (mixer.params, (List { pid::mix, pid::dryOn, pid::lowCut, pid::width, pid::output, pid::thread1Level,
-                                         pid::thread2Level, pid::thread3Level, pid::thread4Level, pid::thread5Level,
-                                         pid::weave }));
+        EXPECT_EQ (mixer.params, (List { pid::mix, pid::dryOn, pid::mixLock, pid::lowCut, pid::width, pid::output,
+                                         pid::thread1Level, pid::thread2Level, pid::thread3Level, pid::thread4Level,
+                                         pid::thread5Level, pid::weave }));
         EXPECT_EQ (mixer.switches, List { pid::dryOn });
 
         // VAIVÉN's controls belong to no module, so its zone keeps them all.
