@@ -82,7 +82,7 @@ juce::String cleanZoneName (const juce::String& header)
 
 ModuleZone moduleZone (int zone, juce::Rectangle<int> bounds)
 {
-    // The mixer offers DRY alone (MIX LOCK is no module's); VAIVÉN's TIDE has no "On"
+    // The mixer offers DRY alone (MIX LOCK locks, it switches nothing); VAIVÉN's TIDE has no "On"
     // in its ID; the LFO zone's switches are named, not found, so their order is fixed.
     static const std::vector<int> fixed[numZones] = {
         {}, {}, {}, {}, {}, {},
