@@ -167,16 +167,27 @@ TEST (EditorWindow, OpensAndClosesRepeatedlyInOneProcess)
 
 TEST (EditorWindow, ClosingOneOfTwoEditorsLeavesTheOthersLook)
 {
-    OrvoVelunorProcessor first, second;
-    auto a = std::unique_ptr<juce::AudioProcessorEditor> (first.createEditorIfNeeded());
-    auto b = std::unique_ptr<juce::AudioProcessorEditor> (second.createEditorIfNeeded());
-    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &b->getLookAndFeel());
+    // Two instances with their windows open, or a host's two windows on one instance,
+    // closed in either order.
+    for (const bool oneProcessor : { false, true })
+    for (const bool newestClosesFirst : { false, true })
+    {
+        SCOPED_TRACE (juce::String (oneProcessor ? "one processor, " : "two processors, ")
+                      + (newestClosesFirst ? "newest closes first" : "oldest closes first"));
+        OrvoVelunorProcessor first, second;
+        auto a = std::unique_ptr<juce::AudioProcessorEditor> (first.createEditorIfNeeded());
+        auto b = std::unique_ptr<juce::AudioProcessorEditor> (oneProcessor ? first.createEditor()
+                                                                           : second.createEditorIfNeeded());
+        EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &b->getLookAndFeel());
 
-    a.reset();
-    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &b->getLookAndFeel());
+        auto& closing = newestClosesFirst ? b : a;
+        auto& staying = newestClosesFirst ? a : b;
+        closing.reset();
+        EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &staying->getLookAndFeel());
 
-    b.reset();
-    EXPECT_EQ (dynamic_cast<orvo::velunor::LookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
+        staying.reset();
+        EXPECT_EQ (dynamic_cast<orvo::velunor::LookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
+    }
 }
 
 //==============================================================================
