@@ -32,6 +32,10 @@ void runEditorBench (int runs);
 // The MAP view's paint with 5000 sounds on screen (MapViewBench.cpp).
 void runMapViewBench (int runs);
 
+// The memory MAP auditions hold while the host is stopped (AuditionBench.cpp); 0 when
+// every audition started.
+int runAuditionBench();
+
 namespace
 {
     constexpr double rate = 48000.0;
@@ -321,5 +325,9 @@ int main (int argc, char** argv)
     if (only.isEmpty() || juce::String ("MAP view").containsIgnoreCase (only))
         runMapViewBench (100);
 
-    return allSounded && mapped ? 0 : 1;
+    bool auditioned = true;
+    if (only.isEmpty() || juce::String ("MAP auditions").containsIgnoreCase (only))
+        auditioned = runAuditionBench() == 0;
+
+    return allSounded && mapped && auditioned ? 0 : 1;
 }
