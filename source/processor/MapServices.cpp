@@ -5,9 +5,9 @@
 // the sound that goes out is released after the lock, never inside it. The audio thread
 // drops its copies of an auditioned sound when the audition ends, fades out or the engine
 // resets, and the map may have let go of it by then: `keepAlive` holds it until the
-// timer's sweep finds nothing else does, so the last reference always goes here. The
-// timer is woken for that sweep: while the host is stopped it would not run, and every
-// sound auditioned meanwhile would stay in memory.
+// timer's sweep finds nothing else does, so the last reference always goes here. A
+// sound that goes out wakes the timer for that sweep: while the host is stopped it
+// would not run, and every sound auditioned meanwhile would stay in memory.
 void OrvoVelunorProcessor::handAuditionToEngine (orvo::velunor::SamplePtr sound)
 {
     if (sound != nullptr)
@@ -18,8 +18,12 @@ void OrvoVelunorProcessor::handAuditionToEngine (orvo::velunor::SamplePtr sound)
         std::swap (engine.audition, sound);
         engine.auditionChanged = true;
     }
-    sound.reset();
-    wakeTimer();
+
+    if (sound != nullptr)
+    {
+        sound.reset();
+        wakeTimer();
+    }
 }
 
 void OrvoVelunorProcessor::auditionMapSound (int index)
