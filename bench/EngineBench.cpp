@@ -36,6 +36,9 @@ void runMapViewBench (int runs);
 // every audition started.
 int runAuditionBench();
 
+// How closely a pad axis's target follows a ramp from another thread (PadRampBench.cpp).
+void runPadRampBench (int runs);
+
 namespace
 {
     constexpr double rate = 48000.0;
@@ -324,6 +327,9 @@ int main (int argc, char** argv)
 
     if (only.isEmpty() || juce::String ("MAP view").containsIgnoreCase (only))
         runMapViewBench (100);
+
+    if (only.isEmpty() || juce::String ("pad automation").containsIgnoreCase (only))
+        runPadRampBench (3);
 
     bool auditioned = true;
     if (only.isEmpty() || juce::String ("MAP auditions").containsIgnoreCase (only))

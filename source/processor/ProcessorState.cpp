@@ -371,9 +371,6 @@ void OrvoVelunorProcessor::setStateInformation (const void* data, int sizeInByte
             restored[(size_t) index] = readShore (child);
     }
     setShores (restored);
-
-    // A host that restores on a worker thread leaves the pad's news to the message thread.
-    wakeTimer();
 }
 
 //==============================================================================
