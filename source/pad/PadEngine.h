@@ -23,11 +23,10 @@
 // song has the dot where it was.
 //
 // Everything runs on the message thread except parameterChanged (any thread, raises
-// atomic flags only; on the message thread it also starts the timer), the tree
-// listeners (any thread that changes the tree, likewise) and setTransport (audio
-// thread, three atomic stores). Work announced on another thread while the pad sleeps
-// rings a doorbell that wakes it on the message thread without the announcing thread
-// waiting, locking or allocating.
+// atomic flags; on the message thread it also starts the timer, on any other it rings
+// a doorbell while the pad sleeps, which wakes the pad on the message thread without
+// that thread waiting, locking or allocating), the tree listeners (any thread that
+// changes the tree, likewise) and setTransport (audio thread, three atomic stores).
 
 #include "common/MessageDoorbell.h"
 
