@@ -1,12 +1,14 @@
 // The processor as a host sees it: buses, programs, parameters and their texts, the
 // built-in sound on thread 1 and the thread slots.
 #include "TestAccess.h"
+#include "MessageLoop.h"
 #include "TestKit.h"
 #include "processor/OrvoVelunorProcessor.h"
 #include "processor/ProductFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <thread>
 
@@ -429,6 +431,58 @@ TEST_F (ProcessorTest, AuditionedSoundsAreNeverFreedOnTheAudioThread)
         EXPECT_EQ (freedOn, std::this_thread::get_id());
         processor.stopAudition();
     }
+}
+
+TEST_F (ProcessorTest, AuditionsWhileTheHostIsStoppedAreLetGoSoon)
+{
+    // Never prepared: no audio runs, and the editor auditions one MAP sound after another
+    // that the map's cache lets go of. Each must be freed, on the message thread, soon
+    // after the next one replaces it (the last one once the audition stops).
+    struct Watched
+    {
+        std::weak_ptr<const Sample> sound;
+        std::thread::id freedOn;
+    };
+    std::array<Watched, 4> watched;
+
+    const auto freedSoon = [] (const Watched& w)
+    {
+        // About a second, with room for a loaded machine.
+        for (int waited = 0; ! w.sound.expired() && waited < 5000; waited += 20)
+            testkit::pumpMessages (20);
+        return w.sound.expired();
+    };
+
+    for (int index = 0; index < (int) watched.size(); ++index)
+    {
+        auto& w = watched[(size_t) index];
+        {
+            auto* raw = new Sample();
+            raw->buffer.setSize (2, 48000);
+            SamplePtr sound (raw, [&w] (const Sample* s) { w.freedOn = std::this_thread::get_id(); delete s; });
+            w.sound = sound;
+            const juce::ScopedLock lock (processor.map.listLock);
+            processor.map.cache[index] = std::move (sound);
+        }
+
+        processor.auditionMapSound (index);
+        {
+            const juce::ScopedLock lock (processor.map.listLock);
+            processor.map.cache.erase (index);
+        }
+
+        if (index > 0)
+        {
+            SCOPED_TRACE (index - 1);
+            EXPECT_TRUE (freedSoon (watched[(size_t) index - 1]));
+            EXPECT_EQ (watched[(size_t) index - 1].freedOn, std::this_thread::get_id());
+        }
+    }
+
+    EXPECT_FALSE (watched.back().sound.expired());   // still auditioned
+    processor.stopAudition();
+    EXPECT_TRUE (freedSoon (watched.back()));
+    EXPECT_EQ (watched.back().freedOn, std::this_thread::get_id());
 }
 
 TEST_F (ProcessorTest, UnreadableFileLoadsNothing)

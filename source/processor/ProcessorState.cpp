@@ -387,9 +387,6 @@ bool OrvoVelunorProcessor::restoreState (const void* data, int sizeInBytes)
             restored[(size_t) index] = readShore (child);
     }
     setShores (restored);
-
-    // A host that restores on a worker thread leaves the pad's news to the message thread.
-    wakeTimer();
     return true;
 }
 
