@@ -293,7 +293,7 @@ TEST_F (VaivenStripTest, AShoreMenuOffersTheKnobsEveryFactoryPresetTheUsersOwnAn
         ASSERT_GE (item.id, 100);
         const auto& preset = presets[(size_t) (item.id - 100)];
         EXPECT_EQ (item.text, preset.name);
-        EXPECT_EQ (category, preset.category == "INIT" ? juce::String ("INIT") : preset.category + "S");
+        EXPECT_EQ (category, categoryHeading (preset.category));
         EXPECT_EQ (item.id, 100 + factory);
         ++factory;
     }

@@ -66,7 +66,7 @@ juce::PopupMenu OrvoVelunorEditor::presetMenu (const juce::Array<juce::File>& us
         if (preset.category != category)
         {
             category = preset.category;
-            menu.addSectionHeader (category == "INIT" ? category : category + "S");
+            menu.addSectionHeader (categoryHeading (category));
         }
 
         const bool current = (int) i == processor.currentProgram && processor.presetName == preset.name;

@@ -354,7 +354,7 @@ juce::PopupMenu Panel::targetMenu (int slot) const
     const auto active = engine.activeTarget (slot);
 
     static constexpr std::array<const char*, 4> axisHints {
-        " (left / right)", " (down / up)", " (scroll, Option-drag)", " (Shift+scroll, Shift-drag)"
+        " (left / right)", " (down / up)", " (scroll, Alt-drag)", " (Shift+scroll, Shift-drag)"
     };
 
     juce::PopupMenu menu;

@@ -22,11 +22,6 @@ namespace
     /** The square's corners X, Y, Z stand for shores B, C, D. */
     juce::String cornerLetter (int shore) { return shore == 1 ? "X" : (shore == 2 ? "Y" : "Z"); }
 
-    juce::String categoryTitle (const juce::String& category)
-    {
-        return category == "INIT" ? category : category + "S";
-    }
-
     // What a drag's undo step says after the module's name.
     const char* const puckStep = "  THE PUCK";
     const char* const ferryStep = "  THE FERRY";
@@ -222,14 +217,14 @@ juce::PopupMenu VaivenStrip::shoreMenu (int shore, const juce::Array<juce::File>
         if (presets[i].category != current)
         {
             if (current.isNotEmpty())
-                factory.addSubMenu (categoryTitle (current), category);
+                factory.addSubMenu (categoryHeading (current), category);
             category = {};
             current = presets[i].category;
         }
         category.addItem (firstFactoryItem + (int) i, presets[i].name);
     }
     if (current.isNotEmpty())
-        factory.addSubMenu (categoryTitle (current), category);
+        factory.addSubMenu (categoryHeading (current), category);
     menu.addSubMenu ("A FACTORY PRESET", factory);
 
     if (! presetFiles.isEmpty())
