@@ -205,3 +205,34 @@ TEST (EditorControls, DoubleClickReturnsEveryKnobAndFaderToItsDefault)
         EXPECT_FLOAT_EQ (testkit::plainOf (*processor.params[pid::threadLevel (2)]), 0.8f);
     });
 }
+
+TEST (EditorControls, TheValueBubbleIsDrawnOnTheCanvas)
+{
+    OrvoVelunorProcessor processor;
+    testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
+    {
+        const int windowsBefore = juce::Desktop::getInstance().getNumComponents();
+        auto* canvas = editorkit::childOfType<OrvoVelunorEditor::Content> (editor);
+        ASSERT_NE (canvas, nullptr);
+
+        // A knob and a fader pressed as the framework delivers it: the bubble shows the
+        // value on the canvas, under the tooltips, never as a window of its own.
+        for (const int index : { pid::density, pid::output })
+        {
+            auto* control = editorkit::controlOf<juce::Slider> (editor, index);
+            ASSERT_NE (control, nullptr);
+            const auto press = editorkit::mouseEvent (*control, juce::ModifierKeys::leftButtonModifier);
+            control->mouseDown (press);
+            editor.mouseDown (press);
+
+            auto* bubble = control->getCurrentPopupDisplay();
+            ASSERT_NE (bubble, nullptr);
+            EXPECT_EQ (bubble->getParentComponent(), canvas);
+            EXPECT_FALSE (bubble->isOnDesktop());
+            EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), windowsBefore);
+
+            control->mouseUp (press);
+            editor.mouseUp (press);
+        }
+    });
+}

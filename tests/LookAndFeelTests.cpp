@@ -125,6 +125,30 @@ TEST_P (LookAndFeelTest, KnobTicksFollowWhatIsHeardAndThePointerWhatIsSet)
     EXPECT_FALSE (isLit (editorkit::paintedImage (knob), 27));
 }
 
+TEST_P (LookAndFeelTest, ADisabledKnobIsDrawnFadedAsAWhole)
+{
+    juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+    knob.setRange (0.0, 1.0);
+    knob.setValue (0.5);
+    dress (knob, 36, 36);
+
+    const auto strongestAlpha = [&]
+    {
+        const auto image = editorkit::paintedImage (knob);
+        int strongest = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                strongest = std::max (strongest, (int) image.getPixelAt (x, y).getAlpha());
+        return strongest;
+    };
+
+    // Enabled, its disc and ticks are solid; disabled, no mark of it is (the ticks, the
+    // disc and its rim fade with the pointer), so it reads apart from a knob at rest.
+    EXPECT_EQ (strongestAlpha(), 255);
+    knob.setEnabled (false);
+    EXPECT_LE (strongestAlpha(), 128);
+}
+
 TEST_P (LookAndFeelTest, FaderLevelAndHeardMarker)
 {
     juce::Slider fader (juce::Slider::LinearVertical, juce::Slider::NoTextBox);

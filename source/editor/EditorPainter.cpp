@@ -86,19 +86,21 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
                     juce::Justification::centredRight, true);
     }
 
-    // Captions under the knobs and faders.
-    g.setColour (readableDim);
+    // Captions under the knobs and faders; a control that cannot be turned here has a
+    // quiet one.
     for (const auto& caption : knobCaptions)
     {
         if (! caption.slider->isVisible())
             continue;
 
+        g.setColour (caption.slider->isEnabled() ? readableDim : quietColour());
         const auto b = caption.slider->getBounds();
         g.drawText (caption.text, juce::Rectangle<int> (b.getX() - 18, b.getBottom(), b.getWidth() + 36, 15),
                     juce::Justification::centred, true);
     }
 
-    // From here on the small font.
+    // From here on the small font, in the readable dim.
+    g.setColour (readableDim);
     g.setFont (smallFont());
     if (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
     {

@@ -296,7 +296,9 @@ void OrvoVelunorEditor::bindSlider (juce::Slider& slider, int index, const juce:
     const auto& spec = paramSpecs()[(size_t) index];
 
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    slider.setPopupDisplayEnabled (true, true, nullptr, 2000);
+    // The value bubble is drawn on the canvas: a window of its own would be a black square
+    // where no compositor runs, and would lie over the tooltips.
+    slider.setPopupDisplayEnabled (true, true, &content, 2000);
     slider.setTooltip (tooltip);
     slider.getProperties().set ("midiTarget", index);
 

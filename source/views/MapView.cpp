@@ -142,8 +142,11 @@ void MapView::mouseDown (const juce::MouseEvent& e)
     if (! inPressArea (point, mapArea (getWidth(), getHeight())))
         return;
 
+    // From here the dot the drag reaches is the one lit and named; the one the pointer
+    // rested on before the press lets go of its name.
     dragging = true;
     auditionedIndex = -1;
+    hoverIndex = -1;
     dragTrail.clear();
 
     if (recordOn && ! entries.empty())

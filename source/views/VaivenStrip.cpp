@@ -43,6 +43,29 @@ VaivenStrip::VaivenStrip (OrvoVelunorProcessor& p)
 
 VaivenStrip::~VaivenStrip() = default;
 
+juce::String VaivenStrip::getTooltip()
+{
+    return tooltipAt (getMouseXYRelative().toFloat());
+}
+
+juce::String VaivenStrip::tooltipAt (juce::Point<float> point)
+{
+    const auto width = (float) getWidth();
+    const bool pad = padMode();
+    const int shore = pad ? cornerRowAt (point, width) : (point.y < 32.0f ? shoreTabAt (point, width) : -1);
+
+    if (shore > 0 && processor.shores[(size_t) shore].has_value())
+        return (pad ? "CORNER " + cornerLetter (shore) + "  (SHORE " + shoreLetter (shore) + ")" : "SHORE " + shoreLetter (shore))
+             + "  |  " + processor.shores[(size_t) shore]->name.toUpperCase();
+
+    if (pad)
+        return "THE SHORES ON A SQUARE. W is always the knobs. Click X, Y or Z in the list to take a preset (or the "
+               "knobs as they are now) as that corner. Drag the puck across the square to cross between the four: the "
+               "sound crosses, the knobs never move. Shores live in the song, not in presets";
+
+    return SettableTooltipClient::getTooltip();
+}
+
 //==============================================================================
 bool VaivenStrip::padMode() const
 {

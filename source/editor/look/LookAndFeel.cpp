@@ -320,9 +320,14 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int xi, int yi, int width
     const auto heard = heardPosition (slider);
     const float heardAngle = heard ? startAngle + *heard * range : valueAngle;
 
+    // A knob that cannot be turned here (TEMPO in a plug-in, whose host keeps the time) is
+    // drawn faded as a whole; its pointer still shows the value.
+    const bool enabled = slider.isEnabled();
+    if (! enabled)
+        g.beginTransparencyLayer (0.4f);
+
     // The lit ticks run from the origin to what is heard; the pointer shows what is set.
     const int ticks = std::min (w, h) > 44.0f ? 28 : 20;
-    const bool enabled = slider.isEnabled();
     const float low = std::min (origin, heardAngle), high = std::max (origin, heardAngle);
 
     for (int i = 0; i < ticks; ++i)
@@ -353,8 +358,11 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int xi, int yi, int width
     g.setColour (slider.isMouseOverOrDragging() ? withAlpha (8, 0x99) : c (2).brighter (0.2f));
     g.drawEllipse (disc, 1.0f);
 
-    g.setColour (withAlpha (8, enabled ? 0xf2 : 0x59));
+    g.setColour (withAlpha (8, 0xf2));
     radialLine (g, cx, cy, valueAngle, 0.25f * body, 0.92f * body, 1.6f);
+
+    if (! enabled)
+        g.endTransparencyLayer();
 }
 
 //==============================================================================
