@@ -117,7 +117,10 @@ TEST (EditorControls, OneControlPerTargetWithItsKindRangeDefaultAndHelp)
             auto& control = *targets.find (index)->second;
             const auto& spec = specs[(size_t) index];
 
-            EXPECT_EQ (tooltipOf (control), juce::String (juce::CharPointer_UTF8 (expectedHelp[index])));
+            // A level fader adds the whole name of its thread's sound when the name under it
+            // is cut (the built-in sound on thread 1 is).
+            EXPECT_EQ (tooltipOf (control).upToFirstOccurrenceOf ("  |  ON IT: ", false, false),
+                       juce::String (juce::CharPointer_UTF8 (expectedHelp[index])));
 
             if (spec.kind == ParamSpec::onOff)
             {

@@ -114,3 +114,40 @@ TEST (EditorPainter, MessageAndFrostTouchOnlyTheirOwnRegions)
         EXPECT_TRUE (sameIn (plain, frozen, { 0, 520, 1000, 344 }));
     });
 }
+
+TEST (EditorPainter, ANameUnderAFaderIsSqueezedAndAnyCutNameIsWholeInItsTooltip)
+{
+    OrvoVelunorProcessor processor;
+    const auto putOnThread = [&] (int slot, const juce::String& name)
+    {
+        auto sound = testkit::makeSound (4800);
+        sound->name = name;
+        const juce::SpinLock::ScopedLockType lock (processor.engine.threadLock);
+        processor.engine.threads[(size_t) slot] = sound;
+    };
+
+    testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
+    {
+        auto& canvas = canvasOf (editor);
+        auto* fader = editorkit::controlOf<juce::Slider> (editor, pid::threadLevel (1));
+        ASSERT_NE (fader, nullptr);
+        const auto nameArea = juce::Rectangle<int> (fader->getX() - 6, fader->getBottom() + 8, fader->getWidth() + 12, 18);
+
+        // Two names that differ only in their last letter: past six letters the name is
+        // still drawn to its end, squeezed.
+        putOnThread (1, "glassbells");
+        const auto first = paintCanvas (canvas);
+        putOnThread (1, "glassbellz");
+        EXPECT_FALSE (sameIn (first, paintCanvas (canvas), nameArea));
+
+        // A name the place cannot hold even squeezed is whole in the fader's tooltip; a
+        // short one leaves the tooltip its help alone.
+        auto* tip = dynamic_cast<juce::TooltipClient*> (fader);
+        ASSERT_NE (tip, nullptr);
+        const auto help = tip->getTooltip();
+        putOnThread (1, "Cracked glass under the bridge at dawn");
+        EXPECT_EQ (tip->getTooltip(), help + "  |  ON IT: CRACKED GLASS UNDER THE BRIDGE AT DAWN");
+        putOnThread (1, "rain");
+        EXPECT_EQ (tip->getTooltip(), help);
+    });
+}

@@ -229,8 +229,11 @@ void OrvoVelunorEditor::bindModules()
     knob (widthKnob, pid::width, "WIDTH", "text");
     bindFader (volumeFader, pid::output, "VOLUME", parameterHelp (pid::output));
     for (int slot = 0; slot < 5; ++slot)
+    {
         bindFader (levelFaders[(size_t) slot], pid::threadLevel (slot), juce::String (slot + 1),
                    parameterHelp (pid::threadLevel (slot)));
+        levelFaders[(size_t) slot].tooltipText = [this, slot] { return levelFaderTip (slot); };
+    }
     knob (weaveKnob, pid::weave, "WEAVE", "text");
 
     // 08 VAIVÉN

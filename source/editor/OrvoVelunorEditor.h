@@ -19,6 +19,7 @@
 #include "editor/widgets/IconKey.h"
 #include "editor/widgets/Learnable.h"
 #include "editor/widgets/LfoScope.h"
+#include "editor/widgets/LiveTooltip.h"
 #include "editor/widgets/SkinButton.h"
 #include "pad/PadPanel.h"
 #include "processor/OrvoVelunorProcessor.h"
@@ -180,6 +181,13 @@ private:
     /** Paints the canvas beneath the controls. */
     void paintContent (juce::Graphics&);
 
+    /** Where the name of thread slot 0..4's sound is drawn, under its level fader. */
+    juce::Rectangle<int> threadNameArea (int slot) const;
+
+    /** A level fader's tooltip: its help, and the whole name of the thread's sound when
+        the name under the fader cannot show it. */
+    juce::String levelFaderTip (int slot) const;
+
     bool isRecording() const;
 
     // Threads: helpers of the menus above.
@@ -247,7 +255,7 @@ private:
     Knob attackKnob, releaseKnob, toneKnob, resonanceKnob, driveKnob, bitsKnob, feedbackKnob, wowKnob, echoMixKnob,
          spaceSizeKnob, decayKnob, spaceMixKnob, tempoKnob, mixKnob, lowCutKnob, widthKnob;
     Knob volumeFader, weaveKnob;
-    std::array<Knob, 5> levelFaders;
+    std::array<orvo::velunor::ui::LiveTooltip<Knob>, 5> levelFaders;
 
     // 08 VAIVÉN.
     Key dryKey, mixLockKey { "LOCK" }, vaivenKey, tideKey, vaivenPadKey;

@@ -151,6 +151,12 @@ void drawHeader (juce::Graphics& g, juce::Rectangle<float> strip, const juce::St
                 juce::Justification::centredLeft, true);
 }
 
+void drawSqueezedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
+                       juce::Justification justification, int maximumLines)
+{
+    g.drawFittedText (text, area, justification, maximumLines, 0.7f);
+}
+
 juce::Font uiFont (float height)
 {
     if (! currentPalette().titleFace)
