@@ -5,6 +5,7 @@
 #include "EditorTestKit.h"
 #include "TestKit.h"
 #include "editor/OrvoVelunorEditor.h"
+#include "editor/look/Fonts.h"
 #include "editor/look/Skins.h"
 #include "params/ParamTable.h"
 
@@ -150,4 +151,27 @@ TEST (EditorPainter, ANameUnderAFaderIsSqueezedAndAnyCutNameIsWholeInItsTooltip)
         putOnThread (1, "rain");
         EXPECT_EQ (tip->getTooltip(), help);
     });
+}
+
+TEST (EditorPainter, CaptionsStayReadableInTheSmallestWindowAndBothSkins)
+{
+    // The small captions keep their size on the canvas from 80 % up and never fall under
+    // eight pixels below it (at 70 % they would be seven).
+    for (const float scale : { 0.7f, 0.75f, 0.8f, 1.0f, 1.75f })
+        EXPECT_GE (captionHeight (scale) * scale, smallestCaptionPixels - 0.001f) << scale;
+    EXPECT_FLOAT_EQ (captionHeight (1.0f), 10.0f);
+    EXPECT_FLOAT_EQ (captionHeight (1.75f), 10.0f);
+
+    // Their colours against a module's ground (its header panel over the canvas): the dim
+    // captions, the quiet ones (EMPTY, a control that cannot be turned), the counter idle
+    // and lit.
+    for (const int skin : { 0, 1 })
+    {
+        const SkinScope scope (skin);
+        const auto ground = skinColour (0).brighter (0.06f).overlaidWith (skinColour (1).withAlpha ((juce::uint8) 0xdb));
+        const juce::Colour captions[] = { readableColour (skinColour (7), skinColour (1), 5.0f), quietColour(), skinColour (7),
+                                          skinColour (9) };
+        for (const auto colour : captions)
+            EXPECT_GE (contrastRatio (colour, ground), 3.0f) << skin << " " << colour.toString();
+    }
 }

@@ -149,6 +149,35 @@ TEST_P (LookAndFeelTest, ADisabledKnobIsDrawnFadedAsAWhole)
     EXPECT_LE (strongestAlpha(), 128);
 }
 
+TEST_P (LookAndFeelTest, AFileListsSizesAndDatesReadOnTheirRows)
+{
+    juce::TimeSliceThread thread ("file list");
+    juce::DirectoryContentsList contents (nullptr, thread);
+    juce::FileListComponent list (contents);
+    list.setLookAndFeel (&lnf);
+
+    // A row of a wide list, plain and selected, on the list's ground: the strongest
+    // contrast in the size and date columns is that of their text against the row.
+    for (const bool selected : { false, true })
+    {
+        juce::Image row (juce::Image::RGB, 600, 20, true);
+        {
+            juce::Graphics g (row);
+            g.fillAll (list.findColour (juce::ListBox::backgroundColourId).withAlpha ((juce::uint8) 255));
+            lnf.drawFileBrowserRow (g, 600, 20, juce::File(), "rain on the roof.wav", nullptr, "1.2 MB", "12/03/2025 10:42",
+                                    false, selected, 0, list);
+        }
+
+        const auto ground = row.getPixelAt (599, 0);
+        float strongest = 1.0f;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 420; x < 592; ++x)
+                strongest = std::max (strongest, contrastRatio (row.getPixelAt (x, y), ground));
+        EXPECT_GE (strongest, 3.0f) << (selected ? "selected" : "plain");
+    }
+    list.setLookAndFeel (nullptr);
+}
+
 TEST_P (LookAndFeelTest, FaderLevelAndHeardMarker)
 {
     juce::Slider fader (juce::Slider::LinearVertical, juce::Slider::NoTextBox);

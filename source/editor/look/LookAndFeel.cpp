@@ -366,6 +366,36 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int xi, int yi, int width
 }
 
 //==============================================================================
+void LookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, int height, const juce::File& file,
+                                      const juce::String& filename, juce::Image* icon,
+                                      const juce::String& fileSizeDescription, const juce::String& fileTimeDescription,
+                                      bool isDirectory, bool isItemSelected, int itemIndex,
+                                      juce::DirectoryContentsDisplayComponent& list)
+{
+    // The framework's row, but for its size and date columns, which it draws in a fixed
+    // dark grey that cannot be read on a dark list.
+    juce::LookAndFeel_V4::drawFileBrowserRow (g, width, height, file, filename, icon, {}, {}, isDirectory,
+                                              isItemSelected, itemIndex, list);
+    if (width <= 450 || isDirectory)
+        return;
+
+    const auto* listComponent = dynamic_cast<const juce::Component*> (&list);
+    g.setColour (listComponent != nullptr ? fileDetailColour (*listComponent, isItemSelected) : c (8));
+    g.setFont ((float) height * 0.5f);
+
+    const int sizeX = juce::roundToInt ((float) width * 0.7f), dateX = juce::roundToInt ((float) width * 0.8f);
+    g.drawFittedText (fileSizeDescription, sizeX, 0, dateX - sizeX - 8, height, juce::Justification::centredRight, 1);
+    g.drawFittedText (fileTimeDescription, dateX, 0, width - 8 - dateX, height, juce::Justification::centredRight, 1);
+}
+
+juce::Colour LookAndFeel::fileDetailColour (const juce::Component& fileList, bool selected)
+{
+    const auto ground = fileList.findColour (selected ? juce::DirectoryContentsDisplayComponent::highlightColourId
+                                                      : juce::ListBox::backgroundColourId);
+    return readableColour (c (7), ground, 4.5f);
+}
+
+//==============================================================================
 juce::Rectangle<int> LookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
                                                     juce::Rectangle<int> parentArea)
 {
