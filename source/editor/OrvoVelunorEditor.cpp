@@ -280,6 +280,10 @@ void OrvoVelunorEditor::bindKnob (juce::Slider& slider, int index, const juce::S
     slider.getProperties().set ("side", side);
     bindSlider (slider, index, tooltip);
 
+    // The editor turns knobs by the wheel itself, so that notches in a row make one undo
+    // step (the knob's own wheel would open a step per notch).
+    slider.setScrollWheelEnabled (false);
+
     if (! outOfTheRegisters (index))
         heardKnobs.push_back ({ &slider, index });
     if (label.isNotEmpty())

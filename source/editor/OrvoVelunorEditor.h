@@ -45,6 +45,7 @@ public:
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
@@ -307,6 +308,25 @@ private:
     // Gestures, message line and the timer's working state.
     std::array<float, orvo::velunor::numParams> gestureSnapshot {};
     int gestureCount = 0;
+
+    /** The undo step the wheel's last notch on a knob made, which the next notches on the
+        same knob join while they follow within a short pause. */
+    struct WheelStep
+    {
+        const juce::Slider* knob = nullptr;
+        float from = 0.0f;             // the knob's value before the first notch
+        juce::String name;             // the step's name as last given
+        juce::uint32 time = 0;         // the millisecond counter at the last notch
+        juce::Time eventTime;          // the last notch's event, met again when it comes twice
+    };
+    WheelStep wheelStep;
+
+    /** One wheel notch on a knob: the knob moves as the framework's own wheel would move
+        it, and the notch joins the knob's wheel step or begins one. */
+    void turnKnob (juce::Slider& knob, int index, const juce::MouseEvent&, const juce::MouseWheelDetails&);
+
+    /** "NAME  from > to" in the parameter's own words, as a drag's step is named. */
+    juce::String changeText (int index, float from, float to) const;
     juce::String message;
     juce::uint32 messageTime = 0;
     orvo::velunor::GrainEngine::Display display;
