@@ -8,6 +8,7 @@
 #include "editor/OrvoVelunorEditor.h"
 #include "editor/Settings.h"
 #include "params/ParamTable.h"
+#include "views/VaivenGeometry.h"
 
 using namespace orvo::velunor;
 
@@ -368,5 +369,112 @@ TEST (EditorWindow, ModuleZonesHoldTheirOwnControls)
         const auto lfo = collectModuleTargets (canvas, zoneRectangle (8));
         EXPECT_EQ (lfo.params.size(), 15u);
         EXPECT_EQ (lfo.switches, (List { pid::lfoOn (0), pid::lfoOn (1), pid::lfoOn (2) }));
+    });
+}
+
+//==============================================================================
+namespace
+{
+/** A key as the system delivers it: to the window that holds the keyboard focus, if any. */
+bool keyToFocusedWindow (const juce::KeyPress& key)
+{
+    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        if (auto* peer = juce::ComponentPeer::getPeer (i); peer->isFocused())
+            return peer->handleKeyPress (key);
+    return false;
+}
+
+/** A window of its own that takes the keyboard focus while it is open, as a menu's does
+    when it is clicked, or a file chooser's. */
+struct FocusTaker : juce::Component
+{
+    FocusTaker()
+    {
+        setWantsKeyboardFocus (true);
+        setBounds (0, 0, 200, 100);
+        addToDesktop (0);
+        setVisible (true);
+        grabKeyboardFocus();
+        testkit::pumpMessages (60);
+    }
+};
+} // namespace
+
+TEST (EditorWindow, KeysReachTheEditorWhenItOpensAndOnceItsMenusAndChoosersClose)
+{
+    OrvoVelunorProcessor processor;
+    testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& base)
+    {
+        auto& editor = dynamic_cast<OrvoVelunorEditor&> (base);
+        editor.addToDesktop (0);
+        editor.setVisible (true);
+        testkit::pumpMessages (50);
+
+        // Put on screen, the editor has the keys at once: ESC cancels a waiting learn.
+        const auto escReaches = [&]
+        {
+            processor.midiMap->learnTarget = 5;
+            keyToFocusedWindow (escape);
+            const bool reached = processor.midiMap->learnTarget.load() == -1;
+            processor.midiMap->learnTarget = -1;
+            return reached;
+        };
+        EXPECT_TRUE (escReaches());
+
+        // Each menu the editor opens, dismissed after a window of its own took the focus:
+        // the keys are the editor's again.
+        auto& canvas = canvasOf (editor);
+        juce::Component* presetKey = nullptr;
+        for (auto* child : canvas.getChildren())
+            if (child->getProperties()["style"] == juce::var ("preset"))
+                presetKey = child;
+        auto* knob = editorkit::controlOf<juce::Slider> (editor, pid::density);
+        auto* strip = editorkit::childOfType<ui::VaivenStrip> (editor);
+        ASSERT_TRUE (presetKey != nullptr && knob != nullptr && strip != nullptr);
+
+        const std::pair<const char*, std::function<void()>> openers[] = {
+            { "preset", [&] { editorkit::click (*presetKey, editor); } },
+            { "midi", [&] { editorkit::click (*editorkit::childOfType<ui::IconKey> (canvas), editor); } },
+            { "view", [&] { editorkit::click (*editorkit::childOfType<ui::SkinButton> (canvas), editor); } },
+            { "load", [&] { editorkit::click (*editorkit::buttonWithText (canvas, "LOAD"), editor); } },
+            { "thread", [&] { editorkit::childOfType<ui::ThreadView> (canvas)->onThreadMenu (0); } },
+            { "learn", [&] { editor.mouseDown (editorkit::mouseEvent (*knob, juce::ModifierKeys::rightButtonModifier)); } },
+            { "module", [&] { editor.mouseDown (editorkit::mouseEventAt (canvas, { 700.0f, 140.0f },
+                                                                          juce::ModifierKeys::rightButtonModifier)); } },
+            { "shore", [&] { strip->mouseDown (editorkit::mouseEventAt (*strip, ui::shoreTabBounds (1, 312.0f).getCentre())); } },
+        };
+        for (const auto& [name, open] : openers)
+        {
+            SCOPED_TRACE (name);
+            open();
+            {
+                FocusTaker menuWindow;
+                EXPECT_FALSE (editor.hasKeyboardFocus (true));
+            }
+            EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+            testkit::pumpMessages (60);
+            EXPECT_TRUE (escReaches());
+        }
+
+        // A file chooser (behind the editor's seam) that took the focus to its own window,
+        // cancelled: undo reaches the editor at once.
+        std::function<void (const juce::Array<juce::File>&)> answer;
+        editor.chooseFiles = [&] (const ChooserRequest&, std::function<void (const juce::Array<juce::File>&)> done)
+        {
+            answer = std::move (done);
+        };
+        editorkit::click (*editorkit::buttonWithText (canvas, "SAVE"), editor);
+        ASSERT_TRUE (answer != nullptr);
+        {
+            FocusTaker chooserWindow;
+            EXPECT_FALSE (editor.hasKeyboardFocus (true));
+        }
+        processor.undoManager.beginNewTransaction();
+        processor.setParameterValue (pid::colorOn, 1.0f);
+        processor.flushParameterWrites();
+        answer ({});
+        testkit::pumpMessages (60);
+        EXPECT_TRUE (keyToFocusedWindow (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0)));
+        EXPECT_LT (processor.rawValues[pid::colorOn]->load(), 0.5f);
     });
 }

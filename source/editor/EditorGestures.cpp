@@ -11,6 +11,7 @@
 // that follows the step that was on top at the press, so that nothing begun elsewhere
 // in between (an undo, a view's own step) is ever renamed.
 
+#include "common/KeyFocus.h"
 #include "editor/MidiLearnMenu.h"
 #include "editor/OrvoVelunorEditor.h"
 #include "processor/StepNames.h"
@@ -277,8 +278,10 @@ void OrvoVelunorEditor::showModuleMenu (const ModuleZone& zone)
         .showMenuAsync (juce::PopupMenu::Options(),
                         [safe = SafePointer<OrvoVelunorEditor> (this), name = zone.name, targets] (int result)
                         {
-                            if (safe != nullptr)
-                                safe->moduleMenuResult (name, targets, result);
+                            if (safe == nullptr)
+                                return;
+                            orvo::takeKeyFocusBack (*safe);
+                            safe->moduleMenuResult (name, targets, result);
                         });
 }
 

@@ -11,6 +11,7 @@
 #include "editor/ChooserRequest.h"
 #include "editor/CanvasBackground.h"
 #include "editor/HelpTexts.h"
+#include "editor/KeyFocusKeeper.h"
 #include "editor/ModuleZones.h"
 #include "editor/look/LookAndFeel.h"
 #include "editor/look/Skins.h"
@@ -196,6 +197,10 @@ private:
     juce::File startFolderFor (int slot) const;
     void launchFileChooser (const orvo::velunor::ChooserRequest&, std::function<void (const juce::Array<juce::File>&)>);
 
+    /** Asks chooseFiles for files; when the chooser closes, whatever its answer, the
+        editor takes the keyboard focus back before `done` hears the answer. */
+    void openChooser (const orvo::velunor::ChooserRequest&, std::function<void (const juce::Array<juce::File>&)> done);
+
     // Commands of the keys and views, each with its own menu or panel.
     void stepPreset (int step);
     void showPresetMenu();
@@ -333,6 +338,9 @@ private:
     std::array<juce::Rectangle<int>, 9> zoneBounds;
     juce::String hint;
     std::array<bool, 8> moduleLights {};
+
+    // Last, so that it is gone before anything it might hand the focus to.
+    orvo::velunor::KeyFocusKeeper keyFocus { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvoVelunorEditor)
 };

@@ -2,6 +2,7 @@
 
 #include "views/MapView.h"
 
+#include "common/KeyFocus.h"
 #include "processor/OrvoVelunorProcessor.h"
 #include "processor/ProductFiles.h"
 #include "views/MapGeometry.h"
@@ -68,7 +69,12 @@ MapView::MapView (OrvoVelunorProcessor& p)
         // A new chooser replaces (and closes) one still open.
         folderChooser = std::make_unique<juce::FileChooser> ("A folder of sounds for the MAP", start, juce::String());
         folderChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                                    [done] (const juce::FileChooser& chooser) { done (chooser.getResult()); });
+                                    [safe = SafePointer<MapView> (this), done] (const juce::FileChooser& chooser)
+                                    {
+                                        if (safe != nullptr)
+                                            orvo::takeKeyFocusBack (*safe);
+                                        done (chooser.getResult());
+                                    });
     };
 }
 

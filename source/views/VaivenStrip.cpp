@@ -2,6 +2,7 @@
 
 #include "views/VaivenStrip.h"
 
+#include "common/KeyFocus.h"
 #include "engine/ShoreBlend.h"
 #include "params/FactoryPresets.h"
 #include "processor/OrvoVelunorProcessor.h"
@@ -218,8 +219,10 @@ void VaivenStrip::showShoreMenu (int shore)
     shoreMenu (shore, files).showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (localAreaToGlobal (tab)),
                                             [safe = juce::Component::SafePointer<VaivenStrip> (this), shore, files] (int result)
     {
-        if (safe != nullptr)
-            safe->shoreMenuResult (shore, result, files);
+        if (safe == nullptr)
+            return;
+        orvo::takeKeyFocusBack (*safe);
+        safe->shoreMenuResult (shore, result, files);
     });
 }
 
