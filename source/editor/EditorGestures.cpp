@@ -166,7 +166,8 @@ void OrvoVelunorEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::M
     turnKnob (*knob, (int) knob->getProperties()["midiTarget"], e, wheel);
 }
 
-void OrvoVelunorEditor::turnKnob (juce::Slider& knob, int index, const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+void OrvoVelunorEditor::turnKnob (juce::Slider& knob, int index, const juce::MouseEvent& e,
+                                  const juce::MouseWheelDetails& wheel)
 {
     // The framework's own wheel on a knob: 0.15 of the travel a unit of wheel, at least
     // one interval, held to the ends; a notch delivered twice counts once.
@@ -183,9 +184,8 @@ void OrvoVelunorEditor::turnKnob (juce::Slider& knob, int index, const juce::Mou
     if (juce::approximatelyEqual (delta, 0.0))
         return;
 
-    const double interval = knob.getInterval();
-    const double value = knob.snapValue (juce::jlimit (knob.getMinimum(), knob.getMaximum(),
-                                                        before + std::max (interval, std::abs (delta)) * (delta < 0.0 ? -1.0 : 1.0)),
+    const double step = std::max (knob.getInterval(), std::abs (delta)) * (delta < 0.0 ? -1.0 : 1.0);
+    const double value = knob.snapValue (juce::jlimit (knob.getMinimum(), knob.getMaximum(), before + step),
                                          juce::Slider::notDragging);
 
     auto& parameter = *processor.params[(size_t) index];

@@ -265,7 +265,8 @@ void OrvoVelunorEditor::chooseSoundForThread (int thread, juce::File folder)
 
 void OrvoVelunorEditor::openChooser (const ChooserRequest& request, std::function<void (const juce::Array<juce::File>&)> done)
 {
-    chooseFiles (request, [safe = SafePointer<OrvoVelunorEditor> (this), done = std::move (done)] (const juce::Array<juce::File>& chosen)
+    chooseFiles (request, [safe = SafePointer<OrvoVelunorEditor> (this), done = std::move (done)]
+                          (const juce::Array<juce::File>& chosen)
     {
         if (safe != nullptr)
             orvo::takeKeyFocusBack (*safe);
