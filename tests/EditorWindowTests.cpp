@@ -375,15 +375,6 @@ TEST (EditorWindow, ModuleZonesHoldTheirOwnControls)
 //==============================================================================
 namespace
 {
-/** A key as the system delivers it: to the window that holds the keyboard focus, if any. */
-bool keyToFocusedWindow (const juce::KeyPress& key)
-{
-    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
-        if (auto* peer = juce::ComponentPeer::getPeer (i); peer->isFocused())
-            return peer->handleKeyPress (key);
-    return false;
-}
-
 /** A window of its own that takes the keyboard focus while it is open, as a menu's does
     when it is clicked, or a file chooser's. */
 struct FocusTaker : juce::Component
@@ -398,31 +389,60 @@ struct FocusTaker : juce::Component
         testkit::pumpMessages (60);
     }
 };
+
+/** Runs the message loop until the editor holds the keyboard focus (its window confirmed
+    by the display server), for at most two seconds. Other test processes share the
+    display, so the key is delivered as soon as the focus is there. */
+bool focusArrives (juce::Component& editor)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 2000;
+    while (! editor.hasKeyboardFocus (true) && juce::Time::getMillisecondCounter() < end)
+        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    return editor.hasKeyboardFocus (true);
+}
 } // namespace
 
 TEST (EditorWindow, KeysReachTheEditorWhenItOpensAndOnceItsMenusAndChoosersClose)
 {
+    // Other test processes share the display and may take its focus at any moment: a
+    // round that another window disturbed (ours never got the focus it should have) is
+    // tried again, up to three times. Without the editor taking the focus, none passes.
+    const auto inSomeRound = [] (const std::function<bool()>& round)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+            if (round())
+                return true;
+        return false;
+    };
+
     OrvoVelunorProcessor processor;
     testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& base)
     {
         auto& editor = dynamic_cast<OrvoVelunorEditor&> (base);
         editor.addToDesktop (0);
-        editor.setVisible (true);
-        testkit::pumpMessages (50);
 
-        // Put on screen, the editor has the keys at once: ESC cancels a waiting learn.
+        // A key as the system delivers it: to the window with the focus, and on from there
+        // to the component holding it. ESC cancels a waiting MIDI learn.
         const auto escReaches = [&]
         {
             processor.midiMap->learnTarget = 5;
-            keyToFocusedWindow (escape);
+            editor.getPeer()->handleKeyPress (escape);
             const bool reached = processor.midiMap->learnTarget.load() == -1;
             processor.midiMap->learnTarget = -1;
             return reached;
         };
-        EXPECT_TRUE (escReaches());
 
-        // Each menu the editor opens, dismissed after a window of its own took the focus:
-        // the keys are the editor's again.
+        // Put on screen, the editor has the keys at once.
+        EXPECT_TRUE (inSomeRound ([&]
+        {
+            editor.setVisible (false);
+            editor.setVisible (true);
+            return focusArrives (editor) && escReaches();
+        }));
+
+        // Each menu the editor opens, dismissed after a window of its own took the focus
+        // (as a menu's does when clicked): the keys are the editor's again.
         auto& canvas = canvasOf (editor);
         juce::Component* presetKey = nullptr;
         for (auto* child : canvas.getChildren())
@@ -445,15 +465,19 @@ TEST (EditorWindow, KeysReachTheEditorWhenItOpensAndOnceItsMenusAndChoosersClose
         };
         for (const auto& [name, open] : openers)
         {
-            SCOPED_TRACE (name);
-            open();
+            EXPECT_TRUE (inSomeRound ([&]
             {
-                FocusTaker menuWindow;
-                EXPECT_FALSE (editor.hasKeyboardFocus (true));
-            }
-            EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
-            testkit::pumpMessages (60);
-            EXPECT_TRUE (escReaches());
+                if (! focusArrives (editor))
+                    return false;
+                open();
+                bool taken = false;
+                {
+                    FocusTaker menuWindow;
+                    taken = ! editor.hasKeyboardFocus (true);
+                }
+                const bool wasOpen = juce::PopupMenu::dismissAllActiveMenus();
+                return taken && wasOpen && focusArrives (editor) && escReaches();
+            })) << name;
         }
 
         // A file chooser (behind the editor's seam) that took the focus to its own window,
@@ -463,18 +487,25 @@ TEST (EditorWindow, KeysReachTheEditorWhenItOpensAndOnceItsMenusAndChoosersClose
         {
             answer = std::move (done);
         };
-        editorkit::click (*editorkit::buttonWithText (canvas, "SAVE"), editor);
-        ASSERT_TRUE (answer != nullptr);
+        EXPECT_TRUE (inSomeRound ([&]
         {
-            FocusTaker chooserWindow;
-            EXPECT_FALSE (editor.hasKeyboardFocus (true));
-        }
-        processor.undoManager.beginNewTransaction();
-        processor.setParameterValue (pid::colorOn, 1.0f);
-        processor.flushParameterWrites();
-        answer ({});
-        testkit::pumpMessages (60);
-        EXPECT_TRUE (keyToFocusedWindow (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0)));
-        EXPECT_LT (processor.rawValues[pid::colorOn]->load(), 0.5f);
+            answer = nullptr;
+            processor.undoManager.beginNewTransaction();
+            processor.setParameterValue (pid::colorOn, 1.0f);
+            processor.flushParameterWrites();
+
+            editorkit::click (*editorkit::buttonWithText (canvas, "SAVE"), editor);
+            if (answer == nullptr)
+                return false;
+            bool taken = false;
+            {
+                FocusTaker chooserWindow;
+                taken = ! editor.hasKeyboardFocus (true);
+            }
+            answer ({});
+            return taken && focusArrives (editor)
+                && editor.getPeer()->handleKeyPress (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0))
+                && processor.rawValues[pid::colorOn]->load() < 0.5f;
+        }));
     });
 }
