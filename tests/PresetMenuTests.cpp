@@ -42,16 +42,12 @@ TEST_F (PresetMenuTest, FactoryListHasItsCategoriesAndTicksTheLabel)
         const auto& presets = factoryPresets();
         const auto lines = menukit::linesOf (editor.presetMenu ({}));
 
-        // Headers where the category changes, "S" added to every one but INIT; then items 1..101.
-        juce::StringArray headers, expectedHeaders;
-        juce::String category;
+        // Headers where the category changes, each a word: the plural where English has
+        // one, else the category as it is; then items 1..101.
+        juce::StringArray headers;
+        const juce::StringArray expectedHeaders { "INIT", "CLOUDS", "MISTS", "RAINS", "GLITCHES", "CHOIRS", "BACKWARD",
+                                                  "PLACES", "SWARMS", "PULSES", "DARK", "LIVE" };
         int items = 0;
-        for (const auto& preset : presets)
-            if (preset.category != category)
-            {
-                category = preset.category;
-                expectedHeaders.add (category == "INIT" ? category : category + "S");
-            }
         for (const auto& line : lines)
         {
             if (line.header)

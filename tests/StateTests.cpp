@@ -725,6 +725,28 @@ TEST_F (StateTest, MidiLinksOnlyWhenTheStateHasThem)
     EXPECT_TRUE (file.existsAsFile());
 }
 
+TEST_F (StateTest, ASongSavedBeforeAnyLinkKeepsTheLinksLearnedSinceAndTheirFile)
+{
+    // The song is saved while nothing is learned; a link is learned afterwards and kept
+    // in the shared links file, which every song and instance reads.
+    const auto song = saveOf (processor);
+    ASSERT_EQ (treeOf (song).getChildWithName ("MIDI_MAP").getNumChildren(), 0);
+
+    processor.midiMap->slots[128 + 20].store (pid::density + 1);
+    processor.midiMap->save();
+    const auto file = processor.midiMap->getFile();
+    const auto written = file.loadFileAsString();
+    ASSERT_TRUE (written.contains ("density"));
+
+    restore (processor, song);
+    EXPECT_EQ (processor.midiMap->slots[128 + 20].load(), pid::density + 1);
+    EXPECT_EQ (processor.midiMap->getLinks().size(), 1u);
+    EXPECT_EQ (file.loadFileAsString(), written);
+
+    // Another instance that opens later still finds the link.
+    OrvoVelunorProcessor later;
+    EXPECT_EQ (later.midiMap->slots[128 + 20].load(), pid::density + 1);
+}
 TEST_F (StateTest, TheMapFolderOnlyFromAFullPathThatExists)
 {
     const auto folder = testFolder();

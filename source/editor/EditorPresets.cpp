@@ -1,6 +1,7 @@
 // The preset keys: stepping through the factory presets, the preset menu and saving a
 // user preset.
 
+#include "common/KeyFocus.h"
 #include "editor/OrvoVelunorEditor.h"
 #include "processor/ProductFiles.h"
 
@@ -66,7 +67,7 @@ juce::PopupMenu OrvoVelunorEditor::presetMenu (const juce::Array<juce::File>& us
         if (preset.category != category)
         {
             category = preset.category;
-            menu.addSectionHeader (category == "INIT" ? category : category + "S");
+            menu.addSectionHeader (categoryHeading (category));
         }
 
         const bool current = (int) i == processor.currentProgram && processor.presetName == preset.name;
@@ -111,8 +112,10 @@ void OrvoVelunorEditor::showPresetMenu()
     presetMenu (files).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&presetKey),
                                       [safe = SafePointer<OrvoVelunorEditor> (this), files] (int result)
                                       {
-                                          if (safe != nullptr)
-                                              safe->presetMenuResult (result, files);
+                                          if (safe == nullptr)
+                                              return;
+                                          orvo::takeKeyFocusBack (*safe);
+                                          safe->presetMenuResult (result, files);
                                       });
 }
 
@@ -135,7 +138,7 @@ void OrvoVelunorEditor::savePreset()
     const ChooserRequest request { "Save these settings", folder.getChildFile (presetFileNameFor (processor.presetName) + presetExtension),
                                    "*" + presetExtension, juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles };
 
-    chooseFiles (request, [safe = SafePointer<OrvoVelunorEditor> (this)] (const juce::Array<juce::File>& chosen)
+    openChooser (request, [safe = SafePointer<OrvoVelunorEditor> (this)] (const juce::Array<juce::File>& chosen)
     {
         if (safe != nullptr && ! chosen.isEmpty())
             safe->saveChosenPreset (chosen.getFirst());
