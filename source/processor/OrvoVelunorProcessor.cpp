@@ -182,10 +182,13 @@ OrvoVelunorProcessor::OrvoVelunorProcessor (SamplePtr builtInSound)
 
     if (juce::MessageManager::existsAndIsCurrentThread())
         messageThread = juce::Thread::getCurrentThreadId();
+
+    addListener (this);
 }
 
 OrvoVelunorProcessor::~OrvoVelunorProcessor()
 {
+    removeListener (this);
     cancelPendingUpdate();
     stopTimer();
 }
