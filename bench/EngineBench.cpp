@@ -32,6 +32,9 @@ void runEditorBench (int runs);
 // The MAP view's paint with 5000 sounds on screen (MapViewBench.cpp).
 void runMapViewBench (int runs);
 
+// An idle instance of the CLAP module as a host drives it (ClapIdleBench.cpp).
+void runClapIdleBench (double seconds);
+
 namespace
 {
     constexpr double rate = 48000.0;
@@ -310,6 +313,9 @@ int main (int argc, char** argv)
             allSounded = false;
         }
     }
+
+    if (only.isEmpty() || juce::String ("idle CLAP").containsIgnoreCase (only))
+        runClapIdleBench (seconds);
 
     bool mapped = true;
     if (only.isEmpty() || juce::String ("MAP scan").containsIgnoreCase (only))

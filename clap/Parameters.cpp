@@ -197,15 +197,15 @@ void Parameters::flush (const clap_input_events_t* in, const clap_output_events_
     drainTo (out);
 }
 
-void Parameters::drainTo (const clap_output_events_t* out)
+bool Parameters::drainTo (const clap_output_events_t* out)
 {
     if (out == nullptr || out->try_push == nullptr)
-        return;
+        return false;
 
     if (holding)
     {
         if (! send (held, *out))
-            return;
+            return false;
         holding = false;
     }
 
@@ -216,7 +216,7 @@ void Parameters::drainTo (const clap_output_events_t* out)
         {
             held = change;
             holding = true;
-            return;
+            return false;
         }
     }
 
@@ -231,10 +231,12 @@ void Parameters::drainTo (const clap_output_events_t* out)
             if (! sent)
             {
                 changesLost = true;   // the host's list is full: all again next time
-                return;
+                return false;
             }
         }
     }
+
+    return true;
 }
 
 bool Parameters::send (const ParamChange& change, const clap_output_events_t& out)

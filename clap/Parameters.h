@@ -53,8 +53,9 @@ public:
     void flush (const clap_input_events_t* in, const clap_output_events_t* out);
 
     /** Hands the changes waiting in the queue to the host, in order, with gestures kept
-        balanced. A change the host's list refuses stays for the next call. */
-    void drainTo (const clap_output_events_t* out);
+        balanced. A change the host's list refuses stays for the next call. True when
+        nothing is left waiting. */
+    bool drainTo (const clap_output_events_t* out);
 
     //==============================================================================
     /** Called on a thread other than an audio call's when changes are waiting, so that
