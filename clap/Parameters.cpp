@@ -1,5 +1,7 @@
 #include "Parameters.h"
 
+#include "ClapExtensions.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -73,6 +75,7 @@ Parameters::Parameters (juce::AudioProcessor& p, const std::function<juce::Strin
         record.parameter = ranged;
         record.id = clapIdOf (ranged->getParameterID());
         record.stepped = ranged->isDiscrete();
+        record.choice = record.stepped && dynamic_cast<juce::AudioParameterChoice*> (ranged) != nullptr;
         record.module = moduleOf (ranged->getParameterID());
 
         if (record.stepped)
@@ -119,7 +122,8 @@ bool Parameters::getInfo (std::uint32_t index, clap_param_info_t& info) const
     info = {};
     info.id = record.id;
     info.flags = (parameter.isAutomatable() ? (clap_param_info_flags) CLAP_PARAM_IS_AUTOMATABLE : 0u)
-               | (record.stepped ? (clap_param_info_flags) CLAP_PARAM_IS_STEPPED : 0u);
+               | (record.stepped ? (clap_param_info_flags) CLAP_PARAM_IS_STEPPED : 0u)
+               | (record.choice ? (clap_param_info_flags) CLAP_PARAM_IS_ENUM : 0u);
     info.cookie = nullptr;
     copyText (parameter.getName (CLAP_NAME_SIZE), info.name, sizeof (info.name));
     copyText (record.module, info.module, sizeof (info.module));

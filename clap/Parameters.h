@@ -22,7 +22,8 @@ clap_id clapIdOf (const juce::String& parameterId) noexcept;
 
     Values: a continuous parameter travels 0..1 along its own travel, as the VST3 shows
     it, so a host's automation moves it exactly as its knob moves; a stepped one (a
-    choice, a switch, a whole number) shows its plain steps, min..max.
+    choice, a switch, a whole number) shows its plain steps, min..max. A choice is
+    declared a list (enum), so that hosts offer its names instead of numbers.
 
     Changes made outside the host reach it as output events: every change the processor
     reports (from the editor, a learned controller, a preset) is queued without a lock
@@ -94,6 +95,7 @@ private:
         juce::RangedAudioParameter* parameter = nullptr;
         clap_id id = CLAP_INVALID_ID;
         bool stepped = false;
+        bool choice = false;           // a list of named choices, not a number
         double min = 0.0, max = 1.0;   // plain range as the host sees it
         juce::String module;
 
