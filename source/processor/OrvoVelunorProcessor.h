@@ -29,7 +29,8 @@ namespace orvo::velunor { struct TestAccess; }
     state is private. */
 class OrvoVelunorProcessor : public juce::AudioProcessor,
                              private juce::Timer,
-                             private juce::AsyncUpdater
+                             private juce::AsyncUpdater,
+                             private juce::AudioProcessorListener
 {
 public:
     /** The preset label: recorded as an undo step whenever it changes. */
@@ -166,6 +167,38 @@ public:
     void wakeTimer();
 
     //==============================================================================
+    // Sleep: a host may stop calling processBlock while nothing can sound.
+
+    /** True when nothing can sound until a note, a parameter change, a transport start,
+        a sound, an audition, a take or non-silent input arrives, and whatever runs on
+        through silence can be stepped by skipSilence(): the engine is idle, and neither
+        the pad's drive, VAIVÉN's tide or crossing nor an LFO in a playing host moves
+        the values. Audio thread, after processBlock. */
+    bool isIdle() const noexcept;
+
+    /** Before the first block after the host skipped `samples` samples while isIdle()
+        held: steps what runs on through silence as processing them in blocks of
+        `blockLength` would have. What follows the host's song position (the LFOs, a
+        tide, the grid of a playing host) takes it up again from the next block's
+        transport. Audio thread. */
+    void skipSilence (juce::int64 samples, int blockLength) noexcept;
+
+    /** How long a host should leave the processor asleep before it calls again, in
+        milliseconds: skipSilence() steps the modulators of ECHO and SPACE binade by
+        binade and turn by turn, so its work grows with the time slept. Ten seconds of
+        the fastest of them take a fraction of a millisecond. */
+    static constexpr juce::uint32 longestSleepMs = 10000;
+
+    /** Counts every change processing must hear: parameters (whoever moves them),
+        thread sounds, the audition, a take, the shores. Any thread. */
+    juce::uint32 changeCount() const noexcept { return changes.load(); }
+
+    /** Called after each counted change, on the thread that made it, so that a host
+        that stopped calling processBlock can be asked to call again. Set it before
+        processing starts. */
+    std::function<void()> onChange;
+
+    //==============================================================================
     // Shores (message thread only).
 
     /** Stores the shores and hands B..H to the audio thread; no undo step. */
@@ -273,11 +306,15 @@ private:
     //==============================================================================
     // Audio thread only.
 
+    /** The engine renders in slices of this many samples; LFOs and notes act per slice. */
+    static constexpr int sliceLength = 64;
+
     float blockValues[orvo::velunor::numParams] {};     // the values the engine renders with
     float baseValues[orvo::velunor::numParams] {};      // the block's values before any LFO offset
     double lfoClock = 0.0;
     float lastPosition = -1.0f;
     juce::MidiBuffer filteredMidi;
+    bool hostWasPlaying = false;   // the last block's host played (never in the standalone)
 
     // VAIVÉN's motion and its working arrays.
     float ferryPosition = 0.0f;
@@ -333,6 +370,15 @@ private:
     // elsewhere waits here for the timer. -1: none.
     std::atomic<int> hostProgram { -1 };
     juce::Thread::ThreadID messageThread = nullptr;   // the thread that made the processor, if the message thread
+
+    std::atomic<juce::uint32> changes { 0 };   // see changeCount()
+
+    void noteChange();
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { noteChange(); }
+    void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
+
+    /** Hands the auditioned sound (or none) to the engine. */
+    void handAuditionToEngine (orvo::velunor::SamplePtr sound);
 
     // Steps of the timer that live in their own source file.
     void handleMidiMailboxes();
