@@ -333,9 +333,6 @@ private:
     int replacedTakeSlot = -1;       // the take a pending start replaces, should it finish first
     bool takeIdleSeen = false;       // the recorder read idle, with no start waiting, last tick
 
-    /** Puts a MAP sound (or nothing) in the engine's audition slot. */
-    void handAuditionToEngine (orvo::velunor::SamplePtr sound);
-
     /** A host parameter's plain value, as its knob shows it. */
     static float currentValue (const juce::RangedAudioParameter& p);
 
