@@ -86,13 +86,13 @@ TEST_F (PresetMenuTest, FactoryListHasItsCategoriesAndTicksTheLabel)
 
 TEST_F (PresetMenuTest, UserPresetsAreListedSortedInTheirSubmenu)
 {
-    EXPECT_TRUE (OrvoVelunorEditor::userPresetFiles().isEmpty());   // no folder yet
+    EXPECT_TRUE (userPresetFiles().isEmpty());   // no folder yet
 
     for (const auto* name : { "b.velunor", "Night 10.velunor", "A.velunor", "Night 9.velunor", "notes.txt",
                               "sub/deep.velunor" })
         ASSERT_TRUE (folder.getChildFile (name).create().wasOk());
 
-    const auto files = OrvoVelunorEditor::userPresetFiles();
+    const auto files = userPresetFiles();
     juce::StringArray names;
     for (const auto& file : files)
         names.add (file.getFileNameWithoutExtension());
@@ -156,7 +156,7 @@ TEST_F (PresetMenuTest, ChoosingAUserPresetIsOneNamedStep)
         processor.presetName = "INIT";
         processor.hasPreRoll = processor.atPreRoll = true;
 
-        const auto files = OrvoVelunorEditor::userPresetFiles();
+        const auto files = userPresetFiles();
         ASSERT_EQ (files.size(), 1);
         const int stepsBefore = undoNames().size();
 
@@ -183,7 +183,7 @@ TEST_F (PresetMenuTest, ChoosingAUserPresetIsOneNamedStep)
         // A file that is no preset changes nothing and says nothing.
         folder.getChildFile ("Broken.velunor").replaceWithText ("not a preset");
         editor.showMessage ("before");
-        editor.presetMenuResult (1000, OrvoVelunorEditor::userPresetFiles());
+        editor.presetMenuResult (1000, userPresetFiles());
         EXPECT_EQ (editor.getMessage(), "before");
         EXPECT_EQ (processor.presetName, "INIT");
         EXPECT_EQ (undoNames().size(), stepsBefore);

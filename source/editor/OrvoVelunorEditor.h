@@ -72,9 +72,6 @@ public:
     juce::PopupMenu presetMenu (const juce::Array<juce::File>& userPresets) const;
     void presetMenuResult (int result, const juce::Array<juce::File>& userPresets);
 
-    /** The ".velunor" files in the presets folder, sorted by name. */
-    static juce::Array<juce::File> userPresetFiles();
-
     /** Writes the current settings as a user preset: the save dialog's answer (an empty
         file when it was cancelled). */
     void saveChosenPreset (const juce::File& chosen);
