@@ -3,6 +3,7 @@
 
 #include "EditorTestKit.h"
 #include "MenuTestKit.h"
+#include "TestAccess.h"
 #include "TestKit.h"
 #include "editor/OrvoVelunorEditor.h"
 #include "params/FactoryPresets.h"
@@ -154,7 +155,8 @@ TEST_F (PresetMenuTest, ChoosingAUserPresetIsOneNamedStep)
         save (editor, folder.getChildFile ("Night.velunor"));
         processor.setParameterValue (pid::size, 100.0f);
         processor.presetName = "INIT";
-        processor.hasPreRoll = processor.atPreRoll = true;
+        const auto inside = TestAccess::of (processor);
+        inside.hasPreRoll = inside.atPreRoll = true;
 
         const auto files = userPresetFiles();
         ASSERT_EQ (files.size(), 1);
@@ -164,7 +166,7 @@ TEST_F (PresetMenuTest, ChoosingAUserPresetIsOneNamedStep)
         EXPECT_NEAR (plain (pid::size), 500.0f, 0.01f);
         EXPECT_EQ (processor.presetName, "Night");
         EXPECT_EQ (processor.currentProgram, 0);
-        EXPECT_FALSE (processor.hasPreRoll || processor.atPreRoll);
+        EXPECT_FALSE (processor.holdsPreRoll() || processor.isAtPreRoll());
         EXPECT_EQ (editor.getMessage(), "PRESET  |  Night");
         EXPECT_EQ (watch.programChanges, 1);
         ASSERT_EQ (undoNames().size(), stepsBefore + 1);

@@ -200,8 +200,7 @@ private:
 
     // The RANDOM and RESET docks: their action handlers and their shared opening and closing.
     using DockSlot = std::unique_ptr<orvo::velunor::ui::RandomDock> OrvoVelunorEditor::*;
-    void rollRandom (const juce::StringArray& groups, float amount);
-    void showOriginal();
+    void showRandomStatus (const juce::String& status);
     void resetGroups (const juce::StringArray& groups);
     void openDock (DockSlot slot, std::unique_ptr<orvo::velunor::ui::RandomDock> dock, const juce::String& settingsKey,
                    juce::Button& topKey, void (OrvoVelunorEditor::*toggle)());
