@@ -3,6 +3,7 @@
 
 #include "EditorTestKit.h"
 #include "MenuTestKit.h"
+#include "TestAccess.h"
 #include "TestKit.h"
 #include "editor/OrvoVelunorEditor.h"
 #include "params/FactoryPresets.h"
@@ -82,13 +83,13 @@ TEST_F (PresetMenuTest, FactoryListHasItsCategoriesAndTicksTheLabel)
 
 TEST_F (PresetMenuTest, UserPresetsAreListedSortedInTheirSubmenu)
 {
-    EXPECT_TRUE (OrvoVelunorEditor::userPresetFiles().isEmpty());   // no folder yet
+    EXPECT_TRUE (userPresetFiles().isEmpty());   // no folder yet
 
     for (const auto* name : { "b.velunor", "Night 10.velunor", "A.velunor", "Night 9.velunor", "notes.txt",
                               "sub/deep.velunor" })
         ASSERT_TRUE (folder.getChildFile (name).create().wasOk());
 
-    const auto files = OrvoVelunorEditor::userPresetFiles();
+    const auto files = userPresetFiles();
     juce::StringArray names;
     for (const auto& file : files)
         names.add (file.getFileNameWithoutExtension());
@@ -150,9 +151,10 @@ TEST_F (PresetMenuTest, ChoosingAUserPresetIsOneNamedStep)
         save (editor, folder.getChildFile ("Night.velunor"));
         processor.setParameterValue (pid::size, 100.0f);
         processor.presetName = "INIT";
-        processor.hasPreRoll = processor.atPreRoll = true;
+        const auto inside = TestAccess::of (processor);
+        inside.hasPreRoll = inside.atPreRoll = true;
 
-        const auto files = OrvoVelunorEditor::userPresetFiles();
+        const auto files = userPresetFiles();
         ASSERT_EQ (files.size(), 1);
         const int stepsBefore = undoNames().size();
 
@@ -160,7 +162,7 @@ TEST_F (PresetMenuTest, ChoosingAUserPresetIsOneNamedStep)
         EXPECT_NEAR (plain (pid::size), 500.0f, 0.01f);
         EXPECT_EQ (processor.presetName, "Night");
         EXPECT_EQ (processor.currentProgram, 0);
-        EXPECT_FALSE (processor.hasPreRoll || processor.atPreRoll);
+        EXPECT_FALSE (processor.holdsPreRoll() || processor.isAtPreRoll());
         EXPECT_EQ (editor.getMessage(), "PRESET  |  Night");
         EXPECT_EQ (watch.programChanges, 1);
         ASSERT_EQ (undoNames().size(), stepsBefore + 1);
@@ -179,7 +181,7 @@ TEST_F (PresetMenuTest, ChoosingAUserPresetIsOneNamedStep)
         // A file that is no preset changes nothing and says nothing.
         folder.getChildFile ("Broken.velunor").replaceWithText ("not a preset");
         editor.showMessage ("before");
-        editor.presetMenuResult (1000, OrvoVelunorEditor::userPresetFiles());
+        editor.presetMenuResult (1000, userPresetFiles());
         EXPECT_EQ (editor.getMessage(), "before");
         EXPECT_EQ (processor.presetName, "INIT");
         EXPECT_EQ (undoNames().size(), stepsBefore);

@@ -1,5 +1,6 @@
 // The saved state: its framing, what it holds, restoring it into a fresh processor,
 // and what a damaged or foreign block may and may not do.
+#include "TestAccess.h"
 #include "TestKit.h"
 #include "params/FactoryPresets.h"
 #include "processor/OrvoVelunorProcessor.h"
@@ -660,7 +661,7 @@ TEST_F (StateTest, BlocksThatAreNoStateOfOursChangeNothingAtAll)
     processor.undoManager.beginNewTransaction ("SIZE");
     set (pid::size, 260);
     processor.flushParameterWrites();
-    processor.hasPreRoll = true;
+    TestAccess::of (processor).hasPreRoll = true;
     const auto links = processor.midiMap->getFile();
     links.deleteFile();
 
@@ -690,7 +691,7 @@ TEST_F (StateTest, BlocksThatAreNoStateOfOursChangeNothingAtAll)
         for (int i = 0; i < processor.getParameters().size(); ++i)
             EXPECT_EQ (processor.getParameters()[i]->getValue(), hostValues[(size_t) i]) << what << " " << i;
         EXPECT_EQ (processor.undoManager.getUndoDescription(), "SIZE") << what;
-        EXPECT_TRUE (processor.hasPreRoll) << what;
+        EXPECT_TRUE (processor.holdsPreRoll()) << what;
         EXPECT_FALSE (links.existsAsFile()) << what;
     }
 

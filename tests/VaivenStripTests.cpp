@@ -353,7 +353,7 @@ TEST_F (VaivenStripTest, AShoreMenuOffersTheKnobsEveryFactoryPresetTheUsersOwnAn
     presetsFolder().getChildFile ("notes.txt").replaceWithText ("x");
     presetsFolder().getChildFile ("inner").createDirectory();
     writePreset ("inner/Deeper", {});
-    const auto found = VaivenStrip::userPresetFiles();
+    const auto found = userPresetFiles();
     ASSERT_EQ (found.size(), 1);
     EXPECT_EQ (found[0].getFileName(), "Mine.velunor");
 }

@@ -75,9 +75,6 @@ public:
     juce::PopupMenu presetMenu (const juce::Array<juce::File>& userPresets) const;
     void presetMenuResult (int result, const juce::Array<juce::File>& userPresets);
 
-    /** The ".velunor" files in the presets folder, sorted by name. */
-    static juce::Array<juce::File> userPresetFiles();
-
     /** Writes the current settings as a user preset: the save dialog's answer (an empty
         file when it was cancelled). */
     void saveChosenPreset (const juce::File& chosen);
@@ -217,8 +214,7 @@ private:
 
     // The RANDOM and RESET docks: their action handlers and their shared opening and closing.
     using DockSlot = std::unique_ptr<orvo::velunor::ui::RandomDock> OrvoVelunorEditor::*;
-    void rollRandom (const juce::StringArray& groups, float amount);
-    void showOriginal();
+    void showRandomStatus (const juce::String& status);
     void resetGroups (const juce::StringArray& groups);
     void openDock (DockSlot slot, std::unique_ptr<orvo::velunor::ui::RandomDock> dock, const juce::String& settingsKey,
                    juce::Button& topKey, void (OrvoVelunorEditor::*toggle)());

@@ -26,7 +26,7 @@ namespace orvo::velunor { struct TestAccess; }
     Its members are sorted by the thread that owns them. The editor (message thread)
     may use the services and the public members; what the audio thread writes it only
     reads, through atomics or the engine's own hand-over. The audio thread's working
-    state is private. */
+    state is private, and so are the snapshots RANDOM keeps. */
 class OrvoVelunorProcessor : public juce::AudioProcessor,
                              private juce::Timer,
                              private juce::AsyncUpdater,
@@ -222,6 +222,31 @@ public:
     juce::StringArray applyReset (const juce::StringArray& groups);
 
     //==============================================================================
+    // RANDOM and its way back (message thread only). The snapshots these keep are
+    // private, so that the values and the label before a roll are always kept together.
+
+    /** Rolls the named groups (see rollGroups) from the current values with the
+        processor's generator, as one undo step "RANDOM  <groups>". The first roll of a
+        series, or one made at ORIGINAL, first keeps the values and the label it starts
+        from. Returns the dock's status line. */
+    juce::String applyRandom (const juce::StringArray& groups, float amount);
+
+    /** ORIGINAL and BACK TO RANDOM: puts the values and the label from before the
+        series back (keeping what is heard now as the way back to the roll), or the roll
+        back, as one undo step with its label. Changes nothing while no snapshot is
+        held. Returns the dock's status line. */
+    juce::String toggleOriginal();
+
+    /** The knobs are no longer what RANDOM rolled from: its way back is gone. */
+    void forgetPreRoll();
+
+    /** A snapshot from before the first roll is held: ORIGINAL can act. */
+    bool holdsPreRoll() const noexcept { return hasPreRoll; }
+
+    /** The knobs are back at that snapshot: the key reads BACK TO RANDOM. */
+    bool isAtPreRoll() const noexcept { return atPreRoll; }
+
+    //==============================================================================
     // The parameter tree with its undo history (message thread). The pointers below
     // are fixed at construction; any thread may read the raw values, only the tree
     // writes them.
@@ -242,16 +267,19 @@ public:
     juce::String presetName { "INIT" };
     int currentProgram = 0;
 
-    // The snapshots around a RANDOM roll and its generator. A preset load or a restore
-    // clears the two flags; the rest waits for its reader.
-    float preRollValues[orvo::velunor::numParams] {};   // read by the RANDOM dock: the values before the first roll
-    bool hasPreRoll = false;                            // read by the RANDOM dock: a pre-roll snapshot is held
-    std::optional<Held> preRollLabel;                   // read by the RANDOM dock: the label before the first roll
-    float rollValues[orvo::velunor::numParams] {};      // read by the RANDOM dock: the last roll's values
-    Held rollLabel;                                     // read by the RANDOM dock: the last roll's label
-    bool atPreRoll = false;                             // read by the RANDOM dock: the knobs are back before the roll
-    juce::Random rollRandom;                            // read by the RANDOM dock: its generator
+private:
+    // The snapshots around a RANDOM roll and its generator, written by the RANDOM
+    // services alone. A preset load, a restore or a KEEP clears the two flags; the rest
+    // waits for its reader.
+    float preRollValues[orvo::velunor::numParams] {};   // the values before the first roll
+    bool hasPreRoll = false;                            // a pre-roll snapshot is held
+    std::optional<Held> preRollLabel;                   // the label before the first roll
+    float rollValues[orvo::velunor::numParams] {};      // the last roll's values
+    Held rollLabel;                                     // the last roll's label
+    bool atPreRoll = false;                             // the knobs are back before the roll
+    juce::Random rollRandom;                            // the rolls' generator
 
+public:
     juce::String missingPaths[orvo::velunor::GrainEngine::numSlots];
     int takeSlot = -1;
     bool takeFromInput = true;       // read by the thread and MAP views: what the pending take records

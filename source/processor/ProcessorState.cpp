@@ -368,8 +368,7 @@ bool OrvoVelunorProcessor::restoreState (const void* data, int sizeInBytes)
     flushParameterWrites();
     undoManager.clearUndoHistory();
 
-    hasPreRoll = false;
-    atPreRoll = false;
+    forgetPreRoll();
 
     // 7. MIDI links, when the state carries any; they are kept in the links file too. A
     //    song saved before anything was learned leaves the links learned since, and the

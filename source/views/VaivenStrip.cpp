@@ -204,11 +204,6 @@ void VaivenStrip::nameDragStep (const char* what)
 }
 
 //==============================================================================
-juce::Array<juce::File> VaivenStrip::userPresetFiles()
-{
-    return presetsFolder().findChildFiles (juce::File::findFiles, false, "*.velunor");
-}
-
 void VaivenStrip::showShoreMenu (int shore)
 {
     const auto files = userPresetFiles();

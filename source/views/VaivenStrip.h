@@ -44,10 +44,6 @@ public:
         the message line tells what the shore holds. 0 does nothing. */
     void shoreMenuResult (int shore, int result, const juce::Array<juce::File>& presetFiles);
 
-    /** The user presets a shore menu offers: the ".velunor" files of the presets folder
-        (not its folders), in the order the folder lists them. */
-    static juce::Array<juce::File> userPresetFiles();
-
     /** Puts a line on the editor's message strip. */
     std::function<void (const juce::String&)> onMessage;
 
