@@ -32,6 +32,16 @@ void runEditorBench (int runs);
 // The MAP view's paint with 5000 sounds on screen (MapViewBench.cpp).
 void runMapViewBench (int runs);
 
+// The memory MAP auditions hold while the host is stopped (AuditionBench.cpp); 0 when
+// every audition started.
+int runAuditionBench();
+
+// How closely a pad axis's target follows a ramp from another thread (PadRampBench.cpp).
+void runPadRampBench (int runs);
+
+// An idle instance of the CLAP module as a host drives it (ClapIdleBench.cpp).
+void runClapIdleBench (double seconds);
+
 namespace
 {
     constexpr double rate = 48000.0;
@@ -311,6 +321,9 @@ int main (int argc, char** argv)
         }
     }
 
+    if (only.isEmpty() || juce::String ("idle CLAP").containsIgnoreCase (only))
+        runClapIdleBench (seconds);
+
     bool mapped = true;
     if (only.isEmpty() || juce::String ("MAP scan").containsIgnoreCase (only))
         mapped = runMapScanBench (3) == 0;
@@ -321,5 +334,12 @@ int main (int argc, char** argv)
     if (only.isEmpty() || juce::String ("MAP view").containsIgnoreCase (only))
         runMapViewBench (100);
 
-    return allSounded && mapped ? 0 : 1;
+    if (only.isEmpty() || juce::String ("pad automation").containsIgnoreCase (only))
+        runPadRampBench (3);
+
+    bool auditioned = true;
+    if (only.isEmpty() || juce::String ("MAP auditions").containsIgnoreCase (only))
+        auditioned = runAuditionBench() == 0;
+
+    return allSounded && mapped && auditioned ? 0 : 1;
 }

@@ -9,6 +9,15 @@ namespace
 {
     /** The VAIVÉN group and TEMPO: the timer never marks their controls as heard. */
     bool outOfTheRegisters (int index) { return index >= pid::vaivenOn && index <= pid::tempo; }
+
+    /** The looks of the editors open now, oldest first (message thread only). A host may
+        open several at once; the newest one's look is the default that popup menus,
+        alert windows and tooltips take. */
+    std::vector<juce::LookAndFeel*>& openEditorLooks()
+    {
+        static std::vector<juce::LookAndFeel*> looks;
+        return looks;
+    }
 }
 
 //==============================================================================
@@ -34,6 +43,7 @@ OrvoVelunorEditor::OrvoVelunorEditor (OrvoVelunorProcessor& p)
 {
     // Popup menus, alert windows and tooltips take the default look, not the editor's.
     setLookAndFeel (&lookAndFeel);
+    openEditorLooks().push_back (&lookAndFeel);
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
     addAndMakeVisible (content);
@@ -95,8 +105,12 @@ OrvoVelunorEditor::~OrvoVelunorEditor()
     processor.onStatus = nullptr;
 
     // Another editor may have made its own look the default since: leave that one be.
+    // When this one's was the default, an editor still open keeps its menus in the
+    // product's look: the newest of them takes over.
+    auto& looks = openEditorLooks();
+    std::erase (looks, &lookAndFeel);
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        juce::LookAndFeel::setDefaultLookAndFeel (looks.empty() ? nullptr : looks.back());
     setLookAndFeel (nullptr);
 }
 
@@ -229,8 +243,11 @@ void OrvoVelunorEditor::bindModules()
     knob (widthKnob, pid::width, "WIDTH", "text");
     bindFader (volumeFader, pid::output, "VOLUME", parameterHelp (pid::output));
     for (int slot = 0; slot < 5; ++slot)
+    {
         bindFader (levelFaders[(size_t) slot], pid::threadLevel (slot), juce::String (slot + 1),
                    parameterHelp (pid::threadLevel (slot)));
+        levelFaders[(size_t) slot].tooltipText = [this, slot] { return levelFaderTip (slot); };
+    }
     knob (weaveKnob, pid::weave, "WEAVE", "text");
 
     // 08 VAIVÉN
@@ -277,6 +294,10 @@ void OrvoVelunorEditor::bindKnob (juce::Slider& slider, int index, const juce::S
     slider.getProperties().set ("side", side);
     bindSlider (slider, index, tooltip);
 
+    // The editor turns knobs by the wheel itself, so that notches in a row make one undo
+    // step (the knob's own wheel would open a step per notch).
+    slider.setScrollWheelEnabled (false);
+
     if (! outOfTheRegisters (index))
         heardKnobs.push_back ({ &slider, index });
     if (label.isNotEmpty())
@@ -296,7 +317,9 @@ void OrvoVelunorEditor::bindSlider (juce::Slider& slider, int index, const juce:
     const auto& spec = paramSpecs()[(size_t) index];
 
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    slider.setPopupDisplayEnabled (true, true, nullptr, 2000);
+    // The value bubble is drawn on the canvas: a window of its own would be a black square
+    // where no compositor runs, and would lie over the tooltips.
+    slider.setPopupDisplayEnabled (true, true, &content, 2000);
     slider.setTooltip (tooltip);
     slider.getProperties().set ("midiTarget", index);
 

@@ -1,6 +1,8 @@
 #include "processor/ProductFiles.h"
 #include "soundfiles/SoundFormats.h"
 
+#include <algorithm>
+
 namespace orvo::velunor
 {
 
@@ -17,6 +19,20 @@ juce::File productFolder()
 juce::File presetsFolder()
 {
     return productFolder().getChildFile ("Presets");
+}
+
+juce::Array<juce::File> userPresetFiles()
+{
+    auto files = presetsFolder().findChildFiles (juce::File::findFiles, false, juce::String ("*") + presetExtension);
+
+    // The folder lists in no particular order; a menu's ids must match the list the
+    // user saw, and a name should stay where it was from one opening to the next.
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+    {
+        const int byName = a.getFileName().compareNatural (b.getFileName());
+        return byName != 0 ? byName < 0 : a.getFileName() < b.getFileName();
+    });
+    return files;
 }
 
 juce::File mapFolderFile()

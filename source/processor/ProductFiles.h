@@ -19,8 +19,14 @@ juce::File makerFolder();
 /** The product's folder. Nothing here creates a folder or a file. */
 juce::File productFolder();
 
+/** The extension of a user preset file. */
+constexpr const char* presetExtension = ".velunor";
+
 /** The user's presets folder. */
 juce::File presetsFolder();
+
+/** The preset files in the presets folder (not its folders), in natural order by name. */
+juce::Array<juce::File> userPresetFiles();
 
 /** The file that remembers the MAP folder. */
 juce::File mapFolderFile();
