@@ -188,6 +188,38 @@ TEST (EditorWindow, ClosingOneOfTwoEditorsLeavesTheOthersLook)
     }
 }
 
+TEST (EditorWindow, StatusLinesReachEveryWindowOpenOnTheirProcessor)
+{
+    // A host's two windows on one instance, beside a third window of another instance.
+    for (const bool newestClosesFirst : { false, true })
+    {
+        SCOPED_TRACE (newestClosesFirst ? "newest closes first" : "oldest closes first");
+        OrvoVelunorProcessor processor, other;
+        auto a = std::unique_ptr<juce::AudioProcessorEditor> (processor.createEditorIfNeeded());
+        auto b = std::unique_ptr<juce::AudioProcessorEditor> (processor.createEditor());
+        auto c = std::unique_ptr<juce::AudioProcessorEditor> (other.createEditorIfNeeded());
+        const auto messageOf = [] (auto& editor) { return dynamic_cast<OrvoVelunorEditor&> (*editor).getMessage(); };
+
+        processor.onStatus ("BOTH");
+        EXPECT_EQ (messageOf (a), "BOTH");
+        EXPECT_EQ (messageOf (b), "BOTH");
+        EXPECT_NE (messageOf (c), "BOTH");
+
+        auto& closing = newestClosesFirst ? b : a;
+        auto& staying = newestClosesFirst ? a : b;
+        closing.reset();
+        ASSERT_TRUE (processor.onStatus != nullptr);
+        processor.onStatus ("STILL HEARD");
+        EXPECT_EQ (messageOf (staying), "STILL HEARD");
+
+        staying.reset();
+        EXPECT_TRUE (processor.onStatus == nullptr);
+        ASSERT_TRUE (other.onStatus != nullptr);
+        other.onStatus ("OTHER");
+        EXPECT_EQ (messageOf (c), "OTHER");
+    }
+}
+
 //==============================================================================
 TEST (EditorWindow, KeyClickIsOneUndoStep)
 {

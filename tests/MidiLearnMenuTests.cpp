@@ -4,6 +4,7 @@
 #include "MenuTestKit.h"
 #include "editor/MidiLearnMenu.h"
 #include "processor/OrvoVelunorProcessor.h"
+#include "processor/ProductFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,9 @@ namespace
 {
 struct MidiLearnMenuTest : ::testing::Test
 {
+    // Links learned by an earlier case in the same process stay in the shared file, which
+    // a new processor reads: every case starts without one.
+    const bool startedClean = MidiMap ({}, productFolderName).getFile().deleteFile();
     std::unique_ptr<OrvoVelunorProcessor> processor = std::make_unique<OrvoVelunorProcessor>();
     juce::StringArray messages;
     MessageSink sink = [this] (const juce::String& text) { messages.add (text); };

@@ -20,6 +20,10 @@ public:
     ~KeyFocusKeeper() override;
 
 private:
+    // The watcher's overloads taking the component stay its own: only these are ours.
+    using juce::ComponentMovementWatcher::componentMovedOrResized;
+    using juce::ComponentMovementWatcher::componentVisibilityChanged;
+
     void componentMovedOrResized (bool, bool) override {}
     void componentPeerChanged() override;
     void componentVisibilityChanged() override;

@@ -18,6 +18,14 @@ namespace
         static std::vector<juce::LookAndFeel*> looks;
         return looks;
     }
+
+    /** The editors open now (message thread only): a status line goes to every window
+        open on its processor, and the last of them to close silences it. */
+    std::vector<OrvoVelunorEditor*>& openEditors()
+    {
+        static std::vector<OrvoVelunorEditor*> editors;
+        return editors;
+    }
 }
 
 //==============================================================================
@@ -102,7 +110,11 @@ OrvoVelunorEditor::OrvoVelunorEditor (OrvoVelunorProcessor& p)
 OrvoVelunorEditor::~OrvoVelunorEditor()
 {
     stopTimer();
-    processor.onStatus = nullptr;
+
+    auto& editors = openEditors();
+    std::erase (editors, this);
+    if (std::none_of (editors.begin(), editors.end(), [this] (auto* e) { return &e->processor == &processor; }))
+        processor.onStatus = nullptr;
 
     // Another editor may have made its own look the default since: leave that one be.
     // When this one's was the default, an editor still open keeps its menus in the
@@ -144,7 +156,13 @@ void OrvoVelunorEditor::buildTopBar()
     nextPresetKey.getProperties().set ("midiTarget", MidiMap::actionBase + 1);
     previousPresetKey.getProperties().set ("midiTarget", MidiMap::actionBase + 2);
 
-    processor.onStatus = [this] (const juce::String& text) { showMessage (text); };
+    openEditors().push_back (this);
+    processor.onStatus = [&owner = processor] (const juce::String& text)
+    {
+        for (auto* editor : openEditors())
+            if (&editor->processor == &owner)
+                editor->showMessage (text);
+    };
 
     for (auto* key : { &randomKey, &undoKey, &redoKey, &historyKey, &resetKey })
         content.addAndMakeVisible (*key);
