@@ -19,6 +19,12 @@ namespace
     }
 }
 
+juce::Rectangle<int> OrvoVelunorEditor::counterArea() const
+{
+    const auto mixer = zoneBounds[6];
+    return { mixer.getX() + 14, mixer.getBottom() - 20, 200, 14 };
+}
+
 void OrvoVelunorEditor::paintContent (juce::Graphics& g)
 {
     const auto on = [this] (int index) { return processor.rawValues[index]->load() > 0.5f; };
@@ -111,14 +117,12 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
     drawBoxCaption (g, stepsBox, "STEPS");
     drawBoxCaption (g, shapeBox, "SHAPE");
 
-    // The mixer's counter: drops, and keys or the free dew. The timer repaints its band.
-    const auto mixer = zoneBounds[6];
+    // The mixer's counter: drops, and keys or the free dew. The timer repaints it when it changes.
     auto counter = juce::String (display.activeGrains) + " DROPS";
     counter += on (pid::keysOn) ? "   " + juce::String (display.soundingVoices) + " KEYS"
                                 : juce::String ("   THE DEW FORMS ON ITS OWN");
     g.setColour (skinColour (display.activeGrains >= 1 ? 9 : 7));
-    drawSqueezedText (g, counter, juce::Rectangle<int> (mixer.getX() + 14, mixer.getBottom() - 20, 200, 14),
-                      juce::Justification::centredLeft);
+    drawSqueezedText (g, counter, counterArea(), juce::Justification::centredLeft);
 
     // The thread names under their level faders: lit while a drop of the thread sounds.
     bool sounds[GrainEngine::numSlots] {};

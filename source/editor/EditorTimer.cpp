@@ -2,7 +2,8 @@
 // tick copies the engine's display block and thread sounds, moves the thread view on,
 // works out the hint line, marks the controls whose heard value differs from their
 // setting, feeds the LFO scopes, follows the module switches and the message's life, and
-// keeps the undo history in step. Only the regions that change are repainted.
+// keeps the undo history in step. Only what changed is repainted: an idle editor, where
+// nothing moves but the thread view's specks, repaints the few pixels around them.
 
 #include "editor/OrvoVelunorEditor.h"
 #include "editor/StatusLines.h"
@@ -54,10 +55,8 @@ void OrvoVelunorEditor::timerCallback()
     }
 
     followThreads();
-
-    const auto mixer = zoneBounds[6];
-    content.repaint (mixer.getX(), mixer.getY() + 140, mixer.getWidth(), mixer.getHeight() - 140);
-    vaivenStrip.repaint();
+    followMixerBand();
+    vaivenStrip.refresh();
 
     // VAIVÉN's zone changes face with PAD, from the host or an undo as much as a click.
     if ((processor.rawValues[pid::vaivenPad]->load() > 0.5f) != padShown)
@@ -112,7 +111,29 @@ void OrvoVelunorEditor::followThreads()
 
     threadView.frost += std::min (6.0f * dt, 1.0f) * (display.freezeFade - threadView.frost);
     threadView.clock += dt;
-    threadView.repaint();
+    threadView.refresh();
+}
+
+void OrvoVelunorEditor::followMixerBand()
+{
+    MixerBand band;
+    band.drops = display.activeGrains;
+    band.keys = display.soundingVoices;
+    band.keysOn = processor.rawValues[pid::keysOn]->load() > 0.5f;
+    band.sounds = threadView.threads;
+    for (int i = 0; i < std::min (display.grainCount, GrainEngine::displayGrainCount); ++i)
+        if (juce::isPositiveAndBelow (display.grains[(size_t) i].thread, GrainEngine::numSlots))
+            band.sounding[(size_t) display.grains[(size_t) i].thread] = true;
+
+    // Text may reach a pixel or two past its box.
+    if (band.drops != shownBand.drops || band.keys != shownBand.keys || band.keysOn != shownBand.keysOn)
+        content.repaint (counterArea().expanded (2));
+
+    for (size_t slot = 0; slot < band.sounds.size(); ++slot)
+        if (band.sounds[slot] != shownBand.sounds[slot] || band.sounding[slot] != shownBand.sounding[slot])
+            content.repaint (threadNameArea ((int) slot).expanded (2));
+
+    shownBand = std::move (band);
 }
 
 void OrvoVelunorEditor::followHint()

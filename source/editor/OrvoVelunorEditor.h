@@ -180,6 +180,9 @@ private:
     /** Paints the canvas beneath the controls. */
     void paintContent (juce::Graphics&);
 
+    /** Where the mixer's band shows its counter. */
+    juce::Rectangle<int> counterArea() const;
+
     /** Where the name of thread slot 0..4's sound is drawn, under its level fader. */
     juce::Rectangle<int> threadNameArea (int slot) const;
 
@@ -297,6 +300,7 @@ private:
     void showModuleMenu (const ModuleZone& zone);
     std::array<float, orvo::velunor::numParams> recordedValues() const;
     void followThreads();
+    void followMixerBand();
     void followHint();
     void markHeardValues();
     void followModuleLights();
@@ -334,6 +338,17 @@ private:
     std::array<juce::Rectangle<int>, 9> zoneBounds;
     juce::String hint;
     std::array<bool, 8> moduleLights {};
+
+    /** What the mixer's band shows: the counter, and per thread its sound and whether a
+        drop of it sounds. */
+    struct MixerBand
+    {
+        int drops = -1, keys = -1;
+        bool keysOn = false;
+        std::array<orvo::velunor::SamplePtr, orvo::velunor::GrainEngine::numSlots> sounds;
+        std::array<bool, orvo::velunor::GrainEngine::numSlots> sounding {};
+    };
+    MixerBand shownBand;
 
     // Last, so that it is gone before anything it might hand the focus to.
     orvo::velunor::KeyFocusKeeper keyFocus { *this };

@@ -275,7 +275,8 @@ void MapView::timerCallback()
     if (! dragging && ! dragTrail.empty())
         dragTrail.pop_front();
 
-    repaint();
+    if (! (currentFace() == painted))
+        repaint();
 }
 
 void MapView::followEntries()

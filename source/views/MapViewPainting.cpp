@@ -29,6 +29,42 @@ void MapView::paint (juce::Graphics& g)
     paintTopRow (g);
     paintMap (g);
     paintHint (g);
+    painted = currentFace();
+}
+
+MapView::Face MapView::currentFace() const
+{
+    Face face;
+    face.width = getWidth();
+    face.height = getHeight();
+    face.skin = currentSkin;
+
+    const auto& map = processor.map;
+    face.folder = map.getFolder().getFullPathName();
+    face.entries = entries.size();
+    face.ready = map.ready.load();
+    face.listened = face.ready ? 0 : map.listened.load();
+    face.found = face.ready ? 0 : map.found.load();
+    face.dotsStale = dotsStale;
+
+    face.targetThread = targetThread;
+    face.hoverIndex = hoverIndex;
+    face.auditionedIndex = auditionedIndex;
+    face.recordOn = recordOn;
+    face.recording = recording;
+    face.recordState = processor.engine.recordState.load();
+    face.takeFromInput = processor.takeFromInput;
+    {
+        const juce::SpinLock::ScopedLockType lock (processor.engine.displayLock);
+        face.recordSeconds = processor.engine.display.recordSeconds;
+    }
+    {
+        const juce::SpinLock::ScopedLockType lock (processor.engine.threadLock);
+        for (size_t i = 0; i < face.holds.size(); ++i)
+            face.holds[i] = processor.engine.threads[i] != nullptr;
+    }
+    face.trail.assign (dragTrail.begin(), dragTrail.end());
+    return face;
 }
 
 void MapView::paintTopRow (juce::Graphics& g) const

@@ -2,6 +2,7 @@
 // named steps, double-clicks, and sound files dropped onto the threads.
 
 #include "views/ThreadView.h"
+#include "views/ThreadViewCanvas.h"
 
 #include "processor/OrvoVelunorProcessor.h"
 #include "views/HeardValues.h"
@@ -12,7 +13,10 @@
 namespace orvo::velunor::ui
 {
 
-ThreadView::ThreadView (OrvoVelunorProcessor& p) : processor (p) {}
+ThreadView::ThreadView (OrvoVelunorProcessor& p) : processor (p), canvas (std::make_unique<Canvas> (*this))
+{
+    addAndMakeVisible (*canvas);
+}
 
 ThreadView::~ThreadView()
 {

@@ -28,8 +28,41 @@ namespace
     constexpr int tidePoints = 96;
 }
 
+VaivenStrip::Face VaivenStrip::currentFace() const
+{
+    Face face;
+    face.width = getWidth();
+    face.height = getHeight();
+    face.skin = currentSkin;
+
+    const auto raw = [this] (int index) { return processor.rawValues[index]->load(); };
+    face.values = { raw (pid::vaivenOn), raw (pid::vaivenPad), raw (pid::vaivenRoute), raw (pid::vaivenPos),
+                    raw (pid::vaivenPadX), raw (pid::vaivenPadY), raw (pid::vaivenTide), raw (pid::vaivenTideShape),
+                    processor.shownFerry.load (std::memory_order_relaxed), processor.shownPuckX.load (std::memory_order_relaxed),
+                    processor.shownPuckY.load (std::memory_order_relaxed) };
+
+    for (size_t i = 0; i < face.shores.size(); ++i)
+        if (const auto& shore = processor.shores[i])
+            face.shores[i] = shore->name;
+    return face;
+}
+
+bool VaivenStrip::Face::sameAs (const Face& o) const
+{
+    return width == o.width && height == o.height && skin == o.skin && shores == o.shores
+        && std::equal (values.begin(), values.end(), o.values.begin(), [] (float a, float b) { return juce::exactlyEqual (a, b); });
+}
+
+void VaivenStrip::refresh()
+{
+    if (! currentFace().sameAs (painted))
+        repaint();
+}
+
 void VaivenStrip::paint (juce::Graphics& g)
 {
+    painted = currentFace();
+
     if (padMode())
         paintPad (g);
     else
