@@ -128,11 +128,7 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
 
     for (int slot = 0; slot < GrainEngine::numSlots; ++slot)
     {
-        SamplePtr sound;
-        {
-            const juce::SpinLock::ScopedLockType lock (processor.engine.threadLock);
-            sound = processor.engine.threads[(size_t) slot];
-        }
+        const auto sound = processor.engine.publishedSound (slot);
 
         g.setColour (sounds[slot] ? skinColour (9) : sound != nullptr ? readableDim : quietColour());
         drawSqueezedText (g, sound != nullptr ? sound->name.toUpperCase() : juce::String ("EMPTY"), threadNameArea (slot),
@@ -172,7 +168,7 @@ juce::Rectangle<int> OrvoVelunorEditor::threadNameArea (int slot) const
 juce::String OrvoVelunorEditor::levelFaderTip (int slot) const
 {
     const auto help = parameterHelp (pid::threadLevel (slot));
-    const auto sound = soundOnThread (slot);
+    const auto sound = processor.engine.publishedSound (slot);
     if (sound == nullptr)
         return help;
 

@@ -48,10 +48,7 @@ void OrvoVelunorEditor::timerCallback()
     midiKey.setToggleState (processor.midiMap->learnTarget.load() >= 0, juce::dontSendNotification);
 
     const float fadeBefore = display.freezeFade;
-    {
-        const juce::SpinLock::ScopedLockType lock (processor.engine.displayLock);
-        display = processor.engine.display;
-    }
+    processor.engine.copyDisplay (display);
 
     followThreads();
 
@@ -98,17 +95,9 @@ void OrvoVelunorEditor::followThreads()
 
     threadView.display = display;
 
-    // One slot at a time, holding the lock only for the copy; a sound the view let go of
-    // is released after the lock.
+    // A sound the view let go of is released here, after the engine's lock.
     for (size_t slot = 0; slot < threadView.threads.size(); ++slot)
-    {
-        SamplePtr sound;
-        {
-            const juce::SpinLock::ScopedLockType lock (processor.engine.threadLock);
-            sound = processor.engine.threads[slot];
-        }
-        threadView.threads[slot] = std::move (sound);
-    }
+        threadView.threads[slot] = processor.engine.publishedSound ((int) slot);
 
     threadView.frost += std::min (6.0f * dt, 1.0f) * (display.freezeFade - threadView.frost);
     threadView.clock += dt;

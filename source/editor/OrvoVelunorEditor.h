@@ -190,7 +190,6 @@ private:
     bool isRecording() const;
 
     // Threads: helpers of the menus above.
-    orvo::velunor::SamplePtr soundOnThread (int slot) const;
     juce::File startFolderFor (int slot) const;
     void launchFileChooser (const orvo::velunor::ChooserRequest&, std::function<void (const juce::Array<juce::File>&)>);
 

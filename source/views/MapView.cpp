@@ -262,6 +262,12 @@ void MapView::resized()
 }
 
 //==============================================================================
+bool MapView::mapTakeRunning() const
+{
+    const int state = processor.engine.recordState.load();
+    return (state == GrainEngine::recordArmed || state == GrainEngine::recordRunning) && ! processor.takeFromInput;
+}
+
 void MapView::timerCallback()
 {
     processor.finishWaitingAudition();
@@ -270,6 +276,15 @@ void MapView::timerCallback()
     // Others (the thread menus) may switch REC.
     if (recKey.getToggleState() != recordOn)
         recKey.setToggleState (recordOn, juce::dontSendNotification);
+
+    // The hint's take length is copied here, so that painting takes no lock.
+    takeSeconds = 0.0f;
+    if (mapTakeRunning())
+    {
+        GrainEngine::Display display;
+        processor.engine.copyDisplay (display);
+        takeSeconds = display.recordSeconds;
+    }
 
     // After the release the trail shrinks by one point a tick.
     if (! dragging && ! dragTrail.empty())

@@ -69,6 +69,9 @@ private:
     /** Copies the map's entries when they may have changed since the last copy. */
     void followEntries();
 
+    /** True while a take of what the MAP plays is armed or running. */
+    bool mapTakeRunning() const;
+
     void paintTopRow (juce::Graphics&) const;
     void paintMap (juce::Graphics&);
     void paintHint (juce::Graphics&) const;
@@ -96,6 +99,7 @@ private:
     juce::Colour dotsColour;         // the accent they were drawn in
     float dotsScale = 1.0f;          // screen pixels per unit they were drawn at
     bool dotsStale = true;           // the entries changed since they were drawn
+    float takeSeconds = 0.0f;        // the running MAP take's length, copied by the timer
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MapView)
 };
