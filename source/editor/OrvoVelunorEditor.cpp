@@ -407,11 +407,14 @@ bool OrvoVelunorEditor::keyPressed (const juce::KeyPress& key)
             processor.midiMap->learnTarget = -1;
             showMessage ("MIDI LEARN CANCELLED");
         }
-        else if (randomDock != nullptr)   toggleRandomDock();
-        else if (resetDock != nullptr)    toggleResetPanel();
-        else if (padPanel != nullptr)     toggleOrvoPad();
-        else if (historyPanel != nullptr) toggleHistory();
-        else if (thanksPage.isVisible())  thanksPage.close();
+        else if (const auto panel = firstOpenPanel())
+        {
+            closePanel (*panel);
+        }
+        else if (thanksPage.isVisible())
+        {
+            thanksPage.close();
+        }
         else if (isRecording())
         {
             processor.engine.recordCommand.store (GrainEngine::commandStop);
