@@ -89,7 +89,7 @@ juce::PopupMenu OrvoVelunorEditor::loadMenu (int first)
     menu.addItem (openMapItem, "OPEN THE MAP  (drag across your sounds)");
     menu.addSeparator();
     menu.addItem (liveSourceItem, "SOURCE: LIVE  (the input becomes one thread)", true,
-                  processor.rawValues[pid::source]->load() > 0.5f);
+                  ui::choiceNow (processor, pid::source) == 1);
     return menu;
 }
 
@@ -113,7 +113,7 @@ void OrvoVelunorEditor::loadMenuChosen (int id, int first)
     }
     else if (id == liveSourceItem)
     {
-        const bool live = processor.rawValues[pid::source]->load() > 0.5f;
+        const bool live = ui::choiceNow (processor, pid::source) == 1;
         processor.flushParameterWrites();
         processor.undoManager.beginNewTransaction (stepName (live ? "SOURCE  SAMPLE" : "SOURCE  LIVE"));
         processor.setParameterValue (pid::source, live ? 0.0f : 1.0f);
@@ -293,7 +293,7 @@ void OrvoVelunorEditor::showMap (bool show)
     // The MAP's takes go to the first empty thread, or to the one THREAD selects.
     int target = processor.firstFreeThread();
     if (target < 0)
-        target = juce::roundToInt (processor.rawValues[pid::thread]->load());
+        target = juce::roundToInt (ui::plainNow (processor, pid::thread));
     mapView.targetThread = juce::jlimit (0, 4, target);
     mapView.repaint();
 

@@ -5,6 +5,7 @@
 #include "editor/ModuleZones.h"
 #include "editor/OrvoVelunorEditor.h"
 #include "editor/look/Fonts.h"
+#include "views/HeardValues.h"
 
 using namespace orvo::velunor;
 
@@ -21,7 +22,7 @@ namespace
 
 void OrvoVelunorEditor::paintContent (juce::Graphics& g)
 {
-    const auto on = [this] (int index) { return processor.rawValues[index]->load() > 0.5f; };
+    const auto on = [this] (int index) { return ui::isOnNow (processor, index); };
     const auto readableDim = readableColour (skinColour (7), skinColour (1), 5.0f);
 
     // The gradient and the dust.

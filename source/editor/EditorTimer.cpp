@@ -6,6 +6,7 @@
 
 #include "editor/OrvoVelunorEditor.h"
 #include "editor/StatusLines.h"
+#include "editor/look/Roles.h"
 #include "views/HeardValues.h"
 
 #include <algorithm>
@@ -57,7 +58,7 @@ void OrvoVelunorEditor::timerCallback()
     vaivenStrip.repaint();
 
     // VAIVÉN's zone changes face with PAD, from the host or an undo as much as a click.
-    if ((processor.rawValues[pid::vaivenPad]->load() > 0.5f) != padShown)
+    if ((ui::isOnNow (processor, pid::vaivenPad)) != padShown)
     {
         layoutContent();
         content.repaint (zoneBounds[7]);
@@ -108,7 +109,7 @@ void OrvoVelunorEditor::followHint()
 {
     HintInputs in;
     for (int i = 0; i < numParams; ++i)
-        in.values[(size_t) i] = processor.rawValues[i]->load();
+        in.values[(size_t) i] = ui::plainNow (processor, i);
     in.inputHeard = processor.inputHeard.load();
     for (size_t slot = 0; slot < in.threadMissing.size(); ++slot)
         in.threadMissing[slot] = processor.missingPaths[slot].isNotEmpty();
@@ -131,7 +132,7 @@ void OrvoVelunorEditor::markHeardValues()
 {
     const bool fresh = ui::heardIsFresh (processor);
     const auto heardOf = [this] (int index) { return processor.heardValues[index].load (std::memory_order_relaxed); };
-    static const juce::Identifier heard ("heard");
+    const auto& heard = role::heard;
 
     for (const auto& [control, index] : heardKnobs)
     {
@@ -154,8 +155,8 @@ void OrvoVelunorEditor::markHeardValues()
     for (const auto& [control, index] : heardKeys)
     {
         auto& props = control->getProperties();
-        const bool heardOn = heardOf (index) >= 0.5f;
-        const bool shows = fresh && heardOn != (processor.rawValues[index]->load() >= 0.5f);
+        const bool heardOn = isOn (heardOf (index));
+        const bool shows = fresh && heardOn != ui::isOnNow (processor, index);
         const auto* old = props.getVarPointer (heard);
 
         // Rewritten when what it says changes too, not only when it comes or goes: the
@@ -173,7 +174,7 @@ void OrvoVelunorEditor::markHeardValues()
     for (const auto& [control, index] : heardBoxes)
     {
         auto* box = static_cast<juce::ComboBox*> (control);
-        const int setChoice = juce::roundToInt (processor.rawValues[index]->load());
+        const int setChoice = juce::roundToInt (ui::plainNow (processor, index));
         const int heardChoice = juce::roundToInt (heardOf (index));
         const int shown = fresh ? heardChoice : setChoice;
         const bool differs = fresh && heardChoice != setChoice;
@@ -200,7 +201,7 @@ void OrvoVelunorEditor::markHeardValues()
 
 void OrvoVelunorEditor::followModuleLights()
 {
-    const auto on = [this] (int index) { return processor.rawValues[index]->load() > 0.5f; };
+    const auto on = [this] (int index) { return ui::isOnNow (processor, index); };
     const std::array<bool, 8> lights {
         on (pid::keysOn), on (pid::colorOn), on (pid::echoOn), on (pid::spaceOn), on (pid::source),
         on (pid::vaivenOn), on (pid::freeze), on (pid::lfoOn (0)) || on (pid::lfoOn (1)) || on (pid::lfoOn (2)),

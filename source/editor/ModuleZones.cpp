@@ -1,5 +1,7 @@
 #include "editor/ModuleZones.h"
 
+#include "editor/look/Roles.h"
+
 namespace orvo::velunor
 {
 
@@ -8,7 +10,7 @@ namespace
     /** The first "midiTarget" of 0 or more found depth-first from a component, or -1. */
     int targetOf (const juce::Component& component)
     {
-        if (const auto* target = component.getProperties().getVarPointer ("midiTarget"))
+        if (const auto* target = component.getProperties().getVarPointer (role::midiTarget))
             return (int) *target;
 
         for (const auto* child : component.getChildren())

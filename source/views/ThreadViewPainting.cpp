@@ -103,7 +103,7 @@ void ThreadView::paintSun (juce::Graphics& g, const ThreadGeometry& geo) const
     const float r = ThreadGeometry::sunRadius;
     const auto disc = juce::Rectangle<float> (sun.x - r, sun.y - r, 2.0f * r, 2.0f * r);
 
-    if (raw (pid::colorOn) <= 0.5f)
+    if (! isOnNow (processor, pid::colorOn))
     {
         g.setColour (withAlphaByte (skinColour (10), hoverZone == sunZone ? 0x99 : 0x4c));
         g.drawEllipse (disc, 1.0f);
