@@ -5,6 +5,7 @@
 #include "editor/ModuleZones.h"
 #include "editor/OrvoVelunorEditor.h"
 #include "editor/look/Fonts.h"
+#include "views/HeardValues.h"
 
 using namespace orvo::velunor;
 
@@ -27,7 +28,7 @@ juce::Rectangle<int> OrvoVelunorEditor::counterArea() const
 
 void OrvoVelunorEditor::paintContent (juce::Graphics& g)
 {
-    const auto on = [this] (int index) { return processor.rawValues[index]->load() > 0.5f; };
+    const auto on = [this] (int index) { return ui::isOnNow (processor, index); };
     const auto readableDim = readableColour (skinColour (7), skinColour (1), 5.0f);
 
     // The gradient and the dust.
@@ -132,11 +133,7 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
 
     for (int slot = 0; slot < GrainEngine::numSlots; ++slot)
     {
-        SamplePtr sound;
-        {
-            const juce::SpinLock::ScopedLockType lock (processor.engine.threadLock);
-            sound = processor.engine.threads[(size_t) slot];
-        }
+        const auto sound = processor.engine.publishedSound (slot);
 
         g.setColour (sounds[slot] ? skinColour (9) : sound != nullptr ? readableDim : quietColour());
         drawSqueezedText (g, sound != nullptr ? sound->name.toUpperCase() : juce::String ("EMPTY"), threadNameArea (slot),
@@ -176,7 +173,7 @@ juce::Rectangle<int> OrvoVelunorEditor::threadNameArea (int slot) const
 juce::String OrvoVelunorEditor::levelFaderTip (int slot) const
 {
     const auto help = parameterHelp (pid::threadLevel (slot));
-    const auto sound = soundOnThread (slot);
+    const auto sound = processor.engine.publishedSound (slot);
     if (sound == nullptr)
         return help;
 

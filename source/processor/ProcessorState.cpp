@@ -239,11 +239,7 @@ void OrvoVelunorProcessor::getStateInformation (juce::MemoryBlock& destData)
     juce::ValueTree threads (threadsType);
     for (int slot = 0; slot < GrainEngine::numSlots; ++slot)
     {
-        SamplePtr sound;
-        {
-            const juce::SpinLock::ScopedLockType lock (engine.threadLock);
-            sound = engine.threads[(size_t) slot];
-        }
+        const auto sound = engine.publishedSound (slot);
 
         juce::ValueTree thread (threadType);
         thread.setProperty ("slot", slot, nullptr);
@@ -425,11 +421,7 @@ void OrvoVelunorProcessor::restoreThreads (const juce::ValueTree& threads, const
 
         if (entry == factoryMark)
         {
-            SamplePtr current;
-            {
-                const juce::SpinLock::ScopedLockType lock (engine.threadLock);
-                current = engine.threads[(size_t) slot];
-            }
+            const auto current = engine.publishedSound (slot);
 
             // The built-in sound is the same every time: keep the one already there.
             setThread (slot, current != nullptr && current->path.isEmpty() ? current : makeFactoryThread());

@@ -3,8 +3,10 @@
 #include "views/MapView.h"
 
 #include "common/KeyFocus.h"
+#include "editor/look/Roles.h"
 #include "processor/OrvoVelunorProcessor.h"
 #include "processor/ProductFiles.h"
+#include "views/HeardValues.h"
 #include "views/MapGeometry.h"
 
 #include <algorithm>
@@ -47,13 +49,13 @@ namespace
 MapView::MapView (OrvoVelunorProcessor& p)
     : processor (p)
 {
-    folderKey.getProperties().set ("style", "pill");
+    folderKey.getProperties().set (role::style, role::pill);
     folderKey.setTooltip ("FOLDER: the folder of sounds the MAP lays out (and its folders inside, up to 3000 sounds). "
                           "Kept with the song");
     folderKey.onClick = [this] { chooseFolder(); };
     addAndMakeVisible (folderKey);
 
-    recKey.getProperties().set ("style", "pill");
+    recKey.getProperties().set (role::style, role::pill);
     recKey.setClickingTogglesState (true);
     recKey.setTooltip ("REC: on, everything you hear while you drag across the MAP is recorded; let go and the take "
                        "becomes the INTO thread (kept in Music / Marvesk / ORVO VELUNOR / Takes; UNDO takes it back)");
@@ -229,7 +231,7 @@ void MapView::mouseDoubleClick (const juce::MouseEvent& e)
         return;
 
     // A sound on a thread is heard only from SAMPLE; the switch joins the load's step.
-    if (processor.rawValues[pid::source]->load() > 0.5f)
+    if (choiceNow (processor, pid::source) == 1)
         processor.setParameterValue (pid::source, 0.0f);
 
     say ("THREAD " + juce::String (targetThread + 1) + "  |  " + soundName (entry) + "  |  UNDO BRINGS BACK WHAT WAS THERE");
@@ -262,6 +264,12 @@ void MapView::resized()
 }
 
 //==============================================================================
+bool MapView::mapTakeRunning() const
+{
+    const int state = processor.engine.recordState.load();
+    return (state == GrainEngine::recordArmed || state == GrainEngine::recordRunning) && ! processor.takeFromInput;
+}
+
 void MapView::timerCallback()
 {
     processor.finishWaitingAudition();
@@ -270,6 +278,15 @@ void MapView::timerCallback()
     // Others (the thread menus) may switch REC.
     if (recKey.getToggleState() != recordOn)
         recKey.setToggleState (recordOn, juce::dontSendNotification);
+
+    // The hint's take length is copied here, so that painting takes no lock.
+    takeSeconds = 0.0f;
+    if (mapTakeRunning())
+    {
+        GrainEngine::Display display;
+        processor.engine.copyDisplay (display);
+        takeSeconds = display.recordSeconds;
+    }
 
     // After the release the trail shrinks by one point a tick.
     if (! dragging && ! dragTrail.empty())

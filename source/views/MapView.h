@@ -89,6 +89,9 @@ private:
 
     Face currentFace() const;
 
+    /** True while a take of what the MAP plays is armed or running. */
+    bool mapTakeRunning() const;
+
     void paintTopRow (juce::Graphics&) const;
     void paintMap (juce::Graphics&);
     void paintHint (juce::Graphics&) const;
@@ -117,6 +120,7 @@ private:
     float dotsScale = 1.0f;          // screen pixels per unit they were drawn at
     bool dotsStale = true;           // the entries changed since they were drawn
     Face painted;                    // what the last painting showed
+    float takeSeconds = 0.0f;        // the running MAP take's length, copied by the timer
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MapView)
 };

@@ -186,15 +186,13 @@ private:
 
     bool isLive() const { return display.liveSource == 1; }
 
-    /** A parameter's raw value, in its own units. */
-    float raw (int index) const;
-
     juce::Point<float> sunPosition (const ThreadGeometry&) const;
     int zoneAt (juce::Point<float>) const;
 
     void say (const juce::String& text) const;
 
-    /** Writes a plain value, opening the parameter's change gesture on its first write. */
+    /** Writes a plain value, opening the parameter's change gesture on its first write.
+        The parameter holds the value to its own range, so callers never spell it. */
     void writeParameter (int index, float plainValue);
     void closeGestures();
 

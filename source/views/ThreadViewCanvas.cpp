@@ -64,7 +64,7 @@ ThreadView::Scene ThreadView::currentScene() const
     s.frost = frost;
     s.hoverZone = hoverZone;
     s.fileDragOver = fileDragOver;
-    s.values = { raw (pid::colorOn), heardOrRaw (processor, pid::tone), heardOrRaw (processor, pid::drive),
+    s.values = { plainNow (processor, pid::colorOn), heardOrRaw (processor, pid::tone), heardOrRaw (processor, pid::drive),
                  heardOrRaw (processor, pid::resonance), heardOrRaw (processor, pid::bits), heardOrRaw (processor, pid::spray),
                  heardOrRaw (processor, pid::threadLevel (0)), heardOrRaw (processor, pid::threadLevel (1)),
                  heardOrRaw (processor, pid::threadLevel (2)), heardOrRaw (processor, pid::threadLevel (3)),

@@ -274,7 +274,7 @@ void ThreadView::paintSun (juce::Graphics& g, const ThreadGeometry& geo, const W
     const float r = ThreadGeometry::sunRadius;
     const auto disc = juce::Rectangle<float> (sun.x - r, sun.y - r, 2.0f * r, 2.0f * r);
 
-    if (raw (pid::colorOn) <= 0.5f)
+    if (! isOnNow (processor, pid::colorOn))
     {
         if (! wanted.touches (reach (disc)))
             return;
