@@ -293,19 +293,19 @@ void OrvoVelunorProcessor::setStateInformation (const void* data, int sizeInByte
     if (declared <= 0)
         return;
 
-    // Only the bytes that are there. The copy ends in zeros, so a damaged multi-byte
-    // character at the very end cannot make the decoder read past the host's block.
+    // Only the bytes that are there.
     const auto available = (size_t) juce::jmin (declared, sizeInBytes - 8);
     const auto textLength = ::strnlen (bytes + 8, available);
     if (textLength == 0 || textLength > (size_t) orvo::largestDocument)
         return;
 
-    juce::HeapBlock<char> text (textLength + 4, true);
-    std::memcpy (text.get(), bytes + 8, textLength);
-    if (! orvo::isStrictUtf8 (text.get(), textLength))
+    // Our states are UTF-8 (the XML writer escapes every character past ASCII): text
+    // that is not is no state of ours.
+    const auto text = orvo::strictUtf8 (bytes + 8, textLength);
+    if (! text.has_value())
         return;
 
-    const auto xml = orvo::parseXmlText (juce::String::fromUTF8 (text.get(), (int) textLength));
+    const auto xml = orvo::parseXmlText (*text);
     if (xml == nullptr)
         return;
 
