@@ -2,6 +2,7 @@
 // user preset.
 
 #include "editor/OrvoVelunorEditor.h"
+#include "common/SafeInput.h"
 #include "processor/ProductFiles.h"
 
 #include "params/FactoryPresets.h"
@@ -42,7 +43,7 @@ namespace
 //==============================================================================
 juce::Array<juce::File> OrvoVelunorEditor::userPresetFiles()
 {
-    auto files = presetsFolder().findChildFiles (juce::File::findFiles, false, "*" + presetExtension);
+    auto files = presetFiles();
 
     // The folder lists in no particular order; the menu's ids must match the list the
     // user saw, and a name should stay where it was from one opening to the next.
@@ -146,6 +147,15 @@ void OrvoVelunorEditor::saveChosenPreset (const juce::File& chosen)
 {
     if (chosen == juce::File())
         return;
+
+    // The chooser hands over the file system's bytes: a name that is not UTF-8 could not
+    // become the preset's name (nor be found again by the preset menu).
+    if (! orvo::strictUtf8 (chosen.getFullPathName()).has_value())
+    {
+        showMessage ("NOT SAVED  |  " + juce::File (orvo::repairedUtf8 (chosen.getFullPathName())).getFileNameWithoutExtension()
+                     + "  |  ITS PATH IS NOT UTF-8");
+        return;
+    }
 
     const auto file = chosen.withFileExtension (presetExtension);
     const auto name = file.getFileNameWithoutExtension();

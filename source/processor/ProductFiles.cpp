@@ -1,4 +1,5 @@
 #include "processor/ProductFiles.h"
+#include "common/FolderEntries.h"
 #include "soundfiles/SoundFormats.h"
 
 namespace orvo::velunor
@@ -17,6 +18,15 @@ juce::File productFolder()
 juce::File presetsFolder()
 {
     return productFolder().getChildFile ("Presets");
+}
+
+juce::Array<juce::File> presetFiles()
+{
+    juce::Array<juce::File> files;
+    for (orvo::FolderEntries entries (presetsFolder()); entries.next();)
+        if (entries.nameIsText() && ! entries.isDirectory() && entries.getFile().hasFileExtension (".velunor"))
+            files.add (entries.getFile());
+    return files;
 }
 
 juce::File mapFolderFile()

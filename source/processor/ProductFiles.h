@@ -22,6 +22,10 @@ juce::File productFolder();
 /** The user's presets folder. */
 juce::File presetsFolder();
 
+/** The ".velunor" files of the presets folder, in the order the folder lists them;
+    a file whose name is not UTF-8 is not among them (it could not be named anywhere). */
+juce::Array<juce::File> presetFiles();
+
 /** The file that remembers the MAP folder. */
 juce::File mapFolderFile();
 

@@ -187,7 +187,7 @@ void VaivenStrip::nameDragStep (const char* what)
 //==============================================================================
 juce::Array<juce::File> VaivenStrip::userPresetFiles()
 {
-    return presetsFolder().findChildFiles (juce::File::findFiles, false, "*.velunor");
+    return presetFiles();
 }
 
 void VaivenStrip::showShoreMenu (int shore)
