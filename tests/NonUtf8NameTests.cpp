@@ -24,7 +24,8 @@ struct RawName
     juce::String shown;
 };
 
-/** One name per malformed sequence that a name can hold (all but the zero byte). */
+/** One name per malformed sequence that a name can hold (all but the zero byte), as
+    long as names of sounds are. */
 std::vector<RawName> rawNames (const std::string& extension)
 {
     std::vector<RawName> names;
@@ -34,7 +35,8 @@ std::vector<RawName> rawNames (const std::string& extension)
         if (c.bytes.find ('\0') != std::string::npos)
             continue;
         const auto prefix = std::to_string (++n) + " ";
-        names.push_back ({ prefix + c.bytes + extension, juce::String::fromUTF8 ((prefix + c.repaired + extension).c_str()) });
+        const std::string rest (" rain on the roof, take two" + extension);
+        names.push_back ({ prefix + c.bytes + rest, juce::String::fromUTF8 ((prefix + c.repaired + rest).c_str()) });
     }
     return names;
 }

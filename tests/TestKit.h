@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -152,7 +153,13 @@ struct TemporaryFolder
         file.createDirectory();
     }
 
-    ~TemporaryFolder() { file.deleteRecursively(); }
+    ~TemporaryFolder()
+    {
+        // Not through the framework's listing: a test may leave names in it that are not
+        // UTF-8, which that listing cannot hold.
+        std::error_code error;
+        std::filesystem::remove_all (file.getFullPathName().toStdString(), error);
+    }
 
     TemporaryFolder (const TemporaryFolder&) = delete;
     TemporaryFolder& operator= (const TemporaryFolder&) = delete;
