@@ -58,20 +58,26 @@ struct TextFiles : ::testing::Test
 
     std::vector<Reader> readers()
     {
-        OrvoVelunorProcessor processor;
         auto preset = processor.copyState();
         preset.setProperty ("presetName", "@", nullptr);
 
         const auto templates = productFolder().getChildFile ("Pad Templates.xml");
         orvo::pad::writeUserTemplates (templates, { testkit::axes ("@", "size", "tone", "", "") });
 
+        auto& links = *processor.midiMap;
+
         return {
             { "a user preset", presetsFolder().getChildFile ("Rain.velunor"), preset.createXml()->toString().toStdString(),
-              [] { OrvoVelunorProcessor p; return p.loadUserPreset (presetsFolder().getChildFile ("Rain.velunor")); } },
+              [this] { return processor.loadUserPreset (presetsFolder().getChildFile ("Rain.velunor")); } },
             { "the pad templates", templates, templates.loadFileAsString().toStdString(),
               [templates] { const auto read = orvo::pad::readUserTemplates (templates); return read.readable && read.templates.size() == 1; } },
-            { "the MIDI links", processor.midiMap->getFile(), "<MIDI_MAP><LINK channel=\"1\" cc=\"7\" param=\"size\" note=\"@\"/></MIDI_MAP>",
-              [] { OrvoVelunorProcessor p; return ! p.midiMap->getLinks().empty(); } },
+            { "the MIDI links", links.getFile(), "<MIDI_MAP><LINK channel=\"1\" cc=\"7\" param=\"size\" note=\"@\"/></MIDI_MAP>",
+              [&links]
+              {
+                  links.fromValueTree (juce::ValueTree ("MIDI_MAP"), false);   // none, and nothing written
+                  links.load();
+                  return ! links.getLinks().empty();
+              } },
             { "the settings", openSettings()->getFile(), "<PROPERTIES><VALUE name=\"@\" val=\"1\"/></PROPERTIES>",
               [] { const auto file = openSettings()->getFile(); return file.existsAsFile(); } },
             { "the MAP folder", mapFolderFile(), folder.file.getFullPathName().toStdString() + "/@",
@@ -89,6 +95,7 @@ struct TextFiles : ::testing::Test
     }
 
     testkit::TemporaryFolder folder { "orvo-text-files-" };
+    OrvoVelunorProcessor processor;
 };
 } // namespace
 
