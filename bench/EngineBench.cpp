@@ -32,6 +32,13 @@ void runEditorBench (int runs);
 // The MAP view's paint with 5000 sounds on screen (MapViewBench.cpp).
 void runMapViewBench (int runs);
 
+// The memory MAP auditions hold while the host is stopped (AuditionBench.cpp); 0 when
+// every audition started.
+int runAuditionBench();
+
+// How closely a pad axis's target follows a ramp from another thread (PadRampBench.cpp).
+void runPadRampBench (int runs);
+
 namespace
 {
     constexpr double rate = 48000.0;
@@ -321,5 +328,12 @@ int main (int argc, char** argv)
     if (only.isEmpty() || juce::String ("MAP view").containsIgnoreCase (only))
         runMapViewBench (100);
 
-    return allSounded && mapped ? 0 : 1;
+    if (only.isEmpty() || juce::String ("pad automation").containsIgnoreCase (only))
+        runPadRampBench (3);
+
+    bool auditioned = true;
+    if (only.isEmpty() || juce::String ("MAP auditions").containsIgnoreCase (only))
+        auditioned = runAuditionBench() == 0;
+
+    return allSounded && mapped && auditioned ? 0 : 1;
 }

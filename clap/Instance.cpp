@@ -151,8 +151,8 @@ bool Instance::saveState (const clap_ostream_t& stream)
 
 bool Instance::loadState (const clap_istream_t& stream)
 {
-    // The bytes go to the processor as they are: it keeps its state when they are not
-    // a state of its own.
+    // The bytes go to the processor as they are: it keeps its state, and the host hears
+    // of a failure and of no change, when they are not a state of its own.
     const auto bytes = StateStreams::readAll (stream);
     if (! bytes.has_value() || bytes->isEmpty())
         return false;
@@ -160,7 +160,8 @@ bool Instance::loadState (const clap_istream_t& stream)
     {
         const juce::MessageManagerLock lock;
         const Parameters::ScopedHostChange hostChange;
-        processor->setStateInformation (bytes->getData(), (int) bytes->getSize());
+        if (! Product::restoreState (*processor, *bytes))
+            return false;
     }
 
     if (hostParams != nullptr && hostParams->rescan != nullptr)

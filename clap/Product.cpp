@@ -43,4 +43,10 @@ juce::String Product::moduleOf (juce::AudioProcessor& processor, const juce::Str
     return {};
 }
 
+bool Product::restoreState (juce::AudioProcessor& processor, const juce::MemoryBlock& bytes)
+{
+    auto* product = dynamic_cast<OrvoVelunorProcessor*> (&processor);
+    return product != nullptr && product->restoreState (bytes.getData(), (int) bytes.getSize());
+}
+
 } // namespace orvo::velunor::clap

@@ -20,6 +20,10 @@ struct Product
     /** The module path a host groups a parameter under: the product's module of a table
         parameter, "WXYZ" for the pad's axes, nothing for the rest. */
     static juce::String moduleOf (juce::AudioProcessor& processor, const juce::String& parameterId);
+
+    /** Restores a state block; false, with nothing changed, when the bytes are no state
+        of the product's. */
+    static bool restoreState (juce::AudioProcessor& processor, const juce::MemoryBlock& bytes);
 };
 
 } // namespace orvo::velunor::clap

@@ -231,6 +231,49 @@ TEST_F (ClapModule, EveryValueSurvivesItsTextAndBack)
     EXPECT_FALSE (params.value_to_text (plugin.plugin, tone, NAN, tiny, sizeof (tiny)));
 }
 
+TEST_F (ClapModule, EveryTextReadsBackToAValueThatShowsItAgain)
+{
+    Plugin plugin (module, host);
+    ASSERT_TRUE (plugin.initialised);
+    const auto& params = *plugin.ext<clap_plugin_params_t> (CLAP_EXT_PARAMS);
+
+    auto text = [&] (clap_id id, double value) {
+        char t[256] {};
+        EXPECT_TRUE (params.value_to_text (plugin.plugin, id, value, t, sizeof (t)));
+        return std::string (t);
+    };
+    auto valueOf = [&] (clap_id id, const std::string& t) {
+        double v = -100.0;
+        EXPECT_TRUE (params.text_to_value (plugin.plugin, id, t.c_str(), &v)) << t;
+        return v;
+    };
+
+    // value -> text -> value -> text across each parameter's whole range, as a host
+    // checks its conversions: the second text is the first.
+    for (std::uint32_t i = 0; i < plugin.paramCount(); ++i)
+    {
+        const auto info = plugin.info (i);
+        SCOPED_TRACE (info.name);
+
+        int differing = 0;
+        for (int k = 0; k <= 10000; ++k)
+        {
+            const auto shown = text (info.id, info.min_value + (info.max_value - info.min_value) * k / 10000.0);
+            const auto again = text (info.id, valueOf (info.id, shown));
+            if (again != shown && ++differing <= 3)
+                ADD_FAILURE() << "\"" << shown << "\" reads back as \"" << again << "\"";
+        }
+        EXPECT_EQ (differing, 0);
+
+        // Every step's name reads back to that very step.
+        if ((info.flags & CLAP_PARAM_IS_STEPPED) != 0)
+        {
+            for (double step = info.min_value; step <= info.max_value; step += 1.0)
+                EXPECT_EQ (valueOf (info.id, text (info.id, step)), step);
+        }
+    }
+}
+
 TEST_F (ClapModule, TextsThatAreNotUtf8AreNoValues)
 {
     Plugin plugin (module, host);
@@ -391,6 +434,41 @@ TEST_F (ClapModule, DamagedStateChangesNothing)
     // A stream that takes nothing makes the save fail rather than hang.
     clap_ostream_t full { nullptr, [] (const clap_ostream_t*, const void*, std::uint64_t) -> std::int64_t { return 0; } };
     EXPECT_FALSE (plugin.ext<clap_plugin_state_t> (CLAP_EXT_STATE)->save (plugin.plugin, &full));
+}
+
+TEST_F (ClapModule, BytesThatAreNoStateAreRefusedAndChangeNothing)
+{
+    Plugin plugin (module, host);
+    ASSERT_TRUE (plugin.initialised);
+    const auto size = plugin.idOf ("SIZE");
+
+    // The bytes are made from a real state that differs from the plug-in's.
+    plugin.set (size, 0.9);
+    plugin.set (plugin.idOf ("GRID"), 3.0);
+    const auto theirs = plugin.save();
+    plugin.set (size, 0.3);
+    plugin.set (plugin.idOf ("GRID"), 1.0);
+    const auto ours = plugin.save();
+    const auto sizeBefore = plugin.value (size);
+    const int rescans = host.valueRescans;
+
+    for (const auto& [what, block] : testkit::blocksThatAreNoState (juce::MemoryBlock (theirs.data(), theirs.size())))
+    {
+        const auto* bytes = static_cast<const char*> (block.getData());
+        EXPECT_FALSE (plugin.load (std::vector<char> (bytes, bytes + block.getSize()), 100)) << what;
+        EXPECT_EQ (plugin.save(), ours) << what;
+        EXPECT_EQ (plugin.value (size), sizeBefore) << what;
+    }
+
+    // Every byte given, then the stream fails where it would have ended.
+    EXPECT_FALSE (plugin.load (theirs, 100, (int) (theirs.size() + 99) / 100));
+    EXPECT_EQ (plugin.save(), ours);
+    EXPECT_EQ (host.valueRescans.load(), rescans);
+
+    // The real one loads, and the host hears of its values.
+    EXPECT_TRUE (plugin.load (theirs));
+    EXPECT_EQ (plugin.save(), theirs);
+    EXPECT_GT (host.valueRescans.load(), rescans);
 }
 
 //==============================================================================

@@ -369,6 +369,62 @@ TEST (EditorGestures, ModuleMenuResultsAreOneNamedStepEach)
     });
 }
 
+TEST (EditorGestures, ModuleResetReturnsEveryControlOfItsZone)
+{
+    // The controls lying in each zone of the canvas (VAIVÉN with the pad closed), and the
+    // switch a reset turns on. TEMPO lies in SPACE's rectangle but is the song's, not the
+    // room's.
+    struct Zone { std::vector<int> controls; int switchedOn; };
+    const Zone zones[numZones] = {
+        { { pid::source, pid::thread, pid::position, pid::scan, pid::spray, pid::size, pid::density, pid::chaos,
+            pid::freeze, pid::grid }, -1 },
+        { { pid::pitch, pid::fine, pid::scatter, pid::steps, pid::reverse, pid::pan, pid::shape }, -1 },
+        { { pid::keysOn, pid::keysMode, pid::keysAttack, pid::keysRelease }, pid::keysOn },
+        { { pid::colorOn, pid::tone, pid::resonance, pid::drive, pid::bits }, pid::colorOn },
+        { { pid::echoOn, pid::echoType, pid::echoTime, pid::echoFeedback, pid::echoWow, pid::echoMix }, pid::echoOn },
+        { { pid::spaceOn, pid::spaceType, pid::spaceSize, pid::spaceDecay, pid::spaceMix }, pid::spaceOn },
+        { { pid::mix, pid::dryOn, pid::mixLock, pid::thread1Level, pid::thread2Level, pid::thread3Level,
+            pid::thread4Level, pid::thread5Level, pid::weave, pid::lowCut, pid::width, pid::output }, pid::dryOn },
+        { { pid::vaivenOn, pid::vaivenRoute, pid::vaivenPad, pid::vaivenPos, pid::vaivenCrossing, pid::vaivenTide,
+            pid::vaivenTideRate, pid::vaivenTideShape }, pid::vaivenOn },
+        { { pid::lfoOn (0), pid::lfoWave (0), pid::lfoRate (0), pid::lfoTarget (0), pid::lfoDepth (0),
+            pid::lfoOn (1), pid::lfoWave (1), pid::lfoRate (1), pid::lfoTarget (1), pid::lfoDepth (1),
+            pid::lfoOn (2), pid::lfoWave (2), pid::lfoRate (2), pid::lfoTarget (2), pid::lfoDepth (2) }, pid::lfoOn (0) },
+    };
+
+    // Every parameter as far from its default as it goes.
+    const auto defaults = defaultValues();
+    std::array<float, numParams> moved {};
+    for (size_t i = 0; i < moved.size(); ++i)
+    {
+        const auto& spec = paramSpecs()[i];
+        moved[i] = defaults[i] < spec.max ? spec.max : spec.min;
+    }
+
+    withEditor ([&] (OrvoVelunorProcessor& processor, juce::AudioProcessorEditor& editor)
+    {
+        auto* canvas = editorkit::childOfType<OrvoVelunorEditor::Content> (editor);
+
+        for (int z = 0; z < numZones; ++z)
+        {
+            const auto zone = moduleZone (z, zoneRectangle (z));
+            const auto targets = collectModule (*canvas, zone);
+
+            processor.applyValues (moved.data(), "MOVED");
+            asEditor (editor).moduleMenuResult (zone.name, targets, moduleResetItem);
+
+            const auto& controls = zones[z].controls;
+            for (int i = 0; i < numParams; ++i)
+            {
+                const bool inZone = std::find (controls.begin(), controls.end(), i) != controls.end();
+                const float expected = i == zones[z].switchedOn ? 1.0f : inZone ? defaults[(size_t) i] : moved[(size_t) i];
+                EXPECT_NEAR (plain (processor, i), expected, 1.0e-4f * (1.0f + std::abs (expected)))
+                    << zone.name << ": " << paramSpecs()[(size_t) i].name;
+            }
+        }
+    });
+}
+
 TEST (EditorGestures, MessageSinksDoNothingOnceTheEditorIsGone)
 {
     OrvoVelunorProcessor processor;

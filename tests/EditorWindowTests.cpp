@@ -167,16 +167,27 @@ TEST (EditorWindow, OpensAndClosesRepeatedlyInOneProcess)
 
 TEST (EditorWindow, ClosingOneOfTwoEditorsLeavesTheOthersLook)
 {
-    OrvoVelunorProcessor first, second;
-    auto a = std::unique_ptr<juce::AudioProcessorEditor> (first.createEditorIfNeeded());
-    auto b = std::unique_ptr<juce::AudioProcessorEditor> (second.createEditorIfNeeded());
-    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &b->getLookAndFeel());
+    // Two instances with their windows open, or a host's two windows on one instance,
+    // closed in either order.
+    for (const bool oneProcessor : { false, true })
+    for (const bool newestClosesFirst : { false, true })
+    {
+        SCOPED_TRACE (juce::String (oneProcessor ? "one processor, " : "two processors, ")
+                      + (newestClosesFirst ? "newest closes first" : "oldest closes first"));
+        OrvoVelunorProcessor first, second;
+        auto a = std::unique_ptr<juce::AudioProcessorEditor> (first.createEditorIfNeeded());
+        auto b = std::unique_ptr<juce::AudioProcessorEditor> (oneProcessor ? first.createEditor()
+                                                                           : second.createEditorIfNeeded());
+        EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &b->getLookAndFeel());
 
-    a.reset();
-    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &b->getLookAndFeel());
+        auto& closing = newestClosesFirst ? b : a;
+        auto& staying = newestClosesFirst ? a : b;
+        closing.reset();
+        EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &staying->getLookAndFeel());
 
-    b.reset();
-    EXPECT_EQ (dynamic_cast<orvo::velunor::LookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
+        staying.reset();
+        EXPECT_EQ (dynamic_cast<orvo::velunor::LookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
+    }
 }
 
 //==============================================================================
@@ -354,9 +365,9 @@ TEST (EditorWindow, ModuleZonesHoldTheirOwnControls)
         EXPECT_EQ (space.switches, List { pid::spaceOn });
 
         const auto mixer = collectModuleTargets (canvas, zoneRectangle (6));
-        EXPECT_EQ (mixer.params, (List { pid::mix, pid::dryOn, pid::lowCut, pid::width, pid::output, pid::thread1Level,
-                                         pid::thread2Level, pid::thread3Level, pid::thread4Level, pid::thread5Level,
-                                         pid::weave }));
+        EXPECT_EQ (mixer.params, (List { pid::mix, pid::dryOn, pid::mixLock, pid::lowCut, pid::width, pid::output,
+                                         pid::thread1Level, pid::thread2Level, pid::thread3Level, pid::thread4Level,
+                                         pid::thread5Level, pid::weave }));
         EXPECT_EQ (mixer.switches, List { pid::dryOn });
 
         // VAIVÉN's controls belong to no module, so its zone keeps them all.

@@ -2,6 +2,7 @@
 // functions of the test program with counting ones; they count only on a thread that
 // has asked for it, and only while it asks, so every other test runs as usual.
 #include "ClapTestHost.h"
+#include "MessageLoop.h"
 #include "TestAccess.h"
 #include "TestKit.h"
 #include "processor/OrvoVelunorProcessor.h"
@@ -9,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <new>
+#include <optional>
+#include <thread>
 
 namespace
 {
@@ -270,3 +274,49 @@ TEST (NoAllocation, ClapProcessAllocatesNothing)
     EXPECT_GT (block.peak(), 0.0f);
 }
 
+
+TEST (NoAllocation, APadAxisOnALearnedControllerWakesThePadWithoutAllocating)
+{
+    // A learned controller moves a pad axis on the audio thread while the pad sleeps:
+    // asking the message thread to wake the pad may cost the audio thread nothing.
+    auto processor = std::make_unique<OrvoVelunorProcessor>();
+    processor->prepareToPlay (48000.0, 512);
+    const int padX = numParams;   // the learned targets go on after the table with the pad's axes
+    processor->midiMap->slots[(size_t) MidiMap::slotIndex (0, 22)] = padX + 1;
+
+    auto& pad = *processor->padEngine;
+    auto& position = *processor->params[pid::position];
+    juce::AudioBuffer<float> audio (2, 512);
+
+    const auto moveOnTheAudioThread = [&] (int value, bool count)
+    {
+        juce::MidiBuffer controller;
+        controller.addEvent (juce::MidiMessage::controllerEvent (1, 22, value), 0);
+        long counted = 0;
+        std::thread ([&] {
+            std::optional<CountAllocations> counter;
+            if (count)
+                counter.emplace();
+            processor->processBlock (audio, controller);
+            counted = count ? counter->count() : 0;
+        }).join();
+        return counted;
+    };
+
+    // Until the target has followed and the pad sleeps again.
+    const auto settle = [&] (int value)
+    {
+        const auto followed = [&] { return std::abs (position.getValue() - (float) value / 127.0f) < 1.0e-4f; };
+        for (int waited = 0; (! followed() || pad.isTimerRunning()) && waited < 5000; waited += 10)
+            pumpMessages (10);
+        return followed() && ! pad.isTimerRunning();
+    };
+
+    // The framework's listener lists grow on their first call; that is not the pad's.
+    moveOnTheAudioThread (40, false);
+    ASSERT_TRUE (settle (40));
+
+    EXPECT_EQ (moveOnTheAudioThread (100, true), 0);
+    EXPECT_TRUE (settle (100));   // the wake-up was heard
+    processor->releaseResources();
+}

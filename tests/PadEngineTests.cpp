@@ -1,6 +1,7 @@
 // The pad engine: axis moves reaching their targets, corner blends, hold and spring-back,
 // the drive's shapes and its lock to the song, state replacement and undo. The timer is
 // called by hand with a clock the test steps.
+#include "MessageLoop.h"
 #include "TestKit.h"
 #include "pad/PadEngine.h"
 
@@ -427,15 +428,15 @@ TEST_F (PadEngineTest, TheTimerRunsOnlyWhileThereIsWork)
     EXPECT_FALSE (engine->isTimerRunning());
 
     // An axis moved on the message thread starts the ticks at once. The gestures it
-    // opened then wait for their timeout with one tick due at its end, and a further
-    // move brings the 16 ms ticks back.
+    // opened keep them at 16 ms until they time out, so the next move of automation
+    // lands a tick later, not at the timeout.
     set ("padX", 0.2f);
     EXPECT_EQ (engine->getTimerInterval(), Engine::tickMs);
     tick();
     EXPECT_FLOAT_EQ (value ("a"), 0.2f);
-    EXPECT_EQ (engine->getTimerInterval(), 401);
+    EXPECT_EQ (engine->getTimerInterval(), Engine::tickMs);
     tick (300.0);
-    EXPECT_EQ (engine->getTimerInterval(), 101);
+    EXPECT_EQ (engine->getTimerInterval(), Engine::tickMs);
     set ("padX", 0.3f);
     EXPECT_EQ (engine->getTimerInterval(), Engine::tickMs);
     tick();
@@ -455,17 +456,18 @@ TEST_F (PadEngineTest, TheTimerRunsOnlyWhileThereIsWork)
     tick();
     EXPECT_FALSE (engine->isTimerRunning());
 
-    // A move on another thread (the audio thread, under automation or MIDI) only
-    // raises a flag; the owner's timer wakes the pad, and the move then lands.
+    // A move on another thread (the audio thread, under automation or MIDI) may not
+    // start a timer: it rings, and the message loop wakes the pad, which moves the
+    // target at once and ticks on.
     std::thread ([this] { set ("padY", 0.7f); }).join();
     EXPECT_FALSE (engine->isTimerRunning());
-    engine->wakeIfPending();
-    EXPECT_TRUE (engine->isTimerRunning());
-    tick();
+    for (int waited = 0; std::abs (value ("b") - 0.7f) > 1.0e-6f && waited < 5000; waited += 10)
+        testkit::pumpMessages (10);
     EXPECT_FLOAT_EQ (value ("b"), 0.7f);
+    EXPECT_TRUE (engine->isTimerRunning());
     tick (500.0);
     EXPECT_FALSE (engine->isTimerRunning());
-    engine->wakeIfPending();
+    testkit::pumpMessages (50);
     EXPECT_FALSE (engine->isTimerRunning());
 
     // A state replaced on the message thread wakes it too.

@@ -1,6 +1,7 @@
 // What the processor tells the pad engine: the drivable parameters and their module
 // names, the factory templates, the user's templates file and the pad settings a saved
 // song carries.
+#include "MessageLoop.h"
 #include "pad/PadEngine.h"
 #include "processor/OrvoVelunorProcessor.h"
 #include "processor/PadSetup.h"
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <thread>
 
 using orvo::pad::Engine;
@@ -44,21 +47,39 @@ TEST_F (PadSetupTest, AFreshProcessorHasTheThreadTemplateAndNoUndoStep)
     EXPECT_FALSE (processor.undoManager.canUndo());
 }
 
-TEST_F (PadSetupTest, AnAxisMovedOnTheAudioThreadWakesThePadAtTheProcessorsNextTick)
+TEST_F (PadSetupTest, AnAxisMovedOffTheMessageThreadMovesItsTargetWhetherTheHostPlaysOrNot)
 {
-    // An idle pad posts no ticks; the processor's timer is what wakes it for moves made
-    // where the pad may not start a timer.
-    EXPECT_FALSE (pad().isTimerRunning());
-    processor.runTimerOnce();
-    EXPECT_FALSE (pad().isTimerRunning());
+    // Automation and learned MIDI move the axes on the audio thread or a host's thread,
+    // where the pad may not start its timer; an idle pad posts no ticks. Each move still
+    // reaches its target through the message loop, with the processor's own timer
+    // running (prepared) or not, and the pad falls asleep again once its gestures end.
+    using orvo::velunor::pid::position;
+    const auto pumpUntil = [] (const std::function<bool()>& done)
+    {
+        for (int waited = 0; ! done() && waited < 5000; waited += 10)
+            testkit::pumpMessages (10);
+        return done();
+    };
 
-    std::thread ([this] { pad().axisParams[0]->setValueNotifyingHost (0.9f); }).join();
-    EXPECT_FALSE (pad().isTimerRunning());
-    processor.runTimerOnce();
-    EXPECT_TRUE (pad().isTimerRunning());
+    for (const bool prepared : { false, true })
+    {
+        SCOPED_TRACE (prepared ? "prepared" : "never prepared");
+        OrvoVelunorProcessor fresh;
+        auto& engine = *fresh.padEngine;
+        if (prepared)
+            fresh.prepareToPlay (48000.0, 512);
 
-    pad().timerCallback();
-    EXPECT_NEAR (processor.params[orvo::velunor::pid::position]->getValue(), 0.9f, 1.0e-6f);
+        EXPECT_FALSE (engine.isTimerRunning());
+        for (const float value : { 0.9f, 0.3f })
+        {
+            std::thread ([&] { engine.axisParams[0]->setValueNotifyingHost (value); }).join();
+            EXPECT_TRUE (pumpUntil ([&] { return std::abs (fresh.params[position]->getValue() - value) < 1.0e-6f; }));
+        }
+
+        EXPECT_TRUE (pumpUntil ([&] { return ! engine.isTimerRunning(); }));
+        if (prepared)
+            fresh.releaseResources();
+    }
 }
 
 TEST_F (PadSetupTest, DrivesTheSmoothParametersWithTheirModuleNames)

@@ -1,12 +1,14 @@
 // The processor as a host sees it: buses, programs, parameters and their texts, the
 // built-in sound on thread 1 and the thread slots.
 #include "TestAccess.h"
+#include "MessageLoop.h"
 #include "TestKit.h"
 #include "processor/OrvoVelunorProcessor.h"
 #include "processor/ProductFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <thread>
 
@@ -179,19 +181,28 @@ TEST_F (ProcessorTest, DisplayTexts)
     struct Case { const char* id; float value; const char* text; };
     const Case cases[] = {
         { "size", 140.0f, "140 ms" },           { "spaceDecay", 4.0f, "4.00 s" },
-        { "spaceDecay", 9.999f, "10.00 s" },    { "spaceDecay", 10.0f, "10.0 s" },
+        { "spaceDecay", 9.994f, "9.99 s" },     { "spaceDecay", 10.0f, "10.0 s" },
         { "tone", 9000.0f, "9.00 kHz" },        { "tone", 12500.0f, "12.5 kHz" },
-        { "tone", 999.6f, "1000 Hz" },          { "tone", 1000.0f, "1.00 kHz" },
-        { "tone", 9999.0f, "10.00 kHz" },       { "tone", 10000.0f, "10.0 kHz" },
+        { "tone", 999.4f, "999 Hz" },           { "tone", 1000.0f, "1.00 kHz" },
+        { "tone", 9994.0f, "9.99 kHz" },        { "tone", 10000.0f, "10.0 kHz" },
         { "lowCut", 150.0f, "150 Hz" },         { "scan", -0.5f, "x -0.50" },
         { "thread", 0.0f, "1" },                { "thread", 2.5f, "3.5" },
         { "thread", 1.99f, "3" },               { "thread", 1.9f, "2.9" },
+        { "thread", 1.96f, "3.0" },             { "thread", 2.03f, "3.0" },
         { "pitch", 12.0f, "+12 st" },           { "pitch", -3.5f, "-3.5 st" },
         { "pitch", 11.97f, "+12 st" },          { "pitch", 11.9f, "+11.9 st" },
-        { "pitch", 0.02f, "+0 st" },            { "fine", 5.0f, "+5 ct" },
-        { "fine", 0.3f, "+0 ct" },              { "density", 14.0f, "14 / s" },
+        { "pitch", -0.06f, "-0.1 st" },         { "fine", 5.0f, "+5 ct" },
+        { "density", 9.94f, "9.9 / s" },        { "density", 14.0f, "14 / s" },
         { "density", 0.5f, "0.5 / s" },         { "output", 6.0f, "+6.0 dB" },
         { "output", 0.0f, "0.0 dB" },           { "tempo", 110.0f, "110.0 BPM" },
+        // The format and the sign follow the number as shown, not the value before it
+        // is rounded: no "10.00 s" beside "10.0 s", no "+0 st" or "-0.0 dB" beside a zero.
+        { "spaceDecay", 9.999f, "10.0 s" },     { "tone", 999.6f, "1.00 kHz" },
+        { "tone", 9999.0f, "10.0 kHz" },        { "density", 9.96f, "10 / s" },
+        { "pitch", 0.02f, "0 st" },             { "pitch", -0.02f, "0 st" },
+        { "scatter", 0.04f, "0 st" },           { "fine", 0.3f, "0 ct" },
+        { "fine", -0.3f, "0 ct" },              { "output", -0.04f, "0.0 dB" },
+        { "output", 0.04f, "0.0 dB" },          { "scan", -0.004f, "x 0.00" },
         { "position", 0.35f, "35%" },           { "width", 2.0f, "200%" },
         { "lfo1Depth", -0.25f, "-25%" },        { "vaivenPos", 0.5f, "50%" },
     };
@@ -235,6 +246,38 @@ TEST_F (ProcessorTest, EveryDisplayTextParsesBackToWhatItShows)
     EXPECT_FLOAT_EQ (OrvoVelunorProcessor::valueFromText (specs[pid::tone], "2.5 kHz"), 2500.0f);
     EXPECT_FLOAT_EQ (OrvoVelunorProcessor::valueFromText (specs[pid::tone], "nonsense"), 200.0f);
     EXPECT_FLOAT_EQ (OrvoVelunorProcessor::valueFromText (specs[pid::thread], "3"), 2.0f);
+}
+
+TEST_F (ProcessorTest, EveryTextReadsBackToAValueThatShowsItAgain)
+{
+    // value -> text -> value -> text across the whole travel of every host parameter, as
+    // a host checks its conversions: the second text is the first. And every step of a
+    // stepped parameter reads back from its name to itself.
+    for (auto* base : processor.getParameters())
+    {
+        auto* p = dynamic_cast<juce::RangedAudioParameter*> (base);
+        ASSERT_NE (p, nullptr);
+        SCOPED_TRACE (p->getName (100));
+
+        int differing = 0;
+        for (int k = 0; k <= 10000; ++k)
+        {
+            const auto text = p->getText ((float) k / 10000.0f, 100);
+            const auto again = p->getText (p->getValueForText (text), 100);
+            if (again != text && ++differing <= 3)
+                ADD_FAILURE() << "\"" << text << "\" reads back as \"" << again << "\"";
+        }
+        EXPECT_EQ (differing, 0);
+
+        if (p->isDiscrete())
+        {
+            for (int step = 0; step < p->getNumSteps(); ++step)
+            {
+                const auto normalised = (float) step / (float) (p->getNumSteps() - 1);
+                EXPECT_EQ (p->getValueForText (p->getText (normalised, 100)), normalised) << step;
+            }
+        }
+    }
 }
 
 TEST_F (ProcessorTest, FreshProcessorHasTheBuiltInSoundOnThreadOne)
@@ -388,6 +431,58 @@ TEST_F (ProcessorTest, AuditionedSoundsAreNeverFreedOnTheAudioThread)
         EXPECT_EQ (freedOn, std::this_thread::get_id());
         processor.stopAudition();
     }
+}
+
+TEST_F (ProcessorTest, AuditionsWhileTheHostIsStoppedAreLetGoSoon)
+{
+    // Never prepared: no audio runs, and the editor auditions one MAP sound after another
+    // that the map's cache lets go of. Each must be freed, on the message thread, soon
+    // after the next one replaces it (the last one once the audition stops).
+    struct Watched
+    {
+        std::weak_ptr<const Sample> sound;
+        std::thread::id freedOn;
+    };
+    std::array<Watched, 4> watched;
+
+    const auto freedSoon = [] (const Watched& w)
+    {
+        // About a second, with room for a loaded machine.
+        for (int waited = 0; ! w.sound.expired() && waited < 5000; waited += 20)
+            testkit::pumpMessages (20);
+        return w.sound.expired();
+    };
+
+    for (int index = 0; index < (int) watched.size(); ++index)
+    {
+        auto& w = watched[(size_t) index];
+        {
+            auto* raw = new Sample();
+            raw->buffer.setSize (2, 48000);
+            SamplePtr sound (raw, [&w] (const Sample* s) { w.freedOn = std::this_thread::get_id(); delete s; });
+            w.sound = sound;
+            const juce::ScopedLock lock (processor.map.listLock);
+            processor.map.cache[index] = std::move (sound);
+        }
+
+        processor.auditionMapSound (index);
+        {
+            const juce::ScopedLock lock (processor.map.listLock);
+            processor.map.cache.erase (index);
+        }
+
+        if (index > 0)
+        {
+            SCOPED_TRACE (index - 1);
+            EXPECT_TRUE (freedSoon (watched[(size_t) index - 1]));
+            EXPECT_EQ (watched[(size_t) index - 1].freedOn, std::this_thread::get_id());
+        }
+    }
+
+    EXPECT_FALSE (watched.back().sound.expired());   // still auditioned
+    processor.stopAudition();
+    EXPECT_TRUE (freedSoon (watched.back()));
+    EXPECT_EQ (watched.back().freedOn, std::this_thread::get_id());
 }
 
 TEST_F (ProcessorTest, UnreadableFileLoadsNothing)

@@ -53,14 +53,7 @@ namespace
     /** A block around any XML text, framed as every deliverable writes it. */
     juce::MemoryBlock blockOf (const juce::String& xmlText)
     {
-        juce::MemoryBlock block;
-        juce::MemoryOutputStream out (block, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) xmlText.getNumBytesAsUTF8());
-        out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
-        out.writeByte (0);
-        out.flush();
-        return block;
+        return stateBlockOf (xmlText);
     }
 
     juce::MemoryBlock blockOf (const juce::ValueTree& tree)
@@ -648,31 +641,67 @@ TEST_F (StateTest, OnlyParameterNodesSetParameters)
     allSane (fresh, "after a preset");
 }
 
-TEST_F (StateTest, AForeignRootChangesEverythingButTheKnobs)
+TEST_F (StateTest, BlocksThatAreNoStateOfOursChangeNothingAtAll)
 {
+    // What the user has: knobs, label, threads, links and MIDI settings, shores, the MAP
+    // folder and the pad (all of which the saved block holds), a step to undo and the
+    // RANDOM dock's snapshot.
+    ASSERT_TRUE (processor.loadThread (writeSound ("a.wav", 440.0f), 2));
     set (pid::size, 250);
     processor.presetName = "Mine";
+    processor.midiMap->slots[10].store (pid::size + 1);
+    processor.midiChannel = 4;
+    processor.midiThru = true;
+    OrvoVelunorProcessor::ShoreArray shores {};
+    shores[3] = OrvoVelunorProcessor::Shore { "D", defaultValues() };
+    processor.setShores (shores);
+    processor.map.setFolder (testFolder());
+    setPlain (*processor.apvts.getParameter ("padZ"), 0.7f);
     processor.undoManager.beginNewTransaction ("SIZE");
     set (pid::size, 260);
     processor.flushParameterWrites();
-    ASSERT_TRUE (processor.undoManager.canUndo());
+    processor.hasPreRoll = true;
+    const auto links = processor.midiMap->getFile();
+    links.deleteFile();
 
-    auto tree = treeOf (saveOf (processor));
-    setParamText (tree, "size", 900);
-    tree.getChildWithName ("MIDI_SETTINGS").setProperty ("channel", 12, nullptr);
-    tree.getChildWithName ("THREADS").getChild (0).removeProperty ("factory", nullptr);
-    tree.getChildWithName ("VAIVEN").appendChild (juce::ValueTree::fromXml ("<SHORE index=\"2\" name=\"C\" values=\"\"/>"), nullptr);
+    const auto before = saveOf (processor);
+    std::vector<float> hostValues;
+    for (auto* p : processor.getParameters())
+        hostValues.push_back (p->getValue());
 
-    auto foreign = juce::ValueTree ("SOMEONE_ELSE");
-    foreign.copyPropertiesAndChildrenFrom (tree, nullptr);
-    restore (processor, blockOf (foreign));
+    // The blocks are made from a real state that differs in all of it.
+    OrvoVelunorProcessor other;
+    setPlain (*other.params[pid::size], 900);
+    setPlain (*other.apvts.getParameter ("padZ"), 0.2f);
+    other.presetName = "Theirs";
+    other.midiChannel = 12;
+    other.setThread (0, nullptr);
+    const auto theirFolder = testFolder().getChildFile ("theirs");
+    theirFolder.createDirectory();
+    other.map.setFolder (theirFolder);
+    const auto theirs = saveOf (other);
 
-    EXPECT_FLOAT_EQ (value (pid::size), 260.0f);
-    EXPECT_EQ (processor.presetName, "Mine");
-    EXPECT_TRUE (processor.undoManager.canUndo());
+    for (const auto& [what, block] : blocksThatAreNoState (theirs))
+    {
+        EXPECT_FALSE (processor.restoreState (block.getData(), (int) block.getSize())) << what;
+        restore (processor, block);   // as the framework's wrappers hand it over
+
+        EXPECT_EQ (saveOf (processor), before) << what;
+        for (int i = 0; i < processor.getParameters().size(); ++i)
+            EXPECT_EQ (processor.getParameters()[i]->getValue(), hostValues[(size_t) i]) << what << " " << i;
+        EXPECT_EQ (processor.undoManager.getUndoDescription(), "SIZE") << what;
+        EXPECT_TRUE (processor.hasPreRoll) << what;
+        EXPECT_FALSE (links.existsAsFile()) << what;
+    }
+
+    // The real one restores.
+    EXPECT_TRUE (processor.restoreState (theirs.getData(), (int) theirs.getSize()));
+    EXPECT_FLOAT_EQ (value (pid::size), 900.0f);
+    EXPECT_EQ (processor.presetName, "Theirs");
     EXPECT_EQ (processor.midiChannel.load(), 12);
     EXPECT_EQ (processor.engine.threads[0], nullptr);
-    EXPECT_TRUE (processor.shores[2].has_value());
+    EXPECT_EQ (processor.map.getFolder(), theirFolder);
+    EXPECT_FALSE (processor.undoManager.canUndo());
 }
 
 TEST_F (StateTest, MidiLinksOnlyWhenTheStateHasThem)
@@ -800,19 +829,6 @@ TEST_F (StateTest, TextThatIsNotUtf8IsNoStateOfOurs)
             EXPECT_EQ (saveOf (processor), before) << c.what;
         }
     }
-}
-
-TEST_F (StateTest, ALengthPastTheBlockReadsWhatIsThere)
-{
-    set (pid::size, 444);
-    auto block = saveOf (processor);
-    const auto le = juce::ByteOrder::swapIfBigEndian ((juce::uint32) block.getSize() * 3);
-    block.copyFrom (&le, 4, 4);
-    block.setSize (block.getSize() - 1);   // not even the closing zero
-
-    OrvoVelunorProcessor fresh;
-    restore (fresh, block);
-    EXPECT_FLOAT_EQ (value (fresh, pid::size), 444.0f);
 }
 
 TEST_F (StateTest, ThousandsOfDamagedBlocksNeverBreakAnything)

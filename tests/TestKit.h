@@ -2,10 +2,10 @@
 
 // Helpers that the tests and the benchmark share: made-up sounds, what a host tells the
 // processor and what it is told back, the processor's editor opened and closed as a host
-// does it, a bare processor to hang a parameter tree on, pad templates, a private
-// temporary folder, WAV files written (and damaged on purpose), a thread with a small
-// stack, XML nested deep enough to break a recursive parser on it, text that is not
-// UTF-8, and named pipes.
+// does it, a bare processor to hang a parameter tree on, pad templates, state blocks and
+// blocks that are none, a private temporary folder, WAV files written (and damaged on
+// purpose), a thread with a small stack, XML nested deep enough to break a recursive
+// parser on it, text that is not UTF-8, and named pipes.
 
 #include "engine/Sample.h"
 #include "pad/PadEngine.h"
@@ -276,6 +276,62 @@ inline orvo::pad::PadTemplate corners (const char* name, std::array<juce::String
 inline void setPlain (juce::RangedAudioParameter& p, float plain) { p.setValueNotifyingHost (p.convertTo0to1 (plain)); }
 
 inline float plainOf (const juce::RangedAudioParameter& p) { return p.convertFrom0to1 (p.getValue()); }
+
+//==============================================================================
+/** A state block around any XML text, framed as the product writes one: "VC2!", the
+    text's length, the text and a closing zero. */
+inline juce::MemoryBlock stateBlockOf (const juce::String& xmlText)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) xmlText.getNumBytesAsUTF8());
+    out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
+    out.writeByte (0);
+    out.flush();
+    return block;
+}
+
+/** Blocks that are no state of the product's, each made from a real one (`ours`, as
+    saved), named by what is wrong with it. A reader that takes any of them for a state
+    would change what the user had. */
+inline std::vector<std::pair<const char*, juce::MemoryBlock>> blocksThatAreNoState (const juce::MemoryBlock& ours)
+{
+    const auto* bytes = static_cast<const char*> (ours.getData());
+    const auto text = juce::String::fromUTF8 (bytes + 8, (int) ours.getSize() - 9);
+
+    juce::MemoryBlock noise (4000);
+    juce::Random random (1187);
+    random.fillBitsRandomly (noise.getData(), noise.getSize());
+
+    auto noiseBehindTheHeader = noise;
+    noiseBehindTheHeader.copyFrom (bytes, 0, 4);
+    const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) noise.getSize() - 9);
+    noiseBehindTheHeader.copyFrom (&length, 4, 4);
+
+    auto wrongMagic = ours;
+    wrongMagic.copyFrom ("VC3!", 0, 4);
+
+    // The whole text, its closing zero and all, but a length that promises more.
+    auto longerThanTheBlock = ours;
+    const auto promised = juce::ByteOrder::swapIfBigEndian ((juce::uint32) ours.getSize());
+    longerThanTheBlock.copyFrom (&promised, 4, 4);
+
+    auto foreign = juce::ValueTree ("SOMEONE_ELSE");
+    if (const auto xml = juce::parseXML (text))
+        foreign.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
+
+    return {
+        { "random bytes", noise },
+        { "random bytes behind the header", noiseBehindTheHeader },
+        { "cut in half", juce::MemoryBlock (bytes, ours.getSize() / 2) },
+        { "without its last two bytes", juce::MemoryBlock (bytes, ours.getSize() - 2) },
+        { "a wrong magic", wrongMagic },
+        { "a length longer than the block", longerThanTheBlock },
+        { "a root of another type", stateBlockOf (foreign.toXmlString()) },
+        { "an empty tree", stateBlockOf (text.substring (0, text.indexOf ("<ORVO_VELUNOR")) + "<ORVO_VELUNOR/>") },
+    };
+}
 
 //==============================================================================
 /** Polls a condition that a worker thread (or the steps fn itself takes) makes true;

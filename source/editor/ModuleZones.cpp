@@ -43,7 +43,6 @@ ModuleTargets collectModuleTargets (const juce::Component& canvas, juce::Rectang
 {
     const auto& specs = paramSpecs();
     ModuleTargets found;
-    bool anyModule = false;
 
     for (const auto* child : canvas.getChildren())
     {
@@ -54,24 +53,18 @@ ModuleTargets collectModuleTargets (const juce::Component& canvas, juce::Rectang
         if (! zone.contains (b.getX() + b.getWidth() / 2, b.getY() + b.getHeight() / 2))
             continue;
 
+        // TEMPO only sits in SPACE's rectangle for want of room: it sets the standalone
+        // application's song tempo, and a reset of the room must not change the song.
         const int target = targetOf (*child);
-        if (! juce::isPositiveAndBelow (target, numParams)
+        if (! juce::isPositiveAndBelow (target, numParams) || target == pid::tempo
             || std::find (found.params.begin(), found.params.end(), target) != found.params.end())
             continue;
 
         found.params.push_back (target);
-        anyModule = anyModule || moduleOf (target).isNotEmpty();
 
         const auto& spec = specs[(size_t) target];
         if (spec.kind == ParamSpec::onOff && spec.id.endsWith ("On"))
             found.switches.push_back (target);
-    }
-
-    if (anyModule)
-    {
-        const auto withoutModule = [] (int index) { return moduleOf (index).isEmpty(); };
-        std::erase_if (found.params, withoutModule);
-        std::erase_if (found.switches, withoutModule);
     }
 
     return found;
@@ -89,7 +82,7 @@ juce::String cleanZoneName (const juce::String& header)
 
 ModuleZone moduleZone (int zone, juce::Rectangle<int> bounds)
 {
-    // The mixer offers DRY alone (MIX LOCK is no module's); VAIVÉN's TIDE has no "On"
+    // The mixer offers DRY alone (MIX LOCK locks, it switches nothing); VAIVÉN's TIDE has no "On"
     // in its ID; the LFO zone's switches are named, not found, so their order is fixed.
     static const std::vector<int> fixed[numZones] = {
         {}, {}, {}, {}, {}, {},

@@ -32,9 +32,8 @@ struct ModuleTargets
 
 /** Collects the targets of the visible children of `canvas` whose centre lies in
     `zone`, each found through its own or a descendant's "midiTarget" property, in child
-    order. A control of no module (SOURCE, MIX LOCK, TEMPO) does not join a zone that
-    holds module controls: the TEMPO knob sits inside SPACE's rectangle but is not part
-    of SPACE. */
+    order, SOURCE and MIX LOCK with the zones they lie in. The TEMPO knob, which lies in
+    SPACE's rectangle, joins no zone. */
 ModuleTargets collectModuleTargets (const juce::Component& canvas, juce::Rectangle<int> zone);
 
 //==============================================================================

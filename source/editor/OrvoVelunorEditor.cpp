@@ -9,6 +9,15 @@ namespace
 {
     /** The VAIVÉN group and TEMPO: the timer never marks their controls as heard. */
     bool outOfTheRegisters (int index) { return index >= pid::vaivenOn && index <= pid::tempo; }
+
+    /** The looks of the editors open now, oldest first (message thread only). A host may
+        open several at once; the newest one's look is the default that popup menus,
+        alert windows and tooltips take. */
+    std::vector<juce::LookAndFeel*>& openEditorLooks()
+    {
+        static std::vector<juce::LookAndFeel*> looks;
+        return looks;
+    }
 }
 
 //==============================================================================
@@ -34,6 +43,7 @@ OrvoVelunorEditor::OrvoVelunorEditor (OrvoVelunorProcessor& p)
 {
     // Popup menus, alert windows and tooltips take the default look, not the editor's.
     setLookAndFeel (&lookAndFeel);
+    openEditorLooks().push_back (&lookAndFeel);
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
     addAndMakeVisible (content);
@@ -95,8 +105,12 @@ OrvoVelunorEditor::~OrvoVelunorEditor()
     processor.onStatus = nullptr;
 
     // Another editor may have made its own look the default since: leave that one be.
+    // When this one's was the default, an editor still open keeps its menus in the
+    // product's look: the newest of them takes over.
+    auto& looks = openEditorLooks();
+    std::erase (looks, &lookAndFeel);
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        juce::LookAndFeel::setDefaultLookAndFeel (looks.empty() ? nullptr : looks.back());
     setLookAndFeel (nullptr);
 }
 

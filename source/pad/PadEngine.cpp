@@ -601,42 +601,54 @@ void Engine::timerCallback()
     if (gestureOpen && ! touching && millis() - lastMoveMs > gestureTimeoutMs)
         endGestures();
 
-    if (touching || (isDriving() && isOn()) || workWaiting)
+    // Open gestures keep the 16 ms ticks: automation moving an axis in small steps
+    // moves the targets as smoothly as a drag does, and its gestures end on time.
+    if (touching || (isDriving() && isOn()) || gestureOpen || workWaiting)
         return;
 
     // Idle: the clock starts afresh when the ticks resume, so the drive never jumps.
-    // Gestures still open need one tick at their timeout, not one every 16 ms.
     lastTickMs = -1.0;
 
-    if (gestureOpen)
-        startTimer (juce::jmax (tickMs, (int) gestureTimeoutMs + 1 - (int) (millis() - lastMoveMs)));
+    // Down before the last look at the flag, as announceWork raises the flag before it
+    // looks at this: one of the two sees the other, so no announcement is left waiting.
+    awake = false;
+    if (workWaiting)
+        awake = true;
     else
         stopTimer();
 }
 
 void Engine::wake()
 {
-    if (getTimerInterval() != tickMs)
+    awake = true;
+    if (! isTimerRunning())
         startTimer (tickMs);
 }
 
-void Engine::wakeIfPending()
+void Engine::answerDoorbell()
 {
     messageThread = juce::Thread::getCurrentThreadId();
 
+    // The work announced elsewhere is done now, and the 16 ms ticks go on from here.
     if (workWaiting)
+    {
         wake();
+        timerCallback();
+    }
 }
 
 void Engine::announceWork() noexcept
 {
     workWaiting = true;
 
-    // Only the message thread may start the timer; any other thread leaves the flag to
-    // the owner's wakeIfPending. The thread is compared with the one the timer last ran
-    // on, since asking the framework which thread is the message thread takes a lock.
+    // Only the message thread may start the timer. The thread is compared with the one
+    // the timer last ran on, since asking the framework which thread is the message
+    // thread takes a lock; any other thread (the audio thread too) rings the doorbell,
+    // once, while the pad sleeps.
     if (juce::Thread::getCurrentThreadId() == messageThread.load())
         wake();
+    else if (! awake)
+        doorbell.ring();
 }
 
 //==============================================================================

@@ -6,10 +6,10 @@
 // live in a child "PAD" of the parameter tree, so they are saved with the song and take
 // part in undo. A 16 ms timer turns axis moves into target moves and runs the drive,
 // which moves the dot by itself along one of six shapes locked to the host's tempo.
-// The timer ticks only while there is work (a touch, the drive, an axis move or a pad
-// change not yet handled; gestures left open by automation get one tick at their
-// timeout): every tick is a message the host's loop has to deliver, and a plug-in that
-// keeps posting them while idle keeps the host busy for nothing.
+// The timer ticks only while there is work (a touch, the drive, open gestures, an axis
+// move or a pad change not yet handled): every tick is a message the host's loop has
+// to deliver, and a plug-in that keeps posting them while idle keeps the host busy for
+// nothing.
 //
 // The engine knows nothing of the product: its owner hands it the parameters it may
 // drive, their module names, the factory templates and the axis ID prefix.
@@ -23,10 +23,12 @@
 // song has the dot where it was.
 //
 // Everything runs on the message thread except parameterChanged (any thread, raises
-// atomic flags only; on the message thread it also starts the timer), the tree
-// listeners (any thread that changes the tree, likewise) and setTransport (audio
-// thread, three atomic stores). Work announced on another thread waits for
-// wakeIfPending, which the owner calls from a message-thread timer of its own.
+// atomic flags; on the message thread it also starts the timer, on any other it rings
+// a doorbell while the pad sleeps, which wakes the pad on the message thread without
+// that thread waiting, locking or allocating), the tree listeners (any thread that
+// changes the tree, likewise) and setTransport (audio thread, three atomic stores).
+
+#include "common/MessageDoorbell.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -149,11 +151,6 @@ public:
 
     void timerCallback() override;
 
-    /** Starts the 16 ms ticks when another thread announced work since they stopped (an axis
-        moved on the audio thread, a state replaced on a host's worker thread): only the
-        message thread may start a timer. Message thread only. */
-    void wakeIfPending();
-
     static constexpr int tickMs = 16;
 
     //==============================================================================
@@ -211,13 +208,18 @@ private:
     void finishTouch (bool springBack);
 
     void wake();
+    void answerDoorbell();
     void announceWork() noexcept;
     void padTreeChanged (const juce::ValueTree& changed);
 
     std::atomic<bool> workWaiting { false };          // raised by the listeners, cleared by each tick
+    std::atomic<bool> awake { false };                // the 16 ms ticks run, or are about to
     std::atomic<juce::Thread::ThreadID> messageThread { nullptr };   // as last seen by the timer
 
     float driveWrote[2] { -1.0f, -1.0f };             // X and Y as the drive last left them
+
+    // Last, so it goes first: no answer reaches an engine being taken apart.
+    orvo::MessageDoorbell doorbell { [this] { answerDoorbell(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Engine)
 };

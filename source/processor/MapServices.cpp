@@ -1,15 +1,14 @@
 // The audition of MAP sounds: joins the map's cache to the grain engine's audition slot.
 #include "processor/OrvoVelunorProcessor.h"
 
-namespace
-{
 // The message thread holds the engine's spin lock for one pointer and one flag only;
 // the sound that goes out is released after the lock, never inside it. The audio thread
 // drops its copies of an auditioned sound when the audition ends, fades out or the engine
 // resets, and the map may have let go of it by then: `keepAlive` holds it until the
-// timer's sweep finds nothing else does, so the last reference always goes here.
-void handToEngine (orvo::velunor::GrainEngine& engine, orvo::velunor::SamplePtr sound,
-                   std::vector<orvo::velunor::SamplePtr>& keepAlive)
+// timer's sweep finds nothing else does, so the last reference always goes here. A
+// sound that goes out wakes the timer for that sweep: while the host is stopped it
+// would not run, and every sound auditioned meanwhile would stay in memory.
+void OrvoVelunorProcessor::handAuditionToEngine (orvo::velunor::SamplePtr sound)
 {
     if (sound != nullptr)
         keepAlive.push_back (sound);
@@ -19,9 +18,13 @@ void handToEngine (orvo::velunor::GrainEngine& engine, orvo::velunor::SamplePtr 
         std::swap (engine.audition, sound);
         engine.auditionChanged = true;
     }
-    sound.reset();
+
+    if (sound != nullptr)
+    {
+        sound.reset();
+        wakeTimer();
+    }
 }
-} // namespace
 
 void OrvoVelunorProcessor::auditionMapSound (int index)
 {
@@ -34,7 +37,7 @@ void OrvoVelunorProcessor::auditionMapSound (int index)
 
     if (index < 0)
     {
-        handToEngine (engine, {}, keepAlive);
+        handAuditionToEngine ({});
         auditionWanted = -1;
         return;
     }
@@ -42,7 +45,7 @@ void OrvoVelunorProcessor::auditionMapSound (int index)
     // Copied under the map's lock and handed over under the engine's, never both at once.
     if (auto sound = map.cachedSound (index))
     {
-        handToEngine (engine, std::move (sound), keepAlive);
+        handAuditionToEngine (std::move (sound));
         auditionWanted = -1;
         return;
     }
@@ -55,7 +58,7 @@ void OrvoVelunorProcessor::stopAudition()
 {
     auditionIndex = -1;
     auditionWanted = -1;
-    handToEngine (engine, {}, keepAlive);
+    handAuditionToEngine ({});
 }
 
 bool OrvoVelunorProcessor::finishWaitingAudition()
@@ -67,7 +70,7 @@ bool OrvoVelunorProcessor::finishWaitingAudition()
     if (sound == nullptr)
         return false;
 
-    handToEngine (engine, std::move (sound), keepAlive);
+    handAuditionToEngine (std::move (sound));
     auditionWanted = -1;
     return true;
 }

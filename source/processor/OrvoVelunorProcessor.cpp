@@ -10,9 +10,42 @@ namespace
 {
     constexpr float padAxisDefaults[] = { 0.5f, 0.5f, 0.0f, 0.0f };
 
-    juce::String signOf (float v) { return v > 0.0f ? "+" : ""; }
-
     bool nearWhole (float v, float tolerance) { return std::abs (v - std::round (v)) <= tolerance; }
+
+    /** A number as a text shows it, and the value that text reads as. A text's format
+        and sign follow what it shows, never the value before rounding, so that the text
+        reads back to a value that shows it again: a value that rounds to zero carries no
+        sign. */
+    struct Shown
+    {
+        juce::String text;
+        double value;
+    };
+
+    /** The number with exactly `decimals` digits after the point; never "-0.0". */
+    Shown withDecimals (float v, int decimals)
+    {
+        const auto text = juce::String (v, decimals);
+        const auto value = text.getDoubleValue();
+        return { juce::exactlyEqual (value, 0.0) ? juce::String (0.0f, decimals) : text, value };
+    }
+
+    Shown whole (float v)
+    {
+        const auto n = juce::roundToInt (v);
+        return { juce::String (n), (double) n };
+    }
+
+    juce::String withSign (const Shown& shown) { return (shown.value > 0.0 ? "+" : "") + shown.text; }
+
+    /** `decimals` digits after the point while the number so shown is below ten, else
+        the coarser format: the shown number picks it, so 9.999 s reads "10.0 s". */
+    template <typename Coarse>
+    juce::String finerBelowTen (float v, int decimals, Coarse&& coarse)
+    {
+        const auto fine = withDecimals (v, decimals);
+        return fine.value < 10.0 ? fine.text : coarse (v).text;
+    }
 
     /** The number inside a display text: skips any prefix ("x ") and stops at the unit. */
     double leadingNumber (const juce::String& text)
@@ -29,36 +62,35 @@ namespace
 juce::String OrvoVelunorProcessor::valueText (const ParamSpec& spec, float v)
 {
     const auto& unit = spec.unit;
+    const auto oneDecimal = [] (float x) { return withDecimals (x, 1); };
 
-    if (unit == "BPM")  return juce::String (v, 1) + " BPM";
-    if (unit == "ms")   return juce::String (juce::roundToInt (v)) + " ms";
-    if (unit == "s")    return juce::String (v, v < 10.0f ? 2 : 1) + " s";
+    if (unit == "BPM")  return withDecimals (v, 1).text + " BPM";
+    if (unit == "ms")   return whole (v).text + " ms";
+    if (unit == "s")    return finerBelowTen (v, 2, oneDecimal) + " s";
 
     if (unit == "Hz")
     {
-        // The rule is picked by the value itself, before it is rounded.
-        if (v >= 1000.0f)  return juce::String (v / 1000.0f, v < 10000.0f ? 2 : 1) + " kHz";
-        if (v < 10.0f)     return juce::String (v, 2) + " Hz";
-        return juce::String (juce::roundToInt (v)) + " Hz";
+        if (whole (v).value >= 1000.0)
+            return finerBelowTen (v / 1000.0f, 2, oneDecimal) + " kHz";
+        return finerBelowTen (v, 2, whole) + " Hz";
     }
 
-    if (unit == "x")    return "x " + juce::String (v, 2);
+    if (unit == "x")    return "x " + withDecimals (v, 2).text;
 
     if (unit == "thread")
         return nearWhole (v, 0.02f) ? juce::String (juce::roundToInt (v) + 1)
                                     : juce::String (v + 1.0f, 1);
 
-    if (unit == "st")
-        return signOf (v) + (nearWhole (v, 0.05f) ? juce::String (juce::roundToInt (v)) : juce::String (v, 1)) + " st";
+    if (unit == "st")   return withSign (nearWhole (v, 0.05f) ? whole (v) : withDecimals (v, 1)) + " st";
+    if (unit == "ct")   return withSign (whole (v)) + " ct";
 
-    if (unit == "ct")   return signOf (v) + juce::String (juce::roundToInt (v)) + " ct";
-    if (unit == "/s")   return (v < 10.0f ? juce::String (v, 1) : juce::String (juce::roundToInt (v))) + " / s";
-    if (unit == "dB")   return signOf (v) + juce::String (v, 1) + " dB";
+    if (unit == "/s")   return finerBelowTen (v, 1, whole) + " / s";
+    if (unit == "dB")   return withSign (withDecimals (v, 1)) + " dB";
 
     if (spec.max <= 2.0f)
         return juce::String (juce::roundToInt (v * 100.0f)) + "%";
 
-    return juce::String (v, 2);
+    return withDecimals (v, 2).text;
 }
 
 float OrvoVelunorProcessor::valueFromText (const ParamSpec& spec, const juce::String& text)
@@ -82,7 +114,17 @@ float OrvoVelunorProcessor::valueFromText (const ParamSpec& spec, const juce::St
     if (! std::isfinite (v))
         return spec.defaultValue;
 
-    return juce::jlimit (spec.min, spec.max, (float) v);
+    const auto value = juce::jlimit (spec.min, spec.max, (float) v);
+
+    // A thread shown with its decimal, "3.0", lies just beside the whole thread that
+    // shows as "3" alone: such a text lands halfway into its band, on the side that
+    // stays in range, so that it shows again as it was given.
+    if (unit == "thread" && valueText (spec, value) != text.trim())
+        for (const auto beside : { 0.035f, -0.035f })
+            if (const auto near = value + beside; near >= spec.min && near <= spec.max && valueText (spec, near) == text.trim())
+                return near;
+
+    return value;
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout OrvoVelunorProcessor::createLayout()

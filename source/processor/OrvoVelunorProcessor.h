@@ -74,6 +74,10 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     juce::VST3ClientExtensions* getVST3ClientExtensions() override { return &hostContextHold; }
 
+    /** Restores a state block as setStateInformation does, and says whether it did:
+        false, with nothing at all changed, when the block is no state of ours. */
+    bool restoreState (const void* data, int sizeInBytes);
+
     //==============================================================================
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 
@@ -292,10 +296,14 @@ private:
     int replacedTakeSlot = -1;       // the take a pending start replaces, should it finish first
     bool takeIdleSeen = false;       // the recorder read idle, with no start waiting, last tick
 
+    /** Puts a MAP sound (or nothing) in the engine's audition slot. */
+    void handAuditionToEngine (orvo::velunor::SamplePtr sound);
+
     /** A host parameter's plain value, as its knob shows it. */
     static float currentValue (const juce::RangedAudioParameter& p);
 
     // Steps of the state restore.
+    void readStateTree (const void* data, int sizeInBytes, juce::ValueTree& state) const;
     void restoreThreads (const juce::ValueTree& threads, const juce::ValueTree& singleThread);
     void cleanParameterTree (juce::ValueTree& tree);
     void matchHostValuesToTree();

@@ -280,6 +280,15 @@ void OrvoVelunorProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void OrvoVelunorProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // The framework's wrappers have no way to pass a refusal on to the host.
+    restoreState (data, sizeInBytes);
+}
+
+/** Leaves `state` as it is unless the block is a state of ours: the framing with every
+    byte of text its length declares (fewer, and the block was cut short on its way),
+    text that parses as XML, and a root of our type that holds something. */
+void OrvoVelunorProcessor::readStateTree (const void* data, int sizeInBytes, juce::ValueTree& state) const
+{
     // 1. The framing: magic, a positive length, then text no longer than any state of
     // ours comes near. Anything else changes nothing.
     if (data == nullptr || sizeInBytes <= 8)
@@ -290,12 +299,10 @@ void OrvoVelunorProcessor::setStateInformation (const void* data, int sizeInByte
         return;
 
     const auto declared = (juce::int32) juce::ByteOrder::littleEndianInt (bytes + 4);
-    if (declared <= 0)
+    if (declared <= 0 || declared > sizeInBytes - 8)
         return;
 
-    // Only the bytes that are there.
-    const auto available = (size_t) juce::jmin (declared, sizeInBytes - 8);
-    const auto textLength = ::strnlen (bytes + 8, available);
+    const auto textLength = ::strnlen (bytes + 8, (size_t) declared);
     if (textLength == 0 || textLength > (size_t) orvo::largestDocument)
         return;
 
@@ -310,8 +317,19 @@ void OrvoVelunorProcessor::setStateInformation (const void* data, int sizeInByte
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
-    if (! tree.isValid())
+    if (! tree.hasType (apvts.state.getType()) || (tree.getNumProperties() == 0 && tree.getNumChildren() == 0))
         return;
+
+    state = tree;
+}
+
+bool OrvoVelunorProcessor::restoreState (const void* data, int sizeInBytes)
+{
+    // Everything is read and checked before anything changes.
+    juce::ValueTree tree;
+    readStateTree (data, sizeInBytes, tree);
+    if (! tree.isValid())
+        return false;
 
     // 2. What is not the parameter tree's never reaches it.
     const auto midiMapTree = takeOut (tree, midiMapType);
@@ -337,23 +355,20 @@ void OrvoVelunorProcessor::setStateInformation (const void* data, int sizeInByte
         tree.removeProperty ("mapFolder", nullptr);
     }
 
-    // 6. The knobs and the label, only from a tree of ours.
-    if (tree.hasType (apvts.state.getType()))
-    {
-        presetName = tree.getProperty ("presetName", "INIT").toString();
-        currentProgram = wholeIn (tree, "factory", 0, 0, juce::jmax (getNumPrograms() - 1, 0));
+    // 6. The knobs and the label.
+    presetName = tree.getProperty ("presetName", "INIT").toString();
+    currentProgram = wholeIn (tree, "factory", 0, 0, juce::jmax (getNumPrograms() - 1, 0));
 
-        cleanParameterTree (tree);
-        apvts.replaceState (tree);
-        matchHostValuesToTree();
+    cleanParameterTree (tree);
+    apvts.replaceState (tree);
+    matchHostValuesToTree();
 
-        // Binding the new tree may record value writes; the restore is no step.
-        flushParameterWrites();
-        undoManager.clearUndoHistory();
+    // Binding the new tree may record value writes; the restore is no step.
+    flushParameterWrites();
+    undoManager.clearUndoHistory();
 
-        hasPreRoll = false;
-        atPreRoll = false;
-    }
+    hasPreRoll = false;
+    atPreRoll = false;
 
     // 7. MIDI links, when the state has them; they are kept in the links file too.
     if (midiMapTree.isValid() && midiMap != nullptr)
@@ -371,9 +386,7 @@ void OrvoVelunorProcessor::setStateInformation (const void* data, int sizeInByte
             restored[(size_t) index] = readShore (child);
     }
     setShores (restored);
-
-    // A host that restores on a worker thread leaves the pad's news to the message thread.
-    wakeTimer();
+    return true;
 }
 
 //==============================================================================

@@ -1,9 +1,9 @@
 // The processor's 100 ms timer: the message-thread half of what the audio thread can
-// only announce, running while the processor is prepared. It wakes the pad engine for
-// axis moves made on other threads, reports MIDI-learn results, loads presets asked for
-// by program changes, carries out MIDI actions, frees sounds nothing plays any more,
-// and turns a finished recording into a take: a trimmed, faded WAV file in "Takes"
-// that lands on its thread as one undo step.
+// only announce, running while the processor is prepared (and for one tick when woken
+// while it is not, as by an audition while the host is stopped). It reports MIDI-learn
+// results, loads presets asked for by program changes, carries out MIDI actions, frees
+// sounds nothing plays any more, and turns a finished recording into a take: a
+// trimmed, faded WAV file in "Takes" that lands on its thread as one undo step.
 
 #include "processor/OrvoVelunorProcessor.h"
 #include "params/FactoryPresets.h"
@@ -73,8 +73,6 @@ void OrvoVelunorProcessor::timerCallback()
     const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
     if (messageManager == nullptr || ! messageManager->isThisTheMessageThread())
         return;
-
-    padEngine->wakeIfPending();
 
     if (const int program = hostProgram.exchange (-1); program >= 0 && program != currentProgram)
         loadFactoryPreset (program);
