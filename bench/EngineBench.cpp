@@ -39,6 +39,9 @@ int runAuditionBench();
 // How closely a pad axis's target follows a ramp from another thread (PadRampBench.cpp).
 void runPadRampBench (int runs);
 
+// An idle instance of the CLAP module as a host drives it (ClapIdleBench.cpp).
+void runClapIdleBench (double seconds);
+
 namespace
 {
     constexpr double rate = 48000.0;
@@ -317,6 +320,9 @@ int main (int argc, char** argv)
             allSounded = false;
         }
     }
+
+    if (only.isEmpty() || juce::String ("idle CLAP").containsIgnoreCase (only))
+        runClapIdleBench (seconds);
 
     bool mapped = true;
     if (only.isEmpty() || juce::String ("MAP scan").containsIgnoreCase (only))

@@ -1,7 +1,7 @@
 #pragma once
 
-// The CLAP extensions this plug-in uses that the packaged copy of the CLAP headers
-// (version 1.1.1) does not declare. They follow the public CLAP ABI field for field:
+// The CLAP extensions and flags this plug-in uses that the packaged copy of the CLAP
+// headers (version 1.1.1) does not declare. They follow the public CLAP ABI field for field:
 // C calling convention, every function taking the plug-in or host pointer first. A
 // layout test pins their sizes and offsets, so a slip here cannot pass silently.
 
@@ -11,6 +11,14 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+//==============================================================================
+// Parameter info flags of CLAP 1.2.
+enum {
+   // The steps of a stepped parameter are named choices, every one with a text: hosts
+   // list them by name. Only together with CLAP_PARAM_IS_STEPPED.
+   CLAP_PARAM_IS_ENUM = 1 << 16,
+};
 
 //==============================================================================
 // Tail: how long the plug-in keeps sounding after its input stops.

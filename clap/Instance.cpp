@@ -4,6 +4,8 @@
 #include "Product.h"
 #include "StateStreams.h"
 
+#include "processor/OrvoVelunorProcessor.h"
+
 #include <juce_audio_plugin_client/detail/juce_CreatePluginFilter.h>
 
 #include <cstring>
@@ -31,6 +33,7 @@ Instance::~Instance()
         // The framework's own message thread (a host without timers) must not run the
         // processor's timers while it goes.
         const juce::MessageManagerLock lock;
+        sleepWatch.reset();
         renderer.reset();
         parameters.reset();
         processor.reset();
@@ -77,6 +80,12 @@ bool Instance::init()
         parameters->onProcessorChanged = [this] (const auto& details) { processorChanged (details); };
 
         renderer = std::make_unique<Renderer> (*processor, *parameters);
+
+        // A sleeping plug-in must hear of every change that may make it sound: the host
+        // calls it again only when asked, or for an event or input of its own.
+        if (auto* product = dynamic_cast<OrvoVelunorProcessor*> (processor.get()))
+            product->onChange = [this] { askToProcess (false); };
+        sleepWatch = std::make_unique<juce::TimedCallback> ([this] { askToProcess (true); });
     }
 
     readTrackInfo();
@@ -92,6 +101,7 @@ bool Instance::activate (double sampleRate, std::uint32_t maxFrames)
         const juce::MessageManagerLock lock;
         if (! renderer->prepare (sampleRate, maxFrames))
             return false;
+        sleepWatch->startTimer (1000);
     }
 
     active = true;
@@ -105,6 +115,7 @@ void Instance::deactivate()
         return;
 
     const juce::MessageManagerLock lock;
+    sleepWatch->stopTimer();
     renderer->release();
     active = false;
 }
@@ -123,6 +134,18 @@ void Instance::onMainThread()
 {
     if (stateChanged.exchange (false) && hostState != nullptr && hostState->mark_dirty != nullptr)
         hostState->mark_dirty (&host);
+}
+
+void Instance::askToProcess (bool onlyAfterLongSleep)
+{
+    // Any thread. The renderer is there for as long as the processor can change.
+    if (renderer == nullptr || ! renderer->isAsleep() || host.request_process == nullptr)
+        return;
+
+    if (onlyAfterLongSleep && juce::Time::getMillisecondCounter() - renderer->sleepStart() < OrvoVelunorProcessor::longestSleepMs)
+        return;
+
+    host.request_process (&host);
 }
 
 void Instance::processorChanged (const juce::AudioProcessorListener::ChangeDetails& details)

@@ -81,6 +81,10 @@ public:
 private:
     void processorChanged (const juce::AudioProcessorListener::ChangeDetails& details);
 
+    /** Asks the host for a process call when the plug-in sleeps and either something
+        changed or the sleep has lasted long enough. */
+    void askToProcess (bool onlyAfterLongSleep);
+
     const clap_host_t& host;
     clap_plugin_t clapPlugin {};
 
@@ -89,6 +93,7 @@ private:
     std::unique_ptr<juce::AudioProcessor> processor;
     std::unique_ptr<Parameters> parameters;
     std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<juce::TimedCallback> sleepWatch;   // asks a host to end a long sleep
     std::unique_ptr<EditorWindow> window;
 
     const clap_host_params_t* hostParams = nullptr;

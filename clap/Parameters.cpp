@@ -1,5 +1,6 @@
 #include "Parameters.h"
 
+#include "ClapExtensions.h"
 #include "common/SafeInput.h"
 
 #include <algorithm>
@@ -75,6 +76,7 @@ Parameters::Parameters (juce::AudioProcessor& p, const std::function<juce::Strin
         record.parameter = ranged;
         record.id = clapIdOf (ranged->getParameterID());
         record.stepped = ranged->isDiscrete();
+        record.choice = record.stepped && dynamic_cast<juce::AudioParameterChoice*> (ranged) != nullptr;
         record.module = moduleOf (ranged->getParameterID());
 
         if (record.stepped)
@@ -121,7 +123,8 @@ bool Parameters::getInfo (std::uint32_t index, clap_param_info_t& info) const
     info = {};
     info.id = record.id;
     info.flags = (parameter.isAutomatable() ? (clap_param_info_flags) CLAP_PARAM_IS_AUTOMATABLE : 0u)
-               | (record.stepped ? (clap_param_info_flags) CLAP_PARAM_IS_STEPPED : 0u);
+               | (record.stepped ? (clap_param_info_flags) CLAP_PARAM_IS_STEPPED : 0u)
+               | (record.choice ? (clap_param_info_flags) CLAP_PARAM_IS_ENUM : 0u);
     info.cookie = nullptr;
     copyText (parameter.getName (CLAP_NAME_SIZE), info.name, sizeof (info.name));
     copyText (record.module, info.module, sizeof (info.module));
@@ -204,15 +207,15 @@ void Parameters::flush (const clap_input_events_t* in, const clap_output_events_
     drainTo (out);
 }
 
-void Parameters::drainTo (const clap_output_events_t* out)
+bool Parameters::drainTo (const clap_output_events_t* out)
 {
     if (out == nullptr || out->try_push == nullptr)
-        return;
+        return false;
 
     if (holding)
     {
         if (! send (held, *out))
-            return;
+            return false;
         holding = false;
     }
 
@@ -223,7 +226,7 @@ void Parameters::drainTo (const clap_output_events_t* out)
         {
             held = change;
             holding = true;
-            return;
+            return false;
         }
     }
 
@@ -238,10 +241,12 @@ void Parameters::drainTo (const clap_output_events_t* out)
             if (! sent)
             {
                 changesLost = true;   // the host's list is full: all again next time
-                return;
+                return false;
             }
         }
     }
+
+    return true;
 }
 
 bool Parameters::send (const ParamChange& change, const clap_output_events_t& out)

@@ -22,7 +22,8 @@ clap_id clapIdOf (const juce::String& parameterId) noexcept;
 
     Values: a continuous parameter travels 0..1 along its own travel, as the VST3 shows
     it, so a host's automation moves it exactly as its knob moves; a stepped one (a
-    choice, a switch, a whole number) shows its plain steps, min..max.
+    choice, a switch, a whole number) shows its plain steps, min..max. A choice is
+    declared a list (enum), so that hosts offer its names instead of numbers.
 
     Changes made outside the host reach it as output events: every change the processor
     reports (from the editor, a learned controller, a preset) is queued without a lock
@@ -53,8 +54,9 @@ public:
     void flush (const clap_input_events_t* in, const clap_output_events_t* out);
 
     /** Hands the changes waiting in the queue to the host, in order, with gestures kept
-        balanced. A change the host's list refuses stays for the next call. */
-    void drainTo (const clap_output_events_t* out);
+        balanced. A change the host's list refuses stays for the next call. True when
+        nothing is left waiting. */
+    bool drainTo (const clap_output_events_t* out);
 
     //==============================================================================
     /** Called on a thread other than an audio call's when changes are waiting, so that
@@ -93,6 +95,7 @@ private:
         juce::RangedAudioParameter* parameter = nullptr;
         clap_id id = CLAP_INVALID_ID;
         bool stepped = false;
+        bool choice = false;           // a list of named choices, not a number
         double min = 0.0, max = 1.0;   // plain range as the host sees it
         juce::String module;
 

@@ -1,5 +1,7 @@
 #include "Renderer.h"
 
+#include "processor/OrvoVelunorProcessor.h"
+
 #include <cstring>
 
 namespace orvo::velunor::clap
@@ -27,7 +29,7 @@ namespace
 }
 
 Renderer::Renderer (juce::AudioProcessor& p, Parameters& params)
-    : processor (p), parameters (params)
+    : processor (p), product (dynamic_cast<OrvoVelunorProcessor*> (&p)), parameters (params)
 {
     processor.setPlayHead (&head);
 }
@@ -49,12 +51,14 @@ bool Renderer::prepare (double sampleRate, std::uint32_t maxFrames)
 
     processor.setRateAndBufferSizeDetails (sampleRate, (int) longestPart);
     processor.prepareToPlay (sampleRate, (int) longestPart);
+    asleep = false;   // a fresh start: no silence of before to step
     return true;
 }
 
 void Renderer::release()
 {
     processor.releaseResources();
+    asleep = false;
 }
 
 Renderer::Channels Renderer::channelsOf (const clap_process_t& call) noexcept
@@ -92,6 +96,9 @@ clap_process_status Renderer::process (const clap_process_t& call) noexcept
 
     const Parameters::ScopedAudioCall audioCall;
 
+    // Read before anything of this call: a change made from here on keeps it awake.
+    const auto changesBefore = product != nullptr ? product->changeCount() : 0u;
+
     channels = channelsOf (call);
     direct = channels.out[0] != nullptr && channels.out[1] != nullptr;
 
@@ -102,14 +109,65 @@ clap_process_status Renderer::process (const clap_process_t& call) noexcept
             copyOrClear (channels.out[ch], channels.in[ch], call.frames_count);
 
     head.startBlock (call.transport);
+    wake (call);   // after the transport: a playing host's position places the grid
     midi.clear();
     BlockSplitter::run (call.in_events, call.frames_count, longestPart, *this);
 
-    if (call.audio_outputs_count > 0 && call.audio_outputs != nullptr)
-        call.audio_outputs[0].constant_mask = 0;
+    const bool allSent = parameters.drainTo (call.out_events);
+    const bool rest = allSent && mayRest (call, changesBefore);
 
-    parameters.drainTo (call.out_events);
-    return CLAP_PROCESS_CONTINUE;
+    if (call.audio_outputs_count > 0 && call.audio_outputs != nullptr)
+    {
+        // Asleep, every channel holds zeros from here on.
+        const auto count = call.audio_outputs[0].channel_count;
+        call.audio_outputs[0].constant_mask = ! rest ? 0 : count >= 64 ? ~(std::uint64_t) 0 : ((std::uint64_t) 1 << count) - 1;
+    }
+
+    return rest ? CLAP_PROCESS_SLEEP : CLAP_PROCESS_CONTINUE;
+}
+
+void Renderer::wake (const clap_process_t& call) noexcept
+{
+    if (! asleep.exchange (false))
+        return;
+
+    // Without a steady time, or with one that went back, nothing is known to have gone by.
+    if (call.steady_time > wakeTime && wakeTime >= 0)
+        product->skipSilence (call.steady_time - wakeTime, (int) std::min (sleepFrames, longestPart));
+}
+
+bool Renderer::mayRest (const clap_process_t& call, juce::uint32 changesBefore) noexcept
+{
+    // Only a host that counts its samples tells how long a sleep lasted.
+    if (product == nullptr || call.steady_time < 0 || call.frames_count == 0 || ! product->isIdle()
+        || ! outputSilent (call.frames_count))
+        return false;
+
+    wakeTime = call.steady_time + call.frames_count;
+    sleepFrames = call.frames_count;
+    asleepSince = juce::Time::getMillisecondCounter();
+    asleep = true;
+
+    // A change made during this call may have seen no sleep to end, so it would never
+    // ask the host to call again: it keeps the plug-in awake instead.
+    if (product->changeCount() != changesBefore)
+    {
+        asleep = false;
+        return false;
+    }
+
+    return true;
+}
+
+bool Renderer::outputSilent (std::uint32_t frames) const noexcept
+{
+    for (const auto* side : channels.out)
+        if (side != nullptr)
+            for (std::uint32_t i = 0; i < frames; ++i)
+                if (! juce::exactlyEqual (side[i], 0.0f))
+                    return false;
+
+    return true;
 }
 
 void Renderer::change (const clap_event_header_t& event, std::uint32_t frame)

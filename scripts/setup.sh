@@ -116,6 +116,26 @@ if [ ! -f "$JUCE_DIR/.ready" ]; then
   touch "$JUCE_DIR/.ready"
 fi
 
+# ---- Patches to the framework's sources ------------------------------------
+# Small changes of ours to the cached framework, one file each in scripts/patches (see
+# the comment at the top of each). Each applies once: a source that already carries it
+# is left alone, a cache made before it existed gets it, and one that takes it neither
+# way stops the set-up. `patch` comes with dpkg-dev.
+PATCH_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/patches"
+for p in "$PATCH_DIR"/*.patch; do
+  [ -f "$p" ] || continue
+  if patch -d "$JUCE_DIR/src" -p1 -F0 -R -s -f --dry-run < "$p" >/dev/null 2>&1; then
+    continue
+  fi
+  if ! patch -d "$JUCE_DIR/src" -p1 -F0 -s -f --dry-run < "$p" >/dev/null 2>&1; then
+    echo "setup: $(basename "$p") does not apply to the framework in $JUCE_DIR/src: it holds other changes," \
+         "or another version (remove $JUCE_DIR to fetch it again)" >&2
+    exit 1
+  fi
+  patch -d "$JUCE_DIR/src" -p1 -F0 -s -f --no-backup-if-mismatch < "$p"
+  echo "setup: applied $(basename "$p")"
+done
+
 # ---- JUCE's build tool, built once ----------------------------------------
 # The framework's CMake would otherwise configure and compile its `juceaide` tool again
 # in every new build folder (minutes of one core); the project imports this copy. A

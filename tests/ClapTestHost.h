@@ -228,7 +228,7 @@ public:
         host.version = "1";
         host.get_extension = [] (const clap_host_t* h, const char* id) { return of (h).extension (id); };
         host.request_restart = [] (const clap_host_t*) {};
-        host.request_process = [] (const clap_host_t*) {};
+        host.request_process = [] (const clap_host_t* h) { ++of (h).processRequests; };
         host.request_callback = [] (const clap_host_t* h) { ++of (h).callbackRequests; };
 
         track.flags = CLAP_TRACK_INFO_HAS_TRACK_NAME | CLAP_TRACK_INFO_HAS_TRACK_COLOR;
@@ -242,6 +242,7 @@ public:
     std::map<clap_id, std::uint32_t> timers;
     std::set<int> fds;
     std::atomic<int> callbackRequests { 0 }, flushRequests { 0 }, valueRescans { 0 }, dirty { 0 };
+    std::atomic<int> processRequests { 0 };
     std::atomic<int> trackInfoReads { 0 }, resizeRequests { 0 };
     std::atomic<bool> seenOffMainThread { false };   // a main-thread-only call from elsewhere
     clap_track_info_t track {};
@@ -361,10 +362,12 @@ struct StereoBlock
         output.channel_count = 2;
     }
 
-    clap_process_t call (const EventList& events, const OutputList& outEvents, const clap_event_transport_t* transport = nullptr)
+    /** steadyTime: the host's sample counter at the block's first frame, -1 for none. */
+    clap_process_t call (const EventList& events, const OutputList& outEvents, const clap_event_transport_t* transport = nullptr,
+                         std::int64_t steadyTime = -1)
     {
         clap_process_t p {};
-        p.steady_time = -1;
+        p.steady_time = steadyTime;
         p.frames_count = (std::uint32_t) outL.size();
         p.transport = transport;
         p.audio_inputs = &input;
@@ -437,11 +440,44 @@ public:
     }
 
     clap_process_status process (StereoBlock& block, const EventList& events, const OutputList& out,
-                                 const clap_event_transport_t* transport = nullptr)
+                                 const clap_event_transport_t* transport = nullptr, std::int64_t steadyTime = -1)
     {
-        const auto call = block.call (events, out, transport);
-        return plugin->process (plugin, &call);
+        const auto call = block.call (events, out, transport, steadyTime);
+        const auto status = plugin->process (plugin, &call);
+        asleep = status == CLAP_PROCESS_SLEEP;
+        return status;
     }
+
+    /** A block as a host that lets plug-ins sleep handles it: after a call that answered
+        CLAP_PROCESS_SLEEP it makes no call (and takes the output as silence) until a
+        block brings events, non-silent input or a transport that starts or stops, or
+        the plug-in asks for a call. Says whether it called. */
+    bool processUnlessAsleep (StereoBlock& block, const EventList& events, const OutputList& out,
+                              const clap_event_transport_t* transport, std::int64_t steadyTime)
+    {
+        auto silent = [] (const std::vector<float>& side) {
+            return std::all_of (side.begin(), side.end(), [] (float x) { return std::fpclassify (x) == FP_ZERO; });
+        };
+        const bool playing = transport != nullptr && (transport->flags & CLAP_TRANSPORT_IS_PLAYING) != 0;
+        const bool asked = host.processRequests.exchange (0) > 0;
+        const bool wakes = events.get()->size (events.get()) > 0 || ! silent (block.inL) || ! silent (block.inR)
+                        || playing != wasPlaying || asked;
+        wasPlaying = playing;
+
+        if (asleep && ! wakes)
+        {
+            std::fill (block.outL.begin(), block.outL.end(), 0.0f);
+            std::fill (block.outR.begin(), block.outR.end(), 0.0f);
+            return false;
+        }
+
+        process (block, events, out, transport, steadyTime);
+        return true;
+    }
+
+    /** Whether the last call answered CLAP_PROCESS_SLEEP. */
+    bool asleep = false;
+    bool wasPlaying = false;
 
     /** The host's main loop for a while: due timers, ready descriptors, callbacks the
         plug-in asked for, and flushes it asked for while inactive. */

@@ -17,7 +17,7 @@ const char* const expectedHelp[numParams] = {
     /*  1 */ "POSITION: where on the thread the dew forms (the light). Drag along the thread to move it",
     /*  2 */ "SCAN: the light travels along the thread (1 = as it was recorded, below 0 backwards, 0 = it stays)",
     /*  3 */ "SPRAY: the wind. Each drop forms a little way from the light, as far as this (the haze round the beam)",
-    /*  4 */ "SIZE: how long each drop is (5 ms: a click, 2 s: a long breath). Drag up on the thread",
+    /*  4 */ "SIZE: how long each drop is (5 ms: a click, 2 s: a long breath). On the thread: hold ALT and drag up or down, or turn the wheel",
     /*  5 */ "DENSITY: how many drops a second (0.5 .. 120). On a GRID: how many fall in each step (ratchets). Drag up in the sky",
     /*  6 */ "CHAOS: FREE: from even drops to rain. On a GRID: how often a step lets go",
     /*  7 */ "GRID: FREE = the drops come when they like. 1/32 .. 1/4 = they land in time with the song (DENSITY makes ratchets, CHAOS skips steps)",
@@ -117,7 +117,10 @@ TEST (EditorControls, OneControlPerTargetWithItsKindRangeDefaultAndHelp)
             auto& control = *targets.find (index)->second;
             const auto& spec = specs[(size_t) index];
 
-            EXPECT_EQ (tooltipOf (control), juce::String (juce::CharPointer_UTF8 (expectedHelp[index])));
+            // A level fader adds the whole name of its thread's sound when the name under it
+            // is cut (the built-in sound on thread 1 is).
+            EXPECT_EQ (tooltipOf (control).upToFirstOccurrenceOf ("  |  ON IT: ", false, false),
+                       juce::String (juce::CharPointer_UTF8 (expectedHelp[index])));
 
             if (spec.kind == ParamSpec::onOff)
             {
@@ -203,5 +206,36 @@ TEST (EditorControls, DoubleClickReturnsEveryKnobAndFaderToItsDefault)
 
         EXPECT_FLOAT_EQ (testkit::plainOf (*processor.params[pid::output]), 0.0f);         // 0 dB
         EXPECT_FLOAT_EQ (testkit::plainOf (*processor.params[pid::threadLevel (2)]), 0.8f);
+    });
+}
+
+TEST (EditorControls, TheValueBubbleIsDrawnOnTheCanvas)
+{
+    OrvoVelunorProcessor processor;
+    testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
+    {
+        const int windowsBefore = juce::Desktop::getInstance().getNumComponents();
+        auto* canvas = editorkit::childOfType<OrvoVelunorEditor::Content> (editor);
+        ASSERT_NE (canvas, nullptr);
+
+        // A knob and a fader pressed as the framework delivers it: the bubble shows the
+        // value on the canvas, under the tooltips, never as a window of its own.
+        for (const int index : { pid::density, pid::output })
+        {
+            auto* control = editorkit::controlOf<juce::Slider> (editor, index);
+            ASSERT_NE (control, nullptr);
+            const auto press = editorkit::mouseEvent (*control, juce::ModifierKeys::leftButtonModifier);
+            control->mouseDown (press);
+            editor.mouseDown (press);
+
+            auto* bubble = control->getCurrentPopupDisplay();
+            ASSERT_NE (bubble, nullptr);
+            EXPECT_EQ (bubble->getParentComponent(), canvas);
+            EXPECT_FALSE (bubble->isOnDesktop());
+            EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), windowsBefore);
+
+            control->mouseUp (press);
+            editor.mouseUp (press);
+        }
     });
 }

@@ -4,10 +4,11 @@
 
 #include "EditorTestKit.h"
 #include "MessageLoop.h"
+#include "TestAccess.h"
 #include "TestKit.h"
 #include "editor/OrvoVelunorEditor.h"
 #include "editor/Settings.h"
-#include "views/RandomRoll.h"
+#include "processor/RandomRoll.h"
 #include "processor/StepNames.h"
 
 #include <gtest/gtest.h>
@@ -214,21 +215,22 @@ TEST_F (EditorDocksTest, RollsAreNamedStepsAndOriginalGoesBackAndForth)
     processor.loadFactoryPreset (3);
     const auto presetLabel = processor.presetName;
     const auto before = processor.parameterSnapshot();
+    const auto inside = TestAccess::of (processor);
 
     testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
     {
         // A closed dock is opened and rolled at once, as a MIDI RANDOM does it.
         randomKey (editor).onClick();
         auto* dock = randomDockOf (editor);
-        processor.rollRandom.setSeed (1234);
+        inside.rollRandom.setSeed (1234);
         dock->roll();
 
         // The roll is the dock's ticked groups at its amount, from the generator the
         // processor keeps, as one step.
         auto expected = before;
         juce::Random seeded (1234);
-        ui::rollGroups (expected, { "THREAD", "DROPS" }, 0.6f, seeded);
-        EXPECT_TRUE (std::equal (expected.begin(), expected.end(), processor.rollValues));
+        rollGroups (expected, { "THREAD", "DROPS" }, 0.6f, seeded);
+        EXPECT_TRUE (std::equal (expected.begin(), expected.end(), inside.rollValues));
         EXPECT_EQ (lastStep(), "RANDOM  THREAD DROPS");
         EXPECT_EQ (dock->getStatus(), "RANDOM  THREAD DROPS   (SOURCE, KEYS ON / OFF, MIX, DRY, VOLUME, ESCARCHA, TEMPO AND VAIVEN NEVER CHANGE)");
         EXPECT_TRUE (keyOf (*dock, "ORIGINAL")->isVisible());
@@ -246,7 +248,7 @@ TEST_F (EditorDocksTest, RollsAreNamedStepsAndOriginalGoesBackAndForth)
         dock->setTicked ({ "LFO" });
         dock->roll();
         EXPECT_EQ (lastStep(), "RANDOM  LFO");
-        EXPECT_TRUE (std::equal (before.begin(), before.end(), processor.preRollValues));
+        EXPECT_TRUE (std::equal (before.begin(), before.end(), inside.preRollValues));
         move (pid::mix, 0.25f);
         const auto heard = processor.parameterSnapshot();
 
@@ -258,7 +260,7 @@ TEST_F (EditorDocksTest, RollsAreNamedStepsAndOriginalGoesBackAndForth)
         EXPECT_EQ (processor.presetName, presetLabel);
         EXPECT_EQ (processor.currentProgram, 3);
         expectNear (processor.parameterSnapshot(), before);
-        EXPECT_TRUE (processor.atPreRoll);
+        EXPECT_TRUE (processor.isAtPreRoll());
         EXPECT_EQ (dock->getStatus(), "ORIGINAL: WHAT YOU HAD BEFORE YOU ROLLED");
         auto* back = keyOf (*dock, "BACK TO RANDOM");
         ASSERT_NE (back, nullptr);
@@ -280,15 +282,15 @@ TEST_F (EditorDocksTest, RollsAreNamedStepsAndOriginalGoesBackAndForth)
         processor.undoManager.undo();
         EXPECT_EQ (processor.presetName, "MINE");
         EXPECT_FLOAT_EQ (processor.parameterSnapshot()[pid::mix], 0.25f);
-        EXPECT_FALSE (processor.atPreRoll);
-        EXPECT_TRUE (processor.hasPreRoll);
+        EXPECT_FALSE (processor.isAtPreRoll());
+        EXPECT_TRUE (processor.holdsPreRoll());
 
         // A roll made at ORIGINAL starts a new series from there.
         keyOf (*dock, "ORIGINAL")->onClick();
         const auto atOriginal = processor.parameterSnapshot();
         dock->roll();
-        EXPECT_TRUE (std::equal (atOriginal.begin(), atOriginal.end(), processor.preRollValues));
-        EXPECT_FALSE (processor.atPreRoll);
+        EXPECT_TRUE (std::equal (atOriginal.begin(), atOriginal.end(), inside.preRollValues));
+        EXPECT_FALSE (processor.isAtPreRoll());
     });
 }
 

@@ -433,3 +433,55 @@ TEST (EditorGestures, MessageSinksDoNothingOnceTheEditorIsGone)
     sink ("MIDI  |  TONE  <  CC 1, CHANNEL 1");   // the editor has gone: no call into it
     SUCCEED();
 }
+
+TEST (EditorGestures, WheelNotchesInARowAreOneStepNamedLikeADrag)
+{
+    withEditor ([] (OrvoVelunorProcessor& processor, juce::AudioProcessorEditor& editor)
+    {
+        // A notch as the framework delivers it: the control under the pointer first, then
+        // the editor, which listens to every nested child. Notches a few milliseconds apart,
+        // as a hand makes them (one event met twice counts once).
+        const auto notch = [&] (juce::Slider& control, float deltaY)
+        {
+            juce::Thread::sleep (5);
+            juce::MouseWheelDetails wheel {};
+            wheel.deltaY = deltaY;
+            const auto at = control.getLocalBounds().getCentre().toFloat();
+            const auto e = eventAt (control, at, at, {});
+            control.mouseWheelMove (e, wheel);
+            editor.mouseWheelMove (e, wheel);
+            timerOf (editor).timerCallback();
+        };
+
+        auto* density = editorkit::controlOf<juce::Slider> (editor, pid::density);
+        auto* pitch = editorkit::controlOf<juce::Slider> (editor, pid::pitch);
+        ASSERT_TRUE (density != nullptr && pitch != nullptr);
+        const float start = plain (processor, pid::density);
+
+        // Three notches on DENSITY in quick succession: one step, from where it was to
+        // where it ends, with its time.
+        for (int i = 0; i < 3; ++i)
+            notch (*density, 0.25f);
+        const float after = plain (processor, pid::density);
+        ASSERT_GT (after, start);
+        EXPECT_EQ (stepNames (processor),
+                   Names { ("DENSITY  " + text (processor, pid::density, start) + " > " + text (processor, pid::density, after))
+                               .toStdString() });
+        EXPECT_TRUE (stepTime (processor.undoManager.getUndoDescription()).has_value());
+
+        // Another knob is a step of its own, and so is DENSITY again after a pause.
+        notch (*pitch, -0.25f);
+        EXPECT_EQ (stepNames (processor).size(), 2u);
+        EXPECT_TRUE (juce::String (stepNames (processor).back()).startsWith ("PITCH  "));
+        juce::Thread::sleep (700);
+        notch (*density, -0.25f);
+        EXPECT_EQ (stepNames (processor).size(), 3u);
+
+        // Undo takes each step back whole.
+        ASSERT_TRUE (processor.undoManager.undo());
+        ASSERT_TRUE (processor.undoManager.undo());
+        ASSERT_TRUE (processor.undoManager.undo());
+        EXPECT_FLOAT_EQ (plain (processor, pid::density), start);
+        EXPECT_FALSE (processor.undoManager.canUndo());
+    });
+}

@@ -5,6 +5,7 @@
 #include "EditorTestKit.h"
 #include "TestKit.h"
 #include "editor/OrvoVelunorEditor.h"
+#include "editor/look/Fonts.h"
 #include "editor/look/Skins.h"
 #include "params/ParamTable.h"
 
@@ -113,4 +114,64 @@ TEST (EditorPainter, MessageAndFrostTouchOnlyTheirOwnRegions)
         EXPECT_FALSE (sameIn (plain, frozen, ring));
         EXPECT_TRUE (sameIn (plain, frozen, { 0, 520, 1000, 344 }));
     });
+}
+
+TEST (EditorPainter, ANameUnderAFaderIsSqueezedAndAnyCutNameIsWholeInItsTooltip)
+{
+    OrvoVelunorProcessor processor;
+    const auto putOnThread = [&] (int slot, const juce::String& name)
+    {
+        auto sound = testkit::makeSound (4800);
+        sound->name = name;
+        const juce::SpinLock::ScopedLockType lock (processor.engine.threadLock);
+        processor.engine.threads[(size_t) slot] = sound;
+    };
+
+    testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
+    {
+        auto& canvas = canvasOf (editor);
+        auto* fader = editorkit::controlOf<juce::Slider> (editor, pid::threadLevel (1));
+        ASSERT_NE (fader, nullptr);
+        const auto nameArea = juce::Rectangle<int> (fader->getX() - 6, fader->getBottom() + 8, fader->getWidth() + 12, 18);
+
+        // Two names that differ only in their last letter: past six letters the name is
+        // still drawn to its end, squeezed.
+        putOnThread (1, "glassbells");
+        const auto first = paintCanvas (canvas);
+        putOnThread (1, "glassbellz");
+        EXPECT_FALSE (sameIn (first, paintCanvas (canvas), nameArea));
+
+        // A name the place cannot hold even squeezed is whole in the fader's tooltip; a
+        // short one leaves the tooltip its help alone.
+        auto* tip = dynamic_cast<juce::TooltipClient*> (fader);
+        ASSERT_NE (tip, nullptr);
+        const auto help = tip->getTooltip();
+        putOnThread (1, "Cracked glass under the bridge at dawn");
+        EXPECT_EQ (tip->getTooltip(), help + "  |  ON IT: CRACKED GLASS UNDER THE BRIDGE AT DAWN");
+        putOnThread (1, "rain");
+        EXPECT_EQ (tip->getTooltip(), help);
+    });
+}
+
+TEST (EditorPainter, CaptionsStayReadableInTheSmallestWindowAndBothSkins)
+{
+    // The small captions keep their size on the canvas from 80 % up and never fall under
+    // eight pixels below it (at 70 % they would be seven).
+    for (const float scale : { 0.7f, 0.75f, 0.8f, 1.0f, 1.75f })
+        EXPECT_GE (captionHeight (scale) * scale, smallestCaptionPixels - 0.001f) << scale;
+    EXPECT_FLOAT_EQ (captionHeight (1.0f), 10.0f);
+    EXPECT_FLOAT_EQ (captionHeight (1.75f), 10.0f);
+
+    // Their colours against a module's ground (its header panel over the canvas): the dim
+    // captions, the quiet ones (EMPTY, a control that cannot be turned), the counter idle
+    // and lit.
+    for (const int skin : { 0, 1 })
+    {
+        const SkinScope scope (skin);
+        const auto ground = skinColour (0).brighter (0.06f).overlaidWith (skinColour (1).withAlpha ((juce::uint8) 0xdb));
+        const juce::Colour captions[] = { readableColour (skinColour (7), skinColour (1), 5.0f), quietColour(), skinColour (7),
+                                          skinColour (9) };
+        for (const auto colour : captions)
+            EXPECT_GE (contrastRatio (colour, ground), 3.0f) << skin << " " << colour.toString();
+    }
 }

@@ -8,6 +8,7 @@
 #include "editor/OrvoVelunorEditor.h"
 #include "editor/Settings.h"
 #include "params/ParamTable.h"
+#include "views/VaivenGeometry.h"
 
 using namespace orvo::velunor;
 
@@ -379,5 +380,143 @@ TEST (EditorWindow, ModuleZonesHoldTheirOwnControls)
         const auto lfo = collectModuleTargets (canvas, zoneRectangle (8));
         EXPECT_EQ (lfo.params.size(), 15u);
         EXPECT_EQ (lfo.switches, (List { pid::lfoOn (0), pid::lfoOn (1), pid::lfoOn (2) }));
+    });
+}
+
+//==============================================================================
+namespace
+{
+/** A window of its own that takes the keyboard focus while it is open, as a menu's does
+    when it is clicked, or a file chooser's. */
+struct FocusTaker : juce::Component
+{
+    FocusTaker()
+    {
+        setWantsKeyboardFocus (true);
+        setBounds (0, 0, 200, 100);
+        addToDesktop (0);
+        setVisible (true);
+        grabKeyboardFocus();
+        testkit::pumpMessages (60);
+    }
+};
+
+/** Runs the message loop until the editor holds the keyboard focus (its window confirmed
+    by the display server), for at most two seconds. Other test processes share the
+    display, so the key is delivered as soon as the focus is there. */
+bool focusArrives (juce::Component& editor)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 2000;
+    while (! editor.hasKeyboardFocus (true) && juce::Time::getMillisecondCounter() < end)
+        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    return editor.hasKeyboardFocus (true);
+}
+} // namespace
+
+TEST (EditorWindow, KeysReachTheEditorWhenItOpensAndOnceItsMenusAndChoosersClose)
+{
+    // Other test processes share the display and may take its focus at any moment: a
+    // round that another window disturbed (ours never got the focus it should have) is
+    // tried again, up to three times. Without the editor taking the focus, none passes.
+    const auto inSomeRound = [] (const std::function<bool()>& round)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+            if (round())
+                return true;
+        return false;
+    };
+
+    OrvoVelunorProcessor processor;
+    testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& base)
+    {
+        auto& editor = dynamic_cast<OrvoVelunorEditor&> (base);
+        editor.addToDesktop (0);
+
+        // A key as the system delivers it: to the window with the focus, and on from there
+        // to the component holding it. ESC cancels a waiting MIDI learn.
+        const auto escReaches = [&]
+        {
+            processor.midiMap->learnTarget = 5;
+            editor.getPeer()->handleKeyPress (escape);
+            const bool reached = processor.midiMap->learnTarget.load() == -1;
+            processor.midiMap->learnTarget = -1;
+            return reached;
+        };
+
+        // Put on screen, the editor has the keys at once.
+        EXPECT_TRUE (inSomeRound ([&]
+        {
+            editor.setVisible (false);
+            editor.setVisible (true);
+            return focusArrives (editor) && escReaches();
+        }));
+
+        // Each menu the editor opens, dismissed after a window of its own took the focus
+        // (as a menu's does when clicked): the keys are the editor's again.
+        auto& canvas = canvasOf (editor);
+        juce::Component* presetKey = nullptr;
+        for (auto* child : canvas.getChildren())
+            if (child->getProperties()["style"] == juce::var ("preset"))
+                presetKey = child;
+        auto* knob = editorkit::controlOf<juce::Slider> (editor, pid::density);
+        auto* strip = editorkit::childOfType<ui::VaivenStrip> (editor);
+        ASSERT_TRUE (presetKey != nullptr && knob != nullptr && strip != nullptr);
+
+        const std::pair<const char*, std::function<void()>> openers[] = {
+            { "preset", [&] { editorkit::click (*presetKey, editor); } },
+            { "midi", [&] { editorkit::click (*editorkit::childOfType<ui::IconKey> (canvas), editor); } },
+            { "view", [&] { editorkit::click (*editorkit::childOfType<ui::SkinButton> (canvas), editor); } },
+            { "load", [&] { editorkit::click (*editorkit::buttonWithText (canvas, "LOAD"), editor); } },
+            { "thread", [&] { editorkit::childOfType<ui::ThreadView> (canvas)->onThreadMenu (0); } },
+            { "learn", [&] { editor.mouseDown (editorkit::mouseEvent (*knob, juce::ModifierKeys::rightButtonModifier)); } },
+            { "module", [&] { editor.mouseDown (editorkit::mouseEventAt (canvas, { 700.0f, 140.0f },
+                                                                          juce::ModifierKeys::rightButtonModifier)); } },
+            { "shore", [&] { strip->mouseDown (editorkit::mouseEventAt (*strip, ui::shoreTabBounds (1, 312.0f).getCentre())); } },
+        };
+        for (const auto& [name, open] : openers)
+        {
+            EXPECT_TRUE (inSomeRound ([&]
+            {
+                if (! focusArrives (editor))
+                    return false;
+                open();
+                bool taken = false;
+                {
+                    FocusTaker menuWindow;
+                    taken = ! editor.hasKeyboardFocus (true);
+                }
+                const bool wasOpen = juce::PopupMenu::dismissAllActiveMenus();
+                return taken && wasOpen && focusArrives (editor) && escReaches();
+            })) << name;
+        }
+
+        // A file chooser (behind the editor's seam) that took the focus to its own window,
+        // cancelled: undo reaches the editor at once.
+        std::function<void (const juce::Array<juce::File>&)> answer;
+        editor.chooseFiles = [&] (const ChooserRequest&, std::function<void (const juce::Array<juce::File>&)> done)
+        {
+            answer = std::move (done);
+        };
+        EXPECT_TRUE (inSomeRound ([&]
+        {
+            answer = nullptr;
+            processor.undoManager.beginNewTransaction();
+            processor.setParameterValue (pid::colorOn, 1.0f);
+            processor.flushParameterWrites();
+
+            editorkit::click (*editorkit::buttonWithText (canvas, "SAVE"), editor);
+            if (answer == nullptr)
+                return false;
+            bool taken = false;
+            {
+                FocusTaker chooserWindow;
+                taken = ! editor.hasKeyboardFocus (true);
+            }
+            answer ({});
+            return taken && focusArrives (editor)
+                && editor.getPeer()->handleKeyPress (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0))
+                && processor.rawValues[pid::colorOn]->load() < 0.5f;
+        }));
     });
 }

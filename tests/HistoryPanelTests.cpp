@@ -197,3 +197,26 @@ TEST_F (HistoryPanelTest, TheNowRowIsMarkedInTheAccent)
         EXPECT_EQ (rowImage (2).getPixelAt (3, 11).getAlpha(), 0);
     }
 }
+
+TEST_F (HistoryPanelTest, OpensWithTheNowRowInView)
+{
+    // Longer histories than the panel shows, with the present at the top, in the middle
+    // (steps undone) and at the foot (everything undone).
+    for (const int undone : { 0, 12, 30 })
+    {
+        undoManager.clearUndoHistory();
+        for (int i = 0; i < 30; ++i)
+            step (stepName ("STEP " + juce::String (i)));
+        for (int i = 0; i < undone; ++i)
+            undoManager.undo();
+
+        auto panel = makePanel();
+        auto* list = editorkit::childOfType<juce::ListBox> (*panel);
+        ASSERT_NE (list, nullptr);
+        ASSERT_EQ (panel->nowRow(), undone);
+
+        const auto viewArea = list->getViewport()->getBounds();
+        const auto row = list->getRowPosition (panel->nowRow(), true);
+        EXPECT_TRUE (viewArea.contains (row)) << undone << " undone: row " << row.toString() << " in " << viewArea.toString();
+    }
+}

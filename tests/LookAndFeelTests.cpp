@@ -125,6 +125,59 @@ TEST_P (LookAndFeelTest, KnobTicksFollowWhatIsHeardAndThePointerWhatIsSet)
     EXPECT_FALSE (isLit (editorkit::paintedImage (knob), 27));
 }
 
+TEST_P (LookAndFeelTest, ADisabledKnobIsDrawnFadedAsAWhole)
+{
+    juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+    knob.setRange (0.0, 1.0);
+    knob.setValue (0.5);
+    dress (knob, 36, 36);
+
+    const auto strongestAlpha = [&]
+    {
+        const auto image = editorkit::paintedImage (knob);
+        int strongest = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                strongest = std::max (strongest, (int) image.getPixelAt (x, y).getAlpha());
+        return strongest;
+    };
+
+    // Enabled, its disc and ticks are solid; disabled, no mark of it is (the ticks, the
+    // disc and its rim fade with the pointer), so it reads apart from a knob at rest.
+    EXPECT_EQ (strongestAlpha(), 255);
+    knob.setEnabled (false);
+    EXPECT_LE (strongestAlpha(), 128);
+}
+
+TEST_P (LookAndFeelTest, AFileListsSizesAndDatesReadOnTheirRows)
+{
+    juce::TimeSliceThread thread ("file list");
+    juce::DirectoryContentsList contents (nullptr, thread);
+    juce::FileListComponent list (contents);
+    list.setLookAndFeel (&lnf);
+
+    // A row of a wide list, plain and selected, on the list's ground: the strongest
+    // contrast in the size and date columns is that of their text against the row.
+    for (const bool selected : { false, true })
+    {
+        juce::Image row (juce::Image::RGB, 600, 20, true);
+        {
+            juce::Graphics g (row);
+            g.fillAll (list.findColour (juce::ListBox::backgroundColourId).withAlpha ((juce::uint8) 255));
+            lnf.drawFileBrowserRow (g, 600, 20, juce::File(), "rain on the roof.wav", nullptr, "1.2 MB", "12/03/2025 10:42",
+                                    false, selected, 0, list);
+        }
+
+        const auto ground = row.getPixelAt (599, 0);
+        float strongest = 1.0f;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 420; x < 592; ++x)
+                strongest = std::max (strongest, contrastRatio (row.getPixelAt (x, y), ground));
+        EXPECT_GE (strongest, 3.0f) << (selected ? "selected" : "plain");
+    }
+    list.setLookAndFeel (nullptr);
+}
+
 TEST_P (LookAndFeelTest, FaderLevelAndHeardMarker)
 {
     juce::Slider fader (juce::Slider::LinearVertical, juce::Slider::NoTextBox);

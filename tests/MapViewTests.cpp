@@ -494,3 +494,26 @@ TEST_F (MapViewTest, Painting)
     view.timerCallback();
     EXPECT_TRUE (same (paint(), before));
 }
+
+TEST_F (MapViewTest, ADragLightsAndNamesOnlyTheDotItReaches)
+{
+    useFolder (sounds);
+    const auto low = dotOf (indexOf ("low.wav")), hiss = dotOf (indexOf ("hiss.wav"));
+    const auto lit = [&] (juce::Point<float> dot)
+    {
+        // A lit dot is gold at its centre (red well over blue); the others are in the cool
+        // accent (blue over red) on a grey ground.
+        const auto pixel = editorkit::paintedImage (view).getPixelAt ((int) dot.x, (int) dot.y);
+        return pixel.getRed() - pixel.getBlue() > 40;
+    };
+
+    // The pointer rests on one dot, then presses on the other and drags about it: only
+    // the dot the drag reached is lit (and named beside it).
+    view.mouseMove (editorkit::mouseEventAt (view, hiss));
+    ASSERT_TRUE (lit (hiss));
+    press (low);
+    dragTo (low + juce::Point<float> (0.0f, -5.0f));
+    EXPECT_TRUE (lit (low));
+    EXPECT_FALSE (lit (hiss));
+    release (low);
+}

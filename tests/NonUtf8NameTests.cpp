@@ -9,7 +9,6 @@
 #include "editor/OrvoVelunorEditor.h"
 #include "processor/ProductFiles.h"
 #include "views/MapView.h"
-#include "views/VaivenStrip.h"
 
 #include <cstdio>
 
@@ -203,9 +202,8 @@ TEST_F (NonUtf8Name, PresetListsLeaveThemOutAndNoPresetIsSavedUnderOne)
         std::fclose (file);
     }
 
-    const juce::Array<juce::File> good { folder.getChildFile ("Good.velunor") };
-    EXPECT_EQ (OrvoVelunorEditor::userPresetFiles(), good);
-    EXPECT_EQ (ui::VaivenStrip::userPresetFiles(), good);
+    // The one listing the preset menu and the shore menus share.
+    EXPECT_EQ (userPresetFiles(), juce::Array<juce::File> { folder.getChildFile ("Good.velunor") });
 
     editorkit::withEditor<OrvoVelunorEditor> (processor, [&] (OrvoVelunorEditor& editor)
     {

@@ -410,6 +410,7 @@ TEST_F (PadPanel, TargetMenuListsModulesAndWritesTheChosenTarget)
     ASSERT_GE (rows.size(), 4u);
     EXPECT_TRUE (rows[0].header);
     EXPECT_EQ (rows[0].text, "W (Shift+scroll, Shift-drag)");
+    EXPECT_EQ (editorkit::menuRows (panel->targetMenu (2))[0].text, "Z (scroll, Alt-drag)");
     EXPECT_EQ (rows[1].id, Panel::midiLearnItem);
     EXPECT_EQ (rows[1].text, "MIDI LEARN W  -  right-click the pad for all four");
     EXPECT_EQ (rows[2].id, Panel::nothingItem);

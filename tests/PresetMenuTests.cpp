@@ -3,6 +3,7 @@
 
 #include "EditorTestKit.h"
 #include "MenuTestKit.h"
+#include "TestAccess.h"
 #include "TestKit.h"
 #include "editor/OrvoVelunorEditor.h"
 #include "params/FactoryPresets.h"
@@ -42,16 +43,12 @@ TEST_F (PresetMenuTest, FactoryListHasItsCategoriesAndTicksTheLabel)
         const auto& presets = factoryPresets();
         const auto lines = menukit::linesOf (editor.presetMenu ({}));
 
-        // Headers where the category changes, "S" added to every one but INIT; then items 1..101.
-        juce::StringArray headers, expectedHeaders;
-        juce::String category;
+        // Headers where the category changes, each a word: the plural where English has
+        // one, else the category as it is; then items 1..101.
+        juce::StringArray headers;
+        const juce::StringArray expectedHeaders { "INIT", "CLOUDS", "MISTS", "RAINS", "GLITCHES", "CHOIRS", "BACKWARD",
+                                                  "PLACES", "SWARMS", "PULSES", "DARK", "LIVE" };
         int items = 0;
-        for (const auto& preset : presets)
-            if (preset.category != category)
-            {
-                category = preset.category;
-                expectedHeaders.add (category == "INIT" ? category : category + "S");
-            }
         for (const auto& line : lines)
         {
             if (line.header)
@@ -86,13 +83,13 @@ TEST_F (PresetMenuTest, FactoryListHasItsCategoriesAndTicksTheLabel)
 
 TEST_F (PresetMenuTest, UserPresetsAreListedSortedInTheirSubmenu)
 {
-    EXPECT_TRUE (OrvoVelunorEditor::userPresetFiles().isEmpty());   // no folder yet
+    EXPECT_TRUE (userPresetFiles().isEmpty());   // no folder yet
 
     for (const auto* name : { "b.velunor", "Night 10.velunor", "A.velunor", "Night 9.velunor", "notes.txt",
                               "sub/deep.velunor" })
         ASSERT_TRUE (folder.getChildFile (name).create().wasOk());
 
-    const auto files = OrvoVelunorEditor::userPresetFiles();
+    const auto files = userPresetFiles();
     juce::StringArray names;
     for (const auto& file : files)
         names.add (file.getFileNameWithoutExtension());
@@ -154,9 +151,10 @@ TEST_F (PresetMenuTest, ChoosingAUserPresetIsOneNamedStep)
         save (editor, folder.getChildFile ("Night.velunor"));
         processor.setParameterValue (pid::size, 100.0f);
         processor.presetName = "INIT";
-        processor.hasPreRoll = processor.atPreRoll = true;
+        const auto inside = TestAccess::of (processor);
+        inside.hasPreRoll = inside.atPreRoll = true;
 
-        const auto files = OrvoVelunorEditor::userPresetFiles();
+        const auto files = userPresetFiles();
         ASSERT_EQ (files.size(), 1);
         const int stepsBefore = undoNames().size();
 
@@ -164,7 +162,7 @@ TEST_F (PresetMenuTest, ChoosingAUserPresetIsOneNamedStep)
         EXPECT_NEAR (plain (pid::size), 500.0f, 0.01f);
         EXPECT_EQ (processor.presetName, "Night");
         EXPECT_EQ (processor.currentProgram, 0);
-        EXPECT_FALSE (processor.hasPreRoll || processor.atPreRoll);
+        EXPECT_FALSE (processor.holdsPreRoll() || processor.isAtPreRoll());
         EXPECT_EQ (editor.getMessage(), "PRESET  |  Night");
         EXPECT_EQ (watch.programChanges, 1);
         ASSERT_EQ (undoNames().size(), stepsBefore + 1);
@@ -183,7 +181,7 @@ TEST_F (PresetMenuTest, ChoosingAUserPresetIsOneNamedStep)
         // A file that is no preset changes nothing and says nothing.
         folder.getChildFile ("Broken.velunor").replaceWithText ("not a preset");
         editor.showMessage ("before");
-        editor.presetMenuResult (1000, OrvoVelunorEditor::userPresetFiles());
+        editor.presetMenuResult (1000, userPresetFiles());
         EXPECT_EQ (editor.getMessage(), "before");
         EXPECT_EQ (processor.presetName, "INIT");
         EXPECT_EQ (undoNames().size(), stepsBefore);

@@ -1,5 +1,6 @@
 // The factory presets, preset loading with its held values, user preset files, and the
 // named undo steps that change many knobs at once.
+#include "TestAccess.h"
 #include "TestKit.h"
 #include "params/FactoryPresets.h"
 #include "processor/OrvoVelunorProcessor.h"
@@ -183,7 +184,8 @@ TEST_F (PresetTest, LoadIsOneNamedStepThatUndoesWithItsLabel)
     set (pid::size, 500);
     processor.flushParameterWrites();
     processor.undoManager.clearUndoHistory();
-    processor.hasPreRoll = processor.atPreRoll = true;
+    const auto inside = TestAccess::of (processor);
+    inside.hasPreRoll = inside.atPreRoll = true;
 
     processor.loadFactoryPreset (30);
 
@@ -198,8 +200,8 @@ TEST_F (PresetTest, LoadIsOneNamedStepThatUndoesWithItsLabel)
     EXPECT_EQ (processor.currentProgram, 30);
     EXPECT_FLOAT_EQ (value (pid::size), 40.0f);
     EXPECT_FLOAT_EQ (value (pid::shape), 3.0f);
-    EXPECT_FALSE (processor.hasPreRoll);
-    EXPECT_FALSE (processor.atPreRoll);
+    EXPECT_FALSE (processor.holdsPreRoll());
+    EXPECT_FALSE (processor.isAtPreRoll());
 
     processor.undoManager.undo();
     EXPECT_EQ (processor.presetName, "INIT");

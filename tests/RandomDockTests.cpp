@@ -3,6 +3,7 @@
 
 #include "EditorTestKit.h"
 #include "MessageLoop.h"
+#include "editor/look/LookAndFeel.h"
 #include "views/RandomDock.h"
 
 #include <gtest/gtest.h>
@@ -298,4 +299,33 @@ TEST (RandomDock, LaysItsControlsOutInRows)
         }
         editorkit::paintedImage (*dock);
     }
+}
+
+TEST (RandomDock, TheStatusAfterARollReadsToItsEnd)
+{
+    // The status the editor writes after a roll, with ORIGINAL shown beside it as it is
+    // then, and the same line with its last word changed: the end must be on screen, so
+    // the two differ. Two groups rolled, and all eight; in the product's typeface.
+    orvo::velunor::LookAndFeel look;
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    const juce::String tail ("   (SOURCE, KEYS ON / OFF, MIX, DRY, VOLUME, ESCARCHA, TEMPO AND VAIVEN NEVER CHANGE)");
+    for (const auto& groups : { juce::String ("THREAD DROPS"), eight.joinIntoString (" ") })
+    {
+        const auto rolled = "RANDOM  " + groups + tail;
+        auto dock = randomDock();
+        dock->setOriginalButton (true, false);
+        const auto painted = [&] (const juce::String& status)
+        {
+            dock->setStatus (status);
+            return editorkit::paintedImage (*dock);
+        };
+
+        const auto a = painted (rolled), b = painted (rolled.replace ("CHANGE)", "CHANGES"));
+        bool differ = false;
+        for (int y = 0; y < a.getHeight() && ! differ; ++y)
+            for (int x = 0; x < a.getWidth() && ! differ; ++x)
+                differ = a.getPixelAt (x, y) != b.getPixelAt (x, y);
+        EXPECT_TRUE (differ) << groups;
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }

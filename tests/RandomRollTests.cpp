@@ -1,7 +1,7 @@
 // The arithmetic of a RANDOM roll: what it may touch, the caps and choice sets it keeps,
 // and that one seed means one roll.
 
-#include "views/RandomRoll.h"
+#include "processor/RandomRoll.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,6 @@
 #include <set>
 
 using namespace orvo::velunor;
-using orvo::velunor::ui::rollGroups;
 
 namespace
 {

@@ -110,9 +110,13 @@ TEST (Skins, HeaderStripBadgeAndOutline)
             }
 
             const auto strip = skinColour (1).withAlpha ((juce::uint8) 0xdb);
-            const auto badge = active ? skinColour (8).withAlpha ((juce::uint8) 0xd1) : skinColour (7).withAlpha ((juce::uint8) 0x99);
+            const auto badge = active ? skinColour (8).withAlpha ((juce::uint8) 0xd1) : skinColour (7).withAlpha ((juce::uint8) 0xcc);
             EXPECT_TRUE (editorkit::near (image.getPixelAt (100, 32), strip));
             EXPECT_TRUE (editorkit::near (image.getPixelAt (13, 16), strip.overlaidWith (badge)));
+
+            // The badge's dark digits read at 3 : 1 on it, lit or idle, over the canvas.
+            const auto badgeGround = skinColour (0).overlaidWith (strip).overlaidWith (badge);
+            EXPECT_GE (contrastRatio (skinColour (3), badgeGround), 3.0f) << skin << (active ? " lit" : " idle");
             EXPECT_TRUE (editorkit::near (image.getPixelAt (100, 0), active ? skinColour (2) : strip.overlaidWith (skinColour (2).withAlpha ((juce::uint8) 0x80)), 6));
         }
     }

@@ -1,5 +1,6 @@
 // The saved state: its framing, what it holds, restoring it into a fresh processor,
 // and what a damaged or foreign block may and may not do.
+#include "TestAccess.h"
 #include "TestKit.h"
 #include "params/FactoryPresets.h"
 #include "processor/OrvoVelunorProcessor.h"
@@ -660,7 +661,7 @@ TEST_F (StateTest, BlocksThatAreNoStateOfOursChangeNothingAtAll)
     processor.undoManager.beginNewTransaction ("SIZE");
     set (pid::size, 260);
     processor.flushParameterWrites();
-    processor.hasPreRoll = true;
+    TestAccess::of (processor).hasPreRoll = true;
     const auto links = processor.midiMap->getFile();
     links.deleteFile();
 
@@ -690,7 +691,7 @@ TEST_F (StateTest, BlocksThatAreNoStateOfOursChangeNothingAtAll)
         for (int i = 0; i < processor.getParameters().size(); ++i)
             EXPECT_EQ (processor.getParameters()[i]->getValue(), hostValues[(size_t) i]) << what << " " << i;
         EXPECT_EQ (processor.undoManager.getUndoDescription(), "SIZE") << what;
-        EXPECT_TRUE (processor.hasPreRoll) << what;
+        EXPECT_TRUE (processor.holdsPreRoll()) << what;
         EXPECT_FALSE (links.existsAsFile()) << what;
     }
 
@@ -725,6 +726,28 @@ TEST_F (StateTest, MidiLinksOnlyWhenTheStateHasThem)
     EXPECT_TRUE (file.existsAsFile());
 }
 
+TEST_F (StateTest, ASongSavedBeforeAnyLinkKeepsTheLinksLearnedSinceAndTheirFile)
+{
+    // The song is saved while nothing is learned; a link is learned afterwards and kept
+    // in the shared links file, which every song and instance reads.
+    const auto song = saveOf (processor);
+    ASSERT_EQ (treeOf (song).getChildWithName ("MIDI_MAP").getNumChildren(), 0);
+
+    processor.midiMap->slots[128 + 20].store (pid::density + 1);
+    processor.midiMap->save();
+    const auto file = processor.midiMap->getFile();
+    const auto written = file.loadFileAsString();
+    ASSERT_TRUE (written.contains ("density"));
+
+    restore (processor, song);
+    EXPECT_EQ (processor.midiMap->slots[128 + 20].load(), pid::density + 1);
+    EXPECT_EQ (processor.midiMap->getLinks().size(), 1u);
+    EXPECT_EQ (file.loadFileAsString(), written);
+
+    // Another instance that opens later still finds the link.
+    OrvoVelunorProcessor later;
+    EXPECT_EQ (later.midiMap->slots[128 + 20].load(), pid::density + 1);
+}
 TEST_F (StateTest, TheMapFolderOnlyFromAFullPathThatExists)
 {
     const auto folder = testFolder();

@@ -2,8 +2,9 @@
 
 // The tests' one door into private state. The effect stages, the grain engine and the
 // processor each name TestAccess their friend; through it a test sees (and may set up)
-// the working state the audio thread alone touches in the product. Each view below
-// holds references into one object and lives no longer than it.
+// the working state the audio thread alone touches in the product, and the snapshots
+// the processor's RANDOM services keep. Each view below holds references into one
+// object and lives no longer than it.
 
 #include "engine/GrainEngine.h"
 #include "processor/OrvoVelunorProcessor.h"
@@ -215,12 +216,21 @@ struct TestAccess
         juce::MidiBuffer& filteredMidi;
         ShoreBlend& shoreBlend;
         juce::Timer& timer;
+
+        // RANDOM's snapshots and generator (message thread).
+        decltype (OrvoVelunorProcessor::preRollValues)& preRollValues;
+        bool& hasPreRoll;
+        decltype (OrvoVelunorProcessor::rollValues)& rollValues;
+        bool& atPreRoll;
+        juce::Random& rollRandom;
     };
 
     static ProcessorView of (OrvoVelunorProcessor& p)
     {
         return { .blockValues = p.blockValues, .lfoClock = p.lfoClock, .filteredMidi = p.filteredMidi,
-                 .shoreBlend = p.shoreBlend, .timer = p };
+                 .shoreBlend = p.shoreBlend, .timer = p, .preRollValues = p.preRollValues,
+                 .hasPreRoll = p.hasPreRoll, .rollValues = p.rollValues, .atPreRoll = p.atPreRoll,
+                 .rollRandom = p.rollRandom };
     }
 
     //==============================================================================

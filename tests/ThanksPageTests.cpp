@@ -5,6 +5,7 @@
 #include "TestKit.h"
 #include "editor/OrvoVelunorEditor.h"
 #include "editor/thanks/NameSpot.h"
+#include "editor/look/Skins.h"
 #include "editor/thanks/ThanksPage.h"
 
 #include <cmath>
@@ -308,4 +309,29 @@ TEST (ThanksPage, TheTitleSpotOpensThePageOnALeftClickInsideIt)
         EXPECT_EQ (page->getBounds(), juce::Rectangle<int> (0, 0, 1000, 864));
         EXPECT_EQ (page->getParentComponent(), editorkit::childOfType<OrvoVelunorEditor::Content> (editor));
     });
+}
+
+TEST (ThanksPage, EveryTextReadsAtThreeToOneOnTheLightestGround)
+{
+    // The ground is never lighter than the page says: a page with nothing on it, painted
+    // before anything fades in, glow and hairlines included.
+    const auto ground = Page::lightestGround();
+    for (const auto& size : { juce::Point<int> (1000, 864), juce::Point<int> (700, 604) })
+    {
+        auto page = pageOf (size.x, size.y, {});
+        const auto image = editorkit::paintedImage (*page);
+        for (int y = 0; y < image.getHeight(); y += 3)
+            for (int x = 0; x < image.getWidth(); ++x)
+                ASSERT_LE (image.getPixelAt (x, y).getPerceivedBrightness(), ground.getPerceivedBrightness() + 0.01f)
+                    << x << ", " << y;
+    }
+
+    // Each kind of text (section titles, closing lines, names, the footer) at its dimmest,
+    // far from the glow, on that ground.
+    for (const int style : { 0, (int) Item::largeLine, (int) Item::bodyText, (int) Item::spacedTitle, (int) Item::name })
+    {
+        const auto base = Page::textColour (style);
+        const auto dimmest = base.withBrightness (base.getBrightness() * Page::dimmest);
+        EXPECT_GE (orvo::velunor::contrastRatio (dimmest, ground), 3.0f) << style;
+    }
 }

@@ -129,6 +129,10 @@ TEST (ThreadGeometry, HintsCursorsAndSoundFiles)
     EXPECT_EQ (zoneHint (windZone), juce::String::fromUTF8 ("THE WIND  \xc2\xb7  SIDEWAYS: SPRAY  \xc2\xb7  UP: DENSITY"));
     EXPECT_EQ (zoneHint (levelZone),
                juce::String::fromUTF8 ("THAT THREAD'S LEVEL  \xc2\xb7  UP AND DOWN  \xc2\xb7  DOUBLE-CLICK: 80 %"));
+    // The key that changes SIZE is named as this keyboard labels it.
+    EXPECT_EQ (zoneHint (threadsZone),
+               juce::String::fromUTF8 ("THE THREADS  \xc2\xb7  SIDEWAYS: POSITION  \xc2\xb7  UP / DOWN: THREAD  \xc2\xb7  "
+                                       "ALT UP / DOWN: SIZE  \xc2\xb7  DOUBLE-CLICK: ESCARCHA"));
 
     EXPECT_EQ (zoneCursor (threadsZone), juce::MouseCursor::CrosshairCursor);
     EXPECT_EQ (zoneCursor (nameZone), juce::MouseCursor::PointingHandCursor);

@@ -139,3 +139,19 @@ TEST (ThreadViewPainting, TinyViewsPaint)
         EXPECT_GE (image.getWidth(), 1);
     }
 }
+
+TEST (ThreadViewPainting, ALongLineIsSqueezedToItsEndBeforeItIsCut)
+{
+    // The source line with the figures a long setting gives, and the same line with its
+    // last word changed: squeezed, its end is on screen, so the two pictures differ.
+    Painted p;
+    const juce::String line ("THREAD 1  128.4 S     1999 MS  119.9 / S  ON 1/16T     A LINE LONGER THAN ITS PLACE ENDS HERE");
+    const auto shotOf = [&] (const juce::String& text)
+    {
+        p.view.sourceInfoText = [text] { return text; };
+        return p.shot();
+    };
+
+    const auto a = shotOf (line), b = shotOf (line.replace ("HERE", "THERE"));
+    EXPECT_GT (p.changedPixels (a, b, { 0, 0, 576, 30 }), 0);
+}

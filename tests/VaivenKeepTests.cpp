@@ -2,6 +2,7 @@
 // one undo step, and the VAIVÉN controls themselves never move.
 
 #include "EditorTestKit.h"
+#include "TestAccess.h"
 #include "TestKit.h"
 #include "editor/OrvoVelunorEditor.h"
 #include "processor/StepNames.h"
@@ -100,7 +101,8 @@ TEST_F (VaivenKeepTest, OnTheLineTheKnobsBecomeTheBlendAtTheHeardFerry)
     {
         SCOPED_TRACE (c.ferry);
         processor.shownFerry = c.ferry;
-        processor.hasPreRoll = processor.atPreRoll = true;
+        const auto inside = TestAccess::of (processor);
+        inside.hasPreRoll = inside.atPreRoll = true;
         const int before = steps();
         keep();
 
@@ -109,8 +111,8 @@ TEST_F (VaivenKeepTest, OnTheLineTheKnobsBecomeTheBlendAtTheHeardFerry)
         EXPECT_NEAR (plain (pid::size), c.size, 0.01f);
         EXPECT_EQ (plain (pid::shape), c.shape);
         EXPECT_EQ (plain (pid::colorOn), c.color);
-        EXPECT_FALSE (processor.hasPreRoll);
-        EXPECT_FALSE (processor.atPreRoll);
+        EXPECT_FALSE (processor.holdsPreRoll());
+        EXPECT_FALSE (processor.isAtPreRoll());
 
         // Never moved: the mixer, the ferry's own knob, the route.
         EXPECT_FLOAT_EQ (plain (pid::mix), 0.5f);
@@ -147,12 +149,13 @@ TEST_F (VaivenKeepTest, AStopOfTheRouteWithNoShoreIsTheKnobs)
 
     // With no shore stored at all nothing changes, yet RANDOM's way back is gone.
     processor.setShores ({});
-    processor.hasPreRoll = processor.atPreRoll = true;
+    const auto inside = TestAccess::of (processor);
+    inside.hasPreRoll = inside.atPreRoll = true;
     const int before = steps();
     keep();
     EXPECT_EQ (steps(), before);
-    EXPECT_FALSE (processor.hasPreRoll);
-    EXPECT_FALSE (processor.atPreRoll);
+    EXPECT_FALSE (processor.holdsPreRoll());
+    EXPECT_FALSE (processor.isAtPreRoll());
 }
 
 TEST_F (VaivenKeepTest, OnTheSquareTheCornersBlendAtTheHeardPuck)
@@ -187,11 +190,11 @@ TEST_F (VaivenKeepTest, WithVaivenOffThereIsNothingToKeep)
     store (1, 0.6f, 12.0f);
     set (pid::vaivenOn, 0.0f);
     processor.shownFerry = 1.0f;
-    processor.hasPreRoll = true;
+    TestAccess::of (processor).hasPreRoll = true;
     const int before = steps();
 
     keep();
     EXPECT_EQ (steps(), before);
     EXPECT_FLOAT_EQ (plain (pid::position), 0.2f);
-    EXPECT_TRUE (processor.hasPreRoll);
+    EXPECT_TRUE (processor.holdsPreRoll());
 }

@@ -227,6 +227,31 @@ TEST_F (VaivenStripTest, PressesOnTheSquare)
     EXPECT_FLOAT_EQ (plain (pid::vaivenPadX), 0.5f);
 }
 
+TEST_F (VaivenStripTest, TheTooltipFollowsTheFaceAndNamesAShoreWhole)
+{
+    auto shores = processor.shores;
+    shores[2] = shore ("Cracked Data Under The Frost", 0.3f);
+    processor.setShores (shores);
+
+    // The line: the strip's own words, and over a stored shore's tab (where its name is
+    // squeezed into a few letters) the whole name; an empty tab is just the strip.
+    const auto lineWords = strip.tooltipAt ({ 200.0f, 45.0f });
+    EXPECT_TRUE (lineWords.startsWith ("THE SHORES. A is always the knobs."));
+    EXPECT_EQ (strip.tooltipAt (ui::shoreTabBounds (2, 312.0f).getCentre()), "SHORE C  |  CRACKED DATA UNDER THE FROST");
+    EXPECT_EQ (strip.tooltipAt (ui::shoreTabBounds (3, 312.0f).getCentre()), lineWords);
+    EXPECT_EQ (strip.tooltipAt (ui::shoreTabBounds (0, 312.0f).getCentre()), lineWords);
+
+    // The square has words of its own: no line, no tabs there.
+    padFace();
+    const auto squareWords = strip.tooltipAt ({ 60.0f, 60.0f });
+    EXPECT_NE (squareWords, lineWords);
+    EXPECT_TRUE (squareWords.contains ("puck"));
+    EXPECT_FALSE (squareWords.contains ("line"));
+    EXPECT_EQ (strip.tooltipAt (ui::cornerRowBounds (2, 312.0f).getCentre()),
+               "CORNER Y  (SHORE C)  |  CRACKED DATA UNDER THE FROST");
+    EXPECT_EQ (strip.tooltipAt (ui::cornerRowBounds (3, 312.0f).getCentre()), squareWords);
+}
+
 TEST_F (VaivenStripTest, DragsKeepTheirOwnStepNameThroughTheEditorsPressHandling)
 {
     testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
@@ -293,7 +318,7 @@ TEST_F (VaivenStripTest, AShoreMenuOffersTheKnobsEveryFactoryPresetTheUsersOwnAn
         ASSERT_GE (item.id, 100);
         const auto& preset = presets[(size_t) (item.id - 100)];
         EXPECT_EQ (item.text, preset.name);
-        EXPECT_EQ (category, preset.category == "INIT" ? juce::String ("INIT") : preset.category + "S");
+        EXPECT_EQ (category, categoryHeading (preset.category));
         EXPECT_EQ (item.id, 100 + factory);
         ++factory;
     }
@@ -328,7 +353,7 @@ TEST_F (VaivenStripTest, AShoreMenuOffersTheKnobsEveryFactoryPresetTheUsersOwnAn
     presetsFolder().getChildFile ("notes.txt").replaceWithText ("x");
     presetsFolder().getChildFile ("inner").createDirectory();
     writePreset ("inner/Deeper", {});
-    const auto found = VaivenStrip::userPresetFiles();
+    const auto found = userPresetFiles();
     ASSERT_EQ (found.size(), 1);
     EXPECT_EQ (found[0].getFileName(), "Mine.velunor");
 }

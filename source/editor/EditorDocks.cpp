@@ -3,18 +3,12 @@
 #include "editor/OrvoVelunorEditor.h"
 
 #include "editor/Settings.h"
-#include "views/RandomRoll.h"
-#include "processor/StepNames.h"
-
-#include <algorithm>
 
 using namespace orvo::velunor;
 using orvo::velunor::ui::RandomDock;
 
 namespace
 {
-    using Held = OrvoVelunorProcessor::Held;
-
     /** The groups both docks offer, in chip order; RESET adds "SHORES". */
     juce::StringArray soundGroups()
     {
@@ -80,13 +74,16 @@ void OrvoVelunorEditor::toggleRandomDock()
         toggleOrvoPad();
 
     auto dock = makeRandomDock();
-    dock->onRoll = [this] (const juce::StringArray& groups, float amount) { rollRandom (groups, amount); };
-    dock->onOriginal = [this] { showOriginal(); };
+    dock->onRoll = [this] (const juce::StringArray& groups, float amount)
+    {
+        showRandomStatus (processor.applyRandom (groups, amount));
+    };
+    dock->onOriginal = [this] { showRandomStatus (processor.toggleOriginal()); };
     openDock (&OrvoVelunorEditor::randomDock, std::move (dock), "random", randomKey, &OrvoVelunorEditor::toggleRandomDock);
 
     // The snapshot behind ORIGINAL lives in the processor: a reopened dock shows the key
     // as it was left.
-    randomDock->setOriginalButton (processor.hasPreRoll, processor.atPreRoll);
+    randomDock->setOriginalButton (processor.holdsPreRoll(), processor.isAtPreRoll());
 }
 
 void OrvoVelunorEditor::toggleResetPanel()
@@ -139,71 +136,12 @@ void OrvoVelunorEditor::closeDock (DockSlot slot, const juce::String& settingsKe
 }
 
 //==============================================================================
-void OrvoVelunorEditor::rollRandom (const juce::StringArray& groups, float amount)
+void OrvoVelunorEditor::showRandomStatus (const juce::String& status)
 {
-    auto& p = processor;
-    auto values = p.parameterSnapshot();
-
-    // A second roll keeps the sound from before the first; a roll made at ORIGINAL
-    // starts a new series from there.
-    if (! p.hasPreRoll || p.atPreRoll)
-    {
-        std::copy (values.begin(), values.end(), p.preRollValues);
-        p.hasPreRoll = true;
-        p.preRollLabel = Held { p.presetName, p.currentProgram };
-    }
-
-    ui::rollGroups (values, groups, amount, p.rollRandom);
-    const auto joined = groups.joinIntoString (" ");
-    p.applyValues (values.data(), stepName ("RANDOM  " + joined));
-
-    std::copy (values.begin(), values.end(), p.rollValues);
-    p.rollLabel = Held { p.presetName, p.currentProgram };
-    p.atPreRoll = false;
-
     if (randomDock != nullptr)
     {
-        randomDock->setStatus ("RANDOM  " + joined
-                               + "   (SOURCE, KEYS ON / OFF, MIX, DRY, VOLUME, ESCARCHA, TEMPO AND VAIVEN NEVER CHANGE)");
-        randomDock->setOriginalButton (true, false);
-    }
-}
-
-void OrvoVelunorEditor::showOriginal()
-{
-    auto& p = processor;
-
-    if (p.hasPreRoll)
-    {
-        const Held before { p.presetName, p.currentProgram };
-        Held after;
-
-        if (p.atPreRoll)
-        {
-            p.applyValues (p.rollValues, stepName ("BACK TO RANDOM"));
-            after = p.rollLabel;
-        }
-        else
-        {
-            // The way back returns to what is heard now, knobs moved after the roll included.
-            const auto now = p.parameterSnapshot();
-            std::copy (now.begin(), now.end(), p.rollValues);
-            p.rollLabel = before;
-            p.applyValues (p.preRollValues, stepName ("ORIGINAL"));
-            after = p.preRollLabel.value_or (before);
-        }
-
-        // The label changes in the same step as the values.
-        p.presetName = after.name;
-        p.currentProgram = after.program;
-        p.addHeldStep (before);
-        p.atPreRoll = ! p.atPreRoll;
-    }
-
-    if (randomDock != nullptr)
-    {
-        randomDock->setOriginalButton (p.hasPreRoll, p.atPreRoll);
-        randomDock->setStatus (p.atPreRoll ? "ORIGINAL: WHAT YOU HAD BEFORE YOU ROLLED" : "BACK TO THE ROLL");
+        randomDock->setOriginalButton (processor.holdsPreRoll(), processor.isAtPreRoll());
+        randomDock->setStatus (status);
     }
 }
 

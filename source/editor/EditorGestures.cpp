@@ -11,6 +11,7 @@
 // that follows the step that was on top at the press, so that nothing begun elsewhere
 // in between (an undo, a view's own step) is ever renamed.
 
+#include "common/KeyFocus.h"
 #include "editor/MidiLearnMenu.h"
 #include "editor/OrvoVelunorEditor.h"
 #include "processor/StepNames.h"
@@ -128,20 +129,95 @@ void OrvoVelunorEditor::nameGestureStep()
         if (std::abs (now[(size_t) i] - gestureSnapshot[(size_t) i]) > 1.0e-6f)
             changed.push_back (i);
 
-    const auto& specs = paramSpecs();
     juce::String text ("CHANGE");
     if (changed.size() == 1)
     {
         const auto i = (size_t) changed.front();
-        const auto& p = *processor.params[i];
-        text = specs[i].name + "  " + valueText (p, gestureSnapshot[i]) + " > " + valueText (p, now[i]);
+        text = changeText (changed.front(), gestureSnapshot[i], now[i]);
     }
     else if (changed.size() > 1)
     {
-        text = specs[(size_t) changed.front()].name + " + " + juce::String ((int) changed.size() - 1) + " MORE";
+        text = paramSpecs()[(size_t) changed.front()].name + " + " + juce::String ((int) changed.size() - 1) + " MORE";
     }
 
     history.setCurrentTransactionName (stepName (text));
+}
+
+juce::String OrvoVelunorEditor::changeText (int index, float from, float to) const
+{
+    const auto& p = *processor.params[(size_t) index];
+    return paramSpecs()[(size_t) index].name + "  " + valueText (p, from) + " > " + valueText (p, to);
+}
+
+//==============================================================================
+void OrvoVelunorEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    // Heard for every nested child, after the child itself. A knob leaves its wheel to the
+    // editor; anything else under the pointer has had the wheel already.
+    auto* knob = dynamic_cast<juce::Slider*> (e.eventComponent);
+    if (knob == nullptr || knob->isScrollWheelEnabled() || ! knob->isEnabled()
+        || ! knob->getProperties().contains ("midiTarget"))
+    {
+        if (e.eventComponent == this)
+            AudioProcessorEditor::mouseWheelMove (e, wheel);
+        return;
+    }
+
+    turnKnob (*knob, (int) knob->getProperties()["midiTarget"], e, wheel);
+}
+
+void OrvoVelunorEditor::turnKnob (juce::Slider& knob, int index, const juce::MouseEvent& e,
+                                  const juce::MouseWheelDetails& wheel)
+{
+    // The framework's own wheel on a knob: 0.15 of the travel a unit of wheel, at least
+    // one interval, held to the ends; a notch delivered twice counts once.
+    if (e.eventTime == wheelStep.eventTime || e.mods.isAnyMouseButtonDown())
+        return;
+    wheelStep.eventTime = e.eventTime;
+
+    const auto amount = (std::abs (wheel.deltaX) > std::abs (wheel.deltaY) ? -wheel.deltaX : wheel.deltaY)
+                      * (wheel.isReversed ? -1.0f : 1.0f);
+    const double before = knob.getValue();
+    const double target = knob.proportionOfLengthToValue (
+        juce::jlimit (0.0, 1.0, knob.valueToProportionOfLength (before) + 0.15 * (double) amount));
+    const double delta = target - before;
+    if (juce::approximatelyEqual (delta, 0.0))
+        return;
+
+    const double step = std::max (knob.getInterval(), std::abs (delta)) * (delta < 0.0 ? -1.0 : 1.0);
+    const double value = knob.snapValue (juce::jlimit (knob.getMinimum(), knob.getMaximum(), before + step),
+                                         juce::Slider::notDragging);
+
+    auto& parameter = *processor.params[(size_t) index];
+    const float from = parameter.convertFrom0to1 (parameter.getValue());
+    const float to = parameter.convertFrom0to1 (parameter.convertTo0to1 ((float) value));
+    if (juce::exactlyEqual (from, to))
+        return;
+
+    // The step stays the knob's own while the notches follow within a short pause and
+    // nothing else has opened or named a step since.
+    auto& history = processor.undoManager;
+    const auto now = juce::Time::getMillisecondCounter();
+    const bool joins = wheelStep.knob == &knob && now - wheelStep.time <= 500
+                    && history.getNumActionsInCurrentTransaction() > 0 && history.getCurrentTransactionName() == wheelStep.name;
+
+    // Writes the tree has not recorded yet belong to the step before.
+    processor.flushParameterWrites();
+    if (! joins)
+    {
+        history.beginNewTransaction();
+        wheelStep.knob = &knob;
+        wheelStep.from = from;
+    }
+
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost (parameter.convertTo0to1 (to));
+    parameter.endChangeGesture();
+    processor.flushParameterWrites();
+
+    wheelStep.name = stepName (changeText (index, wheelStep.from, to));
+    wheelStep.time = now;
+    history.setCurrentTransactionName (wheelStep.name);
 }
 
 void OrvoVelunorEditor::followUndoSteps()
@@ -202,8 +278,10 @@ void OrvoVelunorEditor::showModuleMenu (const ModuleZone& zone)
         .showMenuAsync (juce::PopupMenu::Options(),
                         [safe = SafePointer<OrvoVelunorEditor> (this), name = zone.name, targets] (int result)
                         {
-                            if (safe != nullptr)
-                                safe->moduleMenuResult (name, targets, result);
+                            if (safe == nullptr)
+                                return;
+                            orvo::takeKeyFocusBack (*safe);
+                            safe->moduleMenuResult (name, targets, result);
                         });
 }
 

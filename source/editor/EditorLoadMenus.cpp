@@ -4,6 +4,7 @@
 
 #include "editor/OrvoVelunorEditor.h"
 
+#include "common/KeyFocus.h"
 #include "views/HeardValues.h"
 #include "processor/StepNames.h"
 #include "views/ThreadGeometry.h"
@@ -63,8 +64,10 @@ void OrvoVelunorEditor::showLoadMenu()
     loadMenu (first).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&loadKey),
                                     [safe = SafePointer<OrvoVelunorEditor> (this), first] (int id)
                                     {
-                                        if (safe != nullptr)
-                                            safe->loadMenuChosen (id, first);
+                                        if (safe == nullptr)
+                                            return;
+                                        orvo::takeKeyFocusBack (*safe);
+                                        safe->loadMenuChosen (id, first);
                                     });
 }
 
@@ -138,8 +141,10 @@ void OrvoVelunorEditor::showThreadMenu (int thread)
     threadMenu (facts).showMenuAsync (juce::PopupMenu::Options(),
                                       [safe = SafePointer<OrvoVelunorEditor> (this), facts] (int id)
                                       {
-                                          if (safe != nullptr)
-                                              safe->threadMenuChosen (id, facts);
+                                          if (safe == nullptr)
+                                              return;
+                                          orvo::takeKeyFocusBack (*safe);
+                                          safe->threadMenuChosen (id, facts);
                                       });
 }
 
@@ -250,11 +255,22 @@ void OrvoVelunorEditor::chooseSoundForThread (int thread, juce::File folder)
     const ChooserRequest request { "A sound for thread " + threadNumber (thread), folder,
                                    "*.wav;*.aif;*.aiff;*.flac;*.ogg;*.mp3;*.caf;*.m4a" };
 
-    chooseFiles (request, [safe = SafePointer<OrvoVelunorEditor> (this), thread] (const juce::Array<juce::File>& chosen)
+    openChooser (request, [safe = SafePointer<OrvoVelunorEditor> (this), thread] (const juce::Array<juce::File>& chosen)
     {
         if (safe == nullptr || chosen.isEmpty() || chosen.getFirst() == juce::File())
             return;
         safe->threadView.fillThreads ({ chosen.getFirst() }, thread);
+    });
+}
+
+void OrvoVelunorEditor::openChooser (const ChooserRequest& request, std::function<void (const juce::Array<juce::File>&)> done)
+{
+    chooseFiles (request, [safe = SafePointer<OrvoVelunorEditor> (this), done = std::move (done)]
+                          (const juce::Array<juce::File>& chosen)
+    {
+        if (safe != nullptr)
+            orvo::takeKeyFocusBack (*safe);
+        done (chosen);
     });
 }
 

@@ -10,9 +10,6 @@ using namespace orvo::velunor;
 
 namespace
 {
-    /** The small font of counters and captions: the default face, plain, at height 10. */
-    juce::Font smallFont() { return juce::Font (juce::FontOptions (10.0f).withKerningFactor (0.04f)); }
-
     /** A box's caption, centred just below it. */
     void drawBoxCaption (juce::Graphics& g, const juce::Component& box, const juce::String& text)
     {
@@ -82,24 +79,27 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
     if (hint.isNotEmpty())
     {
         g.setColour (skinColour (11));
-        g.drawText (hint, juce::Rectangle<int> (threads.getX() + 120, threads.getY() + 9, threads.getWidth() - 284, 14),
-                    juce::Justification::centredRight, true);
+        drawSqueezedText (g, hint, juce::Rectangle<int> (threads.getX() + 120, threads.getY() + 9, threads.getWidth() - 284, 14),
+                          juce::Justification::centredRight);
     }
 
-    // Captions under the knobs and faders.
-    g.setColour (readableDim);
+    // Captions under the knobs and faders; a control that cannot be turned here has a
+    // quiet one.
     for (const auto& caption : knobCaptions)
     {
         if (! caption.slider->isVisible())
             continue;
 
+        g.setColour (caption.slider->isEnabled() ? readableDim : quietColour());
         const auto b = caption.slider->getBounds();
         g.drawText (caption.text, juce::Rectangle<int> (b.getX() - 18, b.getBottom(), b.getWidth() + 36, 15),
                     juce::Justification::centred, true);
     }
 
-    // From here on the small font.
-    g.setFont (smallFont());
+    // From here on the small font (never too small to read in a small window), in the
+    // readable dim.
+    g.setColour (readableDim);
+    g.setFont (captionFont (g.getInternalContext().getPhysicalPixelScaleFactor()));
     if (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
     {
         const auto tempo = tempoKnob.getBounds();
@@ -117,8 +117,8 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
     counter += on (pid::keysOn) ? "   " + juce::String (display.soundingVoices) + " KEYS"
                                 : juce::String ("   THE DEW FORMS ON ITS OWN");
     g.setColour (skinColour (display.activeGrains >= 1 ? 9 : 7));
-    g.drawText (counter, juce::Rectangle<int> (mixer.getX() + 14, mixer.getBottom() - 20, 200, 14),
-                juce::Justification::centredLeft, true);
+    drawSqueezedText (g, counter, juce::Rectangle<int> (mixer.getX() + 14, mixer.getBottom() - 20, 200, 14),
+                      juce::Justification::centredLeft);
 
     // The thread names under their level faders: lit while a drop of the thread sounds.
     bool sounds[GrainEngine::numSlots] {};
@@ -135,10 +135,8 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
         }
 
         g.setColour (sounds[slot] ? skinColour (9) : sound != nullptr ? readableDim : quietColour());
-        const auto fader = levelFaders[(size_t) slot].getBounds();
-        g.drawText (sound != nullptr ? sound->name.toUpperCase().substring (0, 6) : juce::String ("EMPTY"),
-                    juce::Rectangle<int> (fader.getX() - 6, fader.getBottom() + 12, fader.getWidth() + 12, 10),
-                    juce::Justification::centred, false);
+        drawSqueezedText (g, sound != nullptr ? sound->name.toUpperCase() : juce::String ("EMPTY"), threadNameArea (slot),
+                          juce::Justification::centred);
     }
 
     // VAIVÉN's caption, in the colour of the last thread name.
@@ -163,4 +161,24 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
         g.setColour (skinColour (8).withAlpha ((juce::uint8) (alpha >= 1.0f ? 0xff : juce::roundToInt (alpha * 255.0f))));
         g.drawRoundedRectangle (escarchaKey.getBounds().expanded (3).toFloat(), 5.0f, 2.0f);
     }
+}
+
+juce::Rectangle<int> OrvoVelunorEditor::threadNameArea (int slot) const
+{
+    const auto fader = levelFaders[(size_t) slot].getBounds();
+    return { fader.getX() - 6, fader.getBottom() + 12, fader.getWidth() + 12, 10 };
+}
+
+juce::String OrvoVelunorEditor::levelFaderTip (int slot) const
+{
+    const auto help = parameterHelp (pid::threadLevel (slot));
+    const auto sound = soundOnThread (slot);
+    if (sound == nullptr)
+        return help;
+
+    // A name too long for its place under the fader, even squeezed, is given whole here.
+    const auto name = sound->name.toUpperCase();
+    const auto shown = (float) threadNameArea (slot).getWidth();
+    const auto needed = juce::GlyphArrangement::getStringWidth (captionFont (content.getTransform().getScaleFactor()), name);
+    return needed * 0.7f > shown ? help + "  |  ON IT: " + name : help;
 }

@@ -1,20 +1,17 @@
 // The preset keys: stepping through the factory presets, the preset menu and saving a
 // user preset.
 
+#include "common/KeyFocus.h"
 #include "editor/OrvoVelunorEditor.h"
 #include "common/SafeInput.h"
 #include "processor/ProductFiles.h"
 
 #include "params/FactoryPresets.h"
 
-#include <algorithm>
-
 using namespace orvo::velunor;
 
 namespace
 {
-    const juce::String presetExtension { ".velunor" };
-
     /** A file name for a preset label. The label can come from a restored host state,
         so it may hold anything: separators, "..", control characters, a leading dot. */
     juce::String presetFileNameFor (const juce::String& label)
@@ -41,20 +38,6 @@ namespace
 }
 
 //==============================================================================
-juce::Array<juce::File> OrvoVelunorEditor::userPresetFiles()
-{
-    auto files = presetFiles();
-
-    // The folder lists in no particular order; the menu's ids must match the list the
-    // user saw, and a name should stay where it was from one opening to the next.
-    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
-    {
-        const int byName = a.getFileName().compareNatural (b.getFileName());
-        return byName != 0 ? byName < 0 : a.getFileName() < b.getFileName();
-    });
-    return files;
-}
-
 juce::PopupMenu OrvoVelunorEditor::presetMenu (const juce::Array<juce::File>& userPresets) const
 {
     juce::PopupMenu menu;
@@ -67,7 +50,7 @@ juce::PopupMenu OrvoVelunorEditor::presetMenu (const juce::Array<juce::File>& us
         if (preset.category != category)
         {
             category = preset.category;
-            menu.addSectionHeader (category == "INIT" ? category : category + "S");
+            menu.addSectionHeader (categoryHeading (category));
         }
 
         const bool current = (int) i == processor.currentProgram && processor.presetName == preset.name;
@@ -112,8 +95,10 @@ void OrvoVelunorEditor::showPresetMenu()
     presetMenu (files).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&presetKey),
                                       [safe = SafePointer<OrvoVelunorEditor> (this), files] (int result)
                                       {
-                                          if (safe != nullptr)
-                                              safe->presetMenuResult (result, files);
+                                          if (safe == nullptr)
+                                              return;
+                                          orvo::takeKeyFocusBack (*safe);
+                                          safe->presetMenuResult (result, files);
                                       });
 }
 
@@ -134,9 +119,9 @@ void OrvoVelunorEditor::savePreset()
     folder.createDirectory();   // a failure shows when the file is written
 
     const ChooserRequest request { "Save these settings", folder.getChildFile (presetFileNameFor (processor.presetName) + presetExtension),
-                                   "*" + presetExtension, juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles };
+                                   juce::String ("*") + presetExtension, juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles };
 
-    chooseFiles (request, [safe = SafePointer<OrvoVelunorEditor> (this)] (const juce::Array<juce::File>& chosen)
+    openChooser (request, [safe = SafePointer<OrvoVelunorEditor> (this)] (const juce::Array<juce::File>& chosen)
     {
         if (safe != nullptr && ! chosen.isEmpty())
             safe->saveChosenPreset (chosen.getFirst());

@@ -34,7 +34,7 @@ void OrvoVelunorEditor::timerCallback()
         presetKey.setButtonText (processor.presetName);
 
     if (randomDock != nullptr)
-        randomDock->setOriginalButton (processor.hasPreRoll, processor.atPreRoll);
+        randomDock->setOriginalButton (processor.holdsPreRoll(), processor.isAtPreRoll());
 
     // A RANDOM from MIDI opens the dock when needed, then rolls it.
     if (processor.randomRequest.exchange (false))

@@ -71,9 +71,7 @@ void OrvoVelunorEditor::keepVaiven()
     const auto values = heardBlend (processor);
     processor.applyValues (values.data(), stepName (vaivenText ("  KEEP")));
 
-    // The knobs are no longer what RANDOM rolled from: its way back is gone.
-    processor.hasPreRoll = false;
-    processor.atPreRoll = false;
+    processor.forgetPreRoll();
 
     showMessage (vaivenText ("  |  KEPT  |  THE KNOBS ARE THE BLEND NOW (UNDO TAKES IT BACK)"));
 }

@@ -2,6 +2,7 @@
 
 #include "editor/OrvoVelunorEditor.h"
 
+#include "common/KeyFocus.h"
 #include "editor/Settings.h"
 
 using namespace orvo::velunor;
@@ -52,8 +53,10 @@ void OrvoVelunorEditor::showViewMenu()
     viewMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&skinKey),
                               [safe = SafePointer<OrvoVelunorEditor> (this)] (int result)
                               {
-                                  if (safe != nullptr)
-                                      safe->viewMenuResult (result);
+                                  if (safe == nullptr)
+                                      return;
+                                  orvo::takeKeyFocusBack (*safe);
+                                  safe->viewMenuResult (result);
                               });
 }
 

@@ -18,7 +18,8 @@ namespace
         /* 1 POSITION */ "POSITION: where on the thread the dew forms (the light). Drag along the thread to move it",
         /* 2 SCAN */ "SCAN: the light travels along the thread (1 = as it was recorded, below 0 backwards, 0 = it stays)",
         /* 3 SPRAY */ "SPRAY: the wind. Each drop forms a little way from the light, as far as this (the haze round the beam)",
-        /* 4 SIZE */ "SIZE: how long each drop is (5 ms: a click, 2 s: a long breath). Drag up on the thread",
+        /* 4 SIZE */ "SIZE: how long each drop is (5 ms: a click, 2 s: a long breath). On the thread: hold ALT and "
+                     "drag up or down, or turn the wheel",
         /* 5 DENSITY */ "DENSITY: how many drops a second (0.5 .. 120). On a GRID: how many fall in each step (ratchets). "
                         "Drag up in the sky",
         /* 6 CHAOS */ "CHAOS: FREE: from even drops to rain. On a GRID: how often a step lets go",

@@ -1,5 +1,6 @@
 // The MIDI-learn menus and the MIDI key's list of links and settings.
 
+#include "common/KeyFocus.h"
 #include "editor/MidiLearnMenu.h"
 #include "editor/OrvoVelunorEditor.h"
 #include "editor/StandaloneDevices.h"
@@ -75,6 +76,8 @@ namespace
         menu.showMenuAsync (options, [safeAnchor = juce::Component::SafePointer<juce::Component> (anchor),
                                       anchored = anchor != nullptr, handle = std::move (handle)] (int result)
         {
+            if (safeAnchor != nullptr)
+                orvo::takeKeyFocusBack (*safeAnchor);
             if (result != 0 && (! anchored || safeAnchor != nullptr))
                 handle (result);
         });
@@ -259,8 +262,10 @@ void OrvoVelunorEditor::showMidiLinks()
         .showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&midiKey),
                         [safe = SafePointer<OrvoVelunorEditor> (this)] (int result)
                         {
-                            if (safe != nullptr)
-                                ui::handleMidiLinks (safe->processor, result,
-                                                     [safe] (const juce::String& text) { safe->showMessage (text); });
+                            if (safe == nullptr)
+                                return;
+                            orvo::takeKeyFocusBack (*safe);
+                            ui::handleMidiLinks (safe->processor, result,
+                                                 [safe] (const juce::String& text) { safe->showMessage (text); });
                         });
 }

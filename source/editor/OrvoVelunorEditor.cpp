@@ -243,8 +243,11 @@ void OrvoVelunorEditor::bindModules()
     knob (widthKnob, pid::width, "WIDTH", "text");
     bindFader (volumeFader, pid::output, "VOLUME", parameterHelp (pid::output));
     for (int slot = 0; slot < 5; ++slot)
+    {
         bindFader (levelFaders[(size_t) slot], pid::threadLevel (slot), juce::String (slot + 1),
                    parameterHelp (pid::threadLevel (slot)));
+        levelFaders[(size_t) slot].tooltipText = [this, slot] { return levelFaderTip (slot); };
+    }
     knob (weaveKnob, pid::weave, "WEAVE", "text");
 
     // 08 VAIVÉN
@@ -291,6 +294,10 @@ void OrvoVelunorEditor::bindKnob (juce::Slider& slider, int index, const juce::S
     slider.getProperties().set ("side", side);
     bindSlider (slider, index, tooltip);
 
+    // The editor turns knobs by the wheel itself, so that notches in a row make one undo
+    // step (the knob's own wheel would open a step per notch).
+    slider.setScrollWheelEnabled (false);
+
     if (! outOfTheRegisters (index))
         heardKnobs.push_back ({ &slider, index });
     if (label.isNotEmpty())
@@ -310,7 +317,9 @@ void OrvoVelunorEditor::bindSlider (juce::Slider& slider, int index, const juce:
     const auto& spec = paramSpecs()[(size_t) index];
 
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    slider.setPopupDisplayEnabled (true, true, nullptr, 2000);
+    // The value bubble is drawn on the canvas: a window of its own would be a black square
+    // where no compositor runs, and would lie over the tooltips.
+    slider.setPopupDisplayEnabled (true, true, &content, 2000);
     slider.setTooltip (tooltip);
     slider.getProperties().set ("midiTarget", index);
 

@@ -11,6 +11,7 @@
 #include "editor/ChooserRequest.h"
 #include "editor/CanvasBackground.h"
 #include "editor/HelpTexts.h"
+#include "editor/KeyFocusKeeper.h"
 #include "editor/ModuleZones.h"
 #include "editor/look/LookAndFeel.h"
 #include "editor/look/Skins.h"
@@ -19,6 +20,7 @@
 #include "editor/widgets/IconKey.h"
 #include "editor/widgets/Learnable.h"
 #include "editor/widgets/LfoScope.h"
+#include "editor/widgets/LiveTooltip.h"
 #include "editor/widgets/SkinButton.h"
 #include "pad/PadPanel.h"
 #include "processor/OrvoVelunorProcessor.h"
@@ -44,6 +46,7 @@ public:
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
@@ -71,9 +74,6 @@ public:
     /** The preset menu: factory presets 1..101, the user's files 1000 + their index. */
     juce::PopupMenu presetMenu (const juce::Array<juce::File>& userPresets) const;
     void presetMenuResult (int result, const juce::Array<juce::File>& userPresets);
-
-    /** The ".velunor" files in the presets folder, sorted by name. */
-    static juce::Array<juce::File> userPresetFiles();
 
     /** Writes the current settings as a user preset: the save dialog's answer (an empty
         file when it was cancelled). */
@@ -180,12 +180,23 @@ private:
     /** Paints the canvas beneath the controls. */
     void paintContent (juce::Graphics&);
 
+    /** Where the name of thread slot 0..4's sound is drawn, under its level fader. */
+    juce::Rectangle<int> threadNameArea (int slot) const;
+
+    /** A level fader's tooltip: its help, and the whole name of the thread's sound when
+        the name under the fader cannot show it. */
+    juce::String levelFaderTip (int slot) const;
+
     bool isRecording() const;
 
     // Threads: helpers of the menus above.
     orvo::velunor::SamplePtr soundOnThread (int slot) const;
     juce::File startFolderFor (int slot) const;
     void launchFileChooser (const orvo::velunor::ChooserRequest&, std::function<void (const juce::Array<juce::File>&)>);
+
+    /** Asks chooseFiles for files; when the chooser closes, whatever its answer, the
+        editor takes the keyboard focus back before `done` hears the answer. */
+    void openChooser (const orvo::velunor::ChooserRequest&, std::function<void (const juce::Array<juce::File>&)> done);
 
     // Commands of the keys and views, each with its own menu or panel.
     void stepPreset (int step);
@@ -203,8 +214,7 @@ private:
 
     // The RANDOM and RESET docks: their action handlers and their shared opening and closing.
     using DockSlot = std::unique_ptr<orvo::velunor::ui::RandomDock> OrvoVelunorEditor::*;
-    void rollRandom (const juce::StringArray& groups, float amount);
-    void showOriginal();
+    void showRandomStatus (const juce::String& status);
     void resetGroups (const juce::StringArray& groups);
     void openDock (DockSlot slot, std::unique_ptr<orvo::velunor::ui::RandomDock> dock, const juce::String& settingsKey,
                    juce::Button& topKey, void (OrvoVelunorEditor::*toggle)());
@@ -247,7 +257,7 @@ private:
     Knob attackKnob, releaseKnob, toneKnob, resonanceKnob, driveKnob, bitsKnob, feedbackKnob, wowKnob, echoMixKnob,
          spaceSizeKnob, decayKnob, spaceMixKnob, tempoKnob, mixKnob, lowCutKnob, widthKnob;
     Knob volumeFader, weaveKnob;
-    std::array<Knob, 5> levelFaders;
+    std::array<orvo::velunor::ui::LiveTooltip<Knob>, 5> levelFaders;
 
     // 08 VAIVÉN.
     Key dryKey, mixLockKey { "LOCK" }, vaivenKey, tideKey, vaivenPadKey;
@@ -299,12 +309,34 @@ private:
     // Gestures, message line and the timer's working state.
     std::array<float, orvo::velunor::numParams> gestureSnapshot {};
     int gestureCount = 0;
+
+    /** The undo step the wheel's last notch on a knob made, which the next notches on the
+        same knob join while they follow within a short pause. */
+    struct WheelStep
+    {
+        const juce::Slider* knob = nullptr;
+        float from = 0.0f;             // the knob's value before the first notch
+        juce::String name;             // the step's name as last given
+        juce::uint32 time = 0;         // the millisecond counter at the last notch
+        juce::Time eventTime;          // the last notch's event, met again when it comes twice
+    };
+    WheelStep wheelStep;
+
+    /** One wheel notch on a knob: the knob moves as the framework's own wheel would move
+        it, and the notch joins the knob's wheel step or begins one. */
+    void turnKnob (juce::Slider& knob, int index, const juce::MouseEvent&, const juce::MouseWheelDetails&);
+
+    /** "NAME  from > to" in the parameter's own words, as a drag's step is named. */
+    juce::String changeText (int index, float from, float to) const;
     juce::String message;
     juce::uint32 messageTime = 0;
     orvo::velunor::GrainEngine::Display display;
     std::array<juce::Rectangle<int>, 9> zoneBounds;
     juce::String hint;
     std::array<bool, 8> moduleLights {};
+
+    // Last, so that it is gone before anything it might hand the focus to.
+    orvo::velunor::KeyFocusKeeper keyFocus { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvoVelunorEditor)
 };

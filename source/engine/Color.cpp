@@ -30,6 +30,49 @@ void Color::clear() noexcept
     toneSmoothed = -1.0f;
 }
 
+float Color::glideOver (int n) const noexcept
+{
+    // A 20 ms glide stepped once per call. Coefficients that depend on the rate are
+    // worked out in double and applied in single precision.
+    return (float) (1.0 - std::exp (-(double) n / (0.02 * sampleRate)));
+}
+
+float Color::holdOf (float bits) noexcept
+{
+    return 1.0f + 14.0f * bits * bits;
+}
+
+bool Color::isAtRest (const Settings& settings, int n) const noexcept
+{
+    if (toneSmoothed < 0.0f)
+        return true;   // unset: the next call starts at the knobs, with a silent filter
+
+    // A glide that stands still over the longest call stands still over any shorter one.
+    const float glide = glideOver (n);
+    auto still = [glide] (float now, float target) { return juce::exactlyEqual (now + (target - now) * glide, now); };
+    if (! still (toneSmoothed, settings.tone) || ! still (resonanceSmoothed, settings.resonance)
+        || ! still (driveSmoothed, settings.drive) || ! still (bitsSmoothed, settings.bits))
+        return false;
+
+    if (! settings.on)
+        return true;   // the glides are all that runs
+
+    for (const float state : { filterL[0], filterL[1], filterR[0], filterR[1] })
+        if (! juce::exactlyEqual (state, 0.0f))
+            return false;
+
+    // The hold counter runs on every sample; only a hold of one sample leaves it where it is.
+    const float hold = holdOf (std::clamp (bitsSmoothed, 0.0f, 1.0f));
+    float counter = holdCounter + 1.0f;
+    if (counter >= hold)
+        counter -= hold;
+    if (! juce::exactlyEqual (counter, holdCounter))
+        return false;
+
+    const bool reduced = bitsSmoothed > 0.001f;
+    return ! reduced || (juce::exactlyEqual (heldL, 0.0f) && juce::exactlyEqual (heldR, 0.0f));
+}
+
 void Color::process (const Settings& settings, float* left, float* right, int n) noexcept
 {
     if (n <= 0)
@@ -45,9 +88,7 @@ void Color::process (const Settings& settings, float* left, float* right, int n)
         bitsSmoothed = settings.bits;
     }
 
-    // A 20 ms glide stepped once per call. Coefficients that depend on the rate are
-    // worked out in double and applied in single precision.
-    const float glide = (float) (1.0 - std::exp (-(double) n / (0.02 * sampleRate)));
+    const float glide = glideOver (n);
     toneSmoothed += (settings.tone - toneSmoothed) * glide;
     resonanceSmoothed += (settings.resonance - resonanceSmoothed) * glide;
     driveSmoothed += (settings.drive - driveSmoothed) * glide;
@@ -76,7 +117,7 @@ void Color::process (const Settings& settings, float* left, float* right, int n)
 
     const bool reduced = bitsSmoothed > 0.001f;
     const float levels = std::exp2 (16.0f - 12.5f * bts);
-    const float hold = 1.0f + 14.0f * bts * bts;
+    const float hold = holdOf (bts);
 
     float l1 = filterL[0], l2 = filterL[1];
     float r1 = filterR[0], r2 = filterR[1];

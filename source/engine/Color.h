@@ -28,8 +28,19 @@ public:
         in place. */
     void process (const Settings& settings, float* left, float* right, int n) noexcept;
 
+    /** True when calls of up to `n` silent samples would change nothing: the glides have
+        come to rest (or start at the knobs on the next call) and, when on, the filter
+        holds zero and the bit reduction holds no sample and keeps no clock. */
+    bool isAtRest (const Settings& settings, int n) const noexcept;
+
 private:
     friend struct TestAccess;
+
+    /** The step of the 20 ms glide over a call of n samples. */
+    float glideOver (int n) const noexcept;
+
+    /** The length of a held sample for a BITS setting. */
+    static float holdOf (float bits) noexcept;
 
     double sampleRate = 48000.0;
     float filterL[2] {};

@@ -1,5 +1,6 @@
 #include "engine/Echo.h"
 #include "engine/EffectMath.h"
+#include "engine/FastForward.h"
 
 #include <juce_core/juce_core.h>
 
@@ -33,6 +34,12 @@ namespace
 
     // ECHO TIME choices in beats: 1/16, 1/8T, 1/8, 3/16, 1/4T, 1/4, 3/8, 1/2.
     constexpr double timeBeats[8] { 0.25, 1.0 / 3.0, 0.5, 0.75, 2.0 / 3.0, 1.0, 1.5, 2.0 };
+
+    // The largest swing of the modulated delay, per sample of modulation depth.
+    constexpr double widestSwing = 0.0035 + 0.0006;
+
+    // REVERSE's window never shrinks below this, in samples.
+    constexpr double shortestWindow = 64.0;
 
     /** Both lines read at one position with the four-point Catmull-Rom interpolation. */
     struct StereoRead { float l, r; };
@@ -85,6 +92,7 @@ namespace
 /** The sub-block's fixed values. */
 struct Echo::Block
 {
+    int type;                 // Type, held to the four
     double target;            // delay the glide heads for, samples
     double glideStep;         // 1 - glide
     double longestRead;       // farthest any head may read behind the write head
@@ -113,6 +121,7 @@ void Echo::clear() noexcept
     wowPhase = flutterPhase = 0.0;
     lowL = lowR = highL = highR = low2L = low2R = 0.0f;
     reversePhase = 0.0;
+    quietRun = 0;
 }
 
 void Echo::clearOnSwitch (bool on, int type) noexcept
@@ -122,13 +131,9 @@ void Echo::clearOnSwitch (bool on, int type) noexcept
 }
 
 //==============================================================================
-void Echo::process (const Settings& settings, const float* dropsL, const float* dropsR,
-                    float* wetL, float* wetR, int n) noexcept
+Echo::Block Echo::blockFor (const Settings& settings) const noexcept
 {
     const int length = (int) lineL.size();
-    if (length == 0 || (int) lineR.size() != length || n <= 0)
-        return;
-
     const int type = std::clamp (settings.type, 0, 3);
     const auto& character = characters[type];
     const double rate = sampleRate;
@@ -136,13 +141,11 @@ void Echo::process (const Settings& settings, const float* dropsL, const float* 
 
     // REVERSE's heads reach back twice the delay, so its delay may only be half as long.
     Block b;
+    b.type = type;
     b.longestRead = std::max (1.0, (double) (length - 8));
     const double longestDelay = type == reverse ? (double) (length / 2 - 8) : b.longestRead;
     b.target = timeBeats[std::clamp (settings.time, 0, 7)] * 60.0 / tempo * rate;
     b.target = std::max (1.0, std::min (b.target, longestDelay));
-
-    if (! (delay > 0.0))
-        delay = b.target;     // just cleared: start at the target, no glide
 
     b.glideStep = 1.0 - std::exp (-1.0 / (rate * character.glideSeconds));
     b.lowStep = (float) (1.0 - std::exp (-juce::MathConstants<double>::twoPi * character.lowHz / rate));
@@ -153,8 +156,22 @@ void Echo::process (const Settings& settings, const float* dropsL, const float* 
     b.feedback = std::clamp (settings.feedback, 0.0f, 1.0f);
     b.drive = character.drive;
     b.mix = settings.mix;
+    return b;
+}
 
-    switch (type)
+void Echo::process (const Settings& settings, const float* dropsL, const float* dropsR,
+                    float* wetL, float* wetR, int n) noexcept
+{
+    const int length = (int) lineL.size();
+    if (length == 0 || (int) lineR.size() != length || n <= 0)
+        return;
+
+    const auto b = blockFor (settings);
+
+    if (! (delay > 0.0))
+        delay = b.target;     // just cleared: start at the target, no glide
+
+    switch (b.type)
     {
         case tape:    processType<tape>    (b, dropsL, dropsR, wetL, wetR, n); break;
         case digital: processType<digital> (b, dropsL, dropsR, wetL, wetR, n); break;
@@ -180,6 +197,7 @@ void Echo::processType (const Block& b, const float* dropsL, const float* dropsR
     float hpL = highL, hpR = highR;
 
     const bool modulated = type != reverse && b.modSamples > 0.0;
+    std::uint32_t loud = 0;     // nonzero once either line has been written a nonzero value
 
     for (int j = 0; j < n; ++j)
     {
@@ -268,6 +286,7 @@ void Echo::processType (const Block& b, const float* dropsL, const float* dropsR
         // Ping-pong: the drops enter the left line in mono, each line feeds the other.
         left[w] = fx::flush ((dropsL[j] + dropsR[j]) * 0.5f + fbR);
         right[w] = fx::flush (fbL);
+        loud |= fx::magnitudeBits (left[w]) | fx::magnitudeBits (right[w]);
         if (++w == length)
             w = 0;
         if (fresh < length)
@@ -297,6 +316,72 @@ void Echo::processType (const Block& b, const float* dropsL, const float* dropsR
     low2R = lp2R;
     highL = hpL;
     highR = hpR;
+    quietRun = loud == 0 ? std::min (length, quietRun + n) : 0;
+}
+
+//==============================================================================
+bool Echo::isAtRest (const Settings& settings) const noexcept
+{
+    const int length = (int) lineL.size();
+    if (length == 0)
+        return true;   // never prepared: process() does nothing
+
+    const auto b = blockFor (settings);
+    if (! (delay > 0.0) || ! juce::exactlyEqual (delay + (b.target - delay) * b.glideStep, delay))
+        return false;
+
+    for (const float state : { lowL, lowR, highL, highR, low2L, low2R })
+        if (fx::magnitudeBits (state) != 0)
+            return false;
+
+    // The span behind the write head that the heads read, with the neighbours of the
+    // interpolation. A head closer than three samples reaches round to the oldest
+    // samples of the line, so then all of it must be silent.
+    double nearest = 1.0, farthest = 0.0;
+    if (b.type == reverse)
+    {
+        farthest = std::min (b.longestRead, 1.0 + 2.0 * std::max (delay, shortestWindow));
+    }
+    else
+    {
+        const double swing = b.modSamples > 0.0 ? b.modSamples * widestSwing : 0.0;
+        nearest = std::clamp (delay - swing, 1.0, b.longestRead);
+        farthest = std::clamp (delay + swing, 1.0, b.longestRead);
+    }
+
+    const double reach = nearest < 3.0 ? (double) length : farthest + 3.0;
+    return (double) quietRun >= reach;
+}
+
+void Echo::skipSilence (const Settings& settings, std::int64_t samples) noexcept
+{
+    const int length = (int) lineL.size();
+    if (length == 0 || samples <= 0)
+        return;
+
+    const auto b = blockFor (settings);
+    const auto count = (std::uint64_t) samples;
+
+    // The modulators run free in every type; REVERSE's heads turn once per window.
+    wowPhase = fastForward::phase (wowPhase, b.wowStep, count);
+    flutterPhase = fastForward::phase (flutterPhase, b.flutterStep, count);
+    if (b.type == reverse)
+        reversePhase = fastForward::phase (reversePhase, 1.0 / std::max (delay, shortestWindow), count);
+
+    // Silence writes zeros; the newest `quietRun` samples hold them already.
+    const auto zeros = (int) std::min<std::int64_t> (samples, length - quietRun);
+    for (int done = 0, w = writeIndex; done < zeros;)
+    {
+        const int run = std::min (zeros - done, length - w);
+        std::fill_n (lineL.begin() + w, run, 0.0f);
+        std::fill_n (lineR.begin() + w, run, 0.0f);
+        done += run;
+        w = 0;
+    }
+
+    writeIndex = (int) ((writeIndex + samples) % length);
+    written = (int) std::min<std::int64_t> (length, written + samples);
+    quietRun = (int) std::min<std::int64_t> (length, quietRun + samples);
 }
 
 } // namespace orvo::velunor

@@ -2,6 +2,7 @@
 
 #include "engine/EffectMath.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace orvo::velunor
@@ -39,10 +40,21 @@ public:
     void process (const Settings& settings, const float* dropsL, const float* dropsR,
                   float* wetL, float* wetR, int n) noexcept;
 
+    /** True when silent input would leave the echoes silent and change nothing but what
+        skipSilence() steps: the delay has come to rest, the feedback filters hold zero
+        and every sample a head may read holds zero. */
+    bool isAtRest (const Settings& settings) const noexcept;
+
+    /** Steps the line positions and the heads' modulators as `samples` samples of
+        silence would, and writes the zeros they would write. Only after isAtRest(). */
+    void skipSilence (const Settings& settings, std::int64_t samples) noexcept;
+
 private:
     friend struct TestAccess;
 
     struct Block;   // a sub-block's fixed values
+
+    Block blockFor (const Settings& settings) const noexcept;
 
     /** One type's per-sample loop; the type is a template argument so that each loop
         carries only its own branches. */
@@ -66,6 +78,10 @@ private:
     // holds the old tail and reads as silence: a clear costs nothing, however long
     // the lines are.
     int written = 0;
+
+    // Samples since a nonzero value was last written into either line, up to the line
+    // length, counted a sub-block at a time (0 after a clear).
+    int quietRun = 0;
 };
 
 } // namespace orvo::velunor

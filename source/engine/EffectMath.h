@@ -1,6 +1,8 @@
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 /** Small helpers shared by the effect stages (COLOR, ECHO, SPACE). Header-only so that
     the hot loops inline them. */
@@ -16,6 +18,13 @@ constexpr float flushBelow = 1.0e-20f;
 inline float flush (float x) noexcept
 {
     return std::abs (x) < flushBelow ? 0.0f : x;
+}
+
+/** A float's bits without its sign: zero for +0 and -0 only (a NaN is not zero), so
+    that OR-ing them over many values says whether any of them is not zero. */
+inline std::uint32_t magnitudeBits (float x) noexcept
+{
+    return std::bit_cast<std::uint32_t> (x) << 1;
 }
 
 /** When an effect must start from silence: at switch-on, and at a new type while on, so

@@ -7,7 +7,7 @@
 namespace orvo::velunor
 {
 
-void GrainEngine::runColor (const float* values, int n) noexcept
+Color::Settings GrainEngine::colorSettings (const float* values) noexcept
 {
     Color::Settings settings;
     settings.on = isOn (values[pid::colorOn]);
@@ -15,8 +15,34 @@ void GrainEngine::runColor (const float* values, int n) noexcept
     settings.resonance = values[pid::resonance];
     settings.drive = values[pid::drive];
     settings.bits = values[pid::bits];
+    return settings;
+}
 
-    color.process (settings, dropsL.data(), dropsR.data(), n);
+Echo::Settings GrainEngine::echoSettings (const float* values) const noexcept
+{
+    Echo::Settings settings;
+    settings.type = choiceIndex (values[pid::echoType], Echo::reverse);
+    settings.time = choiceIndex (values[pid::echoTime], 7);
+    settings.tempo = schedule.bpm;
+    settings.feedback = values[pid::echoFeedback];
+    settings.wow = values[pid::echoWow];
+    settings.mix = values[pid::echoMix];
+    return settings;
+}
+
+Space::Settings GrainEngine::spaceSettings (const float* values) noexcept
+{
+    Space::Settings settings;
+    settings.type = choiceIndex (values[pid::spaceType], Space::cloud);
+    settings.size = values[pid::spaceSize];
+    settings.decay = values[pid::spaceDecay];
+    settings.mix = values[pid::spaceMix];
+    return settings;
+}
+
+void GrainEngine::runColor (const float* values, int n) noexcept
+{
+    color.process (colorSettings (values), dropsL.data(), dropsR.data(), n);
 }
 
 void GrainEngine::runEffects (const float* values, int n) noexcept
@@ -37,16 +63,7 @@ void GrainEngine::runEffects (const float* values, int n) noexcept
     juce::FloatVectorOperations::clear (wetR.data(), n);
 
     if (echoOn)
-    {
-        Echo::Settings settings;
-        settings.type = echoType;
-        settings.time = choiceIndex (values[pid::echoTime], 7);
-        settings.tempo = schedule.bpm;
-        settings.feedback = values[pid::echoFeedback];
-        settings.wow = values[pid::echoWow];
-        settings.mix = values[pid::echoMix];
-        echo.process (settings, dropsL.data(), dropsR.data(), wetL.data(), wetR.data(), n);
-    }
+        echo.process (echoSettings (values), dropsL.data(), dropsR.data(), wetL.data(), wetR.data(), n);
 
     if (spaceOn)
     {
@@ -58,12 +75,7 @@ void GrainEngine::runEffects (const float* values, int n) noexcept
             spaceInR[(size_t) j] = dropsR[(size_t) j] + wetR[(size_t) j];
         }
 
-        Space::Settings settings;
-        settings.type = spaceType;
-        settings.size = values[pid::spaceSize];
-        settings.decay = values[pid::spaceDecay];
-        settings.mix = values[pid::spaceMix];
-        space.process (settings, spaceInL.data(), spaceInR.data(), wetL.data(), wetR.data(), n);
+        space.process (spaceSettings (values), spaceInL.data(), spaceInR.data(), wetL.data(), wetR.data(), n);
     }
 
     juce::FloatVectorOperations::add (dropsL.data(), wetL.data(), n);

@@ -2,6 +2,7 @@
 // render call, and the take-over of new sounds and recorder commands at its start.
 
 #include "engine/GrainEngine.h"
+#include "params/ParamTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,6 +99,7 @@ void GrainEngine::prepare (double newSampleRate, int maximumBlockSize)
     mixer.prepare (sampleRate);
 
     reset();
+    liveQuiet = liveLength;   // the ring was just filled with zeros
 }
 
 void GrainEngine::reset() noexcept
@@ -114,6 +116,7 @@ void GrainEngine::reset() noexcept
     liveWrite = 0;
     liveOverview.fill (0.0f);
     liveWritten = 0;
+    liveQuiet = 0;
 
     for (auto& v : voices)
         v = Voice {};
@@ -162,6 +165,8 @@ void GrainEngine::render (const float* values, juce::AudioBuffer<float>& slice, 
         const float inPeak = readInput (slice, start, n);
         scheduleSubBlock (values, n);
         inMeter = std::max (0.9f * inMeter, inPeak);
+        if (! isOn (values[pid::freeze]))
+            liveQuiet = inPeak > 0.0f ? 0 : std::min (liveLength, liveQuiet + n);
 
         renderDrops (n);
         runColor (values, n);

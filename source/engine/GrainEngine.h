@@ -196,6 +196,26 @@ public:
     void restartScan() noexcept { scanOffset = 0.0; }
 
     //==============================================================================
+    // Sleep: a host may skip the calls of an engine that cannot sound.
+
+    /** True when, with these values, nothing sounds and nothing will until a note, new
+        values, a sound, a take or non-silent input arrives, and whatever runs on through
+        silence can be stepped by skipSilence(): no drop, voice, free stream, audition or
+        take, both meters at zero, ESCARCHA's fade at its end and every stage at rest.
+        Audio thread, after a render call with the same values. */
+    bool isIdle (const float* values) const noexcept;
+
+    /** Steps what runs on through silence as `samples` samples of silent input would
+        have, rendered in calls of `callLength` samples cut from blocks of `blockLength`:
+        the LIVE ring and its scan, the beat clock while no host plays with the grid's
+        step, and ECHO's and SPACE's lines and modulators. `hostBeat` is the song
+        position of a playing host at the first sample after the gap (NaN when none
+        plays): the grid's step then comes from there. Only after isIdle() said so,
+        with the same values. Audio thread. */
+    void skipSilence (const float* values, std::int64_t samples, int blockLength, int callLength,
+                      double hostBeat) noexcept;
+
+    //==============================================================================
     // Shared with the message thread.
 
     // Thread slots ("threads" are the instrument's five sound slots, not threads of
@@ -284,6 +304,10 @@ private:
     int staleBegin = 0;
     int staleEnd = 0;
 
+    // Samples of silence written into the ring last, up to its length, counted a
+    // sub-block at a time (0 after a reset).
+    int liveQuiet = 0;
+
     // Drops.
     std::array<Grain, numGrains> grains {};
     double dropRate = 14.0;
@@ -314,6 +338,7 @@ private:
     {
         bool live = false;            // SOURCE is LIVE
         bool hasSource = false;       // LIVE, or some slot holds a sound
+        bool following = false;       // the beats follow a playing host, not the clock
         double sourceLength = 1.0;    // in engine samples
         double bpm = 120.0;           // the call's tempo, never 1 or below
         double beatsPerSample = 0.0;
@@ -357,12 +382,26 @@ private:
 
     void fillShapes() noexcept;
 
+    // The settings each stage takes from the values.
+    static Color::Settings colorSettings (const float* values) noexcept;
+    Echo::Settings echoSettings (const float* values) const noexcept;
+    static Space::Settings spaceSettings (const float* values) noexcept;
+    static Mixer::Settings mixerSettings (const float* values) noexcept;
+
+    /** Writes the silence of skipSilence() into the LIVE ring. */
+    void skipRing (std::int64_t samples) noexcept;
+
+    /** Steps the beat clock of skipSilence(); returns the beat of the gap's last sample. */
+    double skipClock (std::int64_t samples, int blockLength, int callLength) noexcept;
+
     // Steps of render(), in the order it calls them.
     void takeOverSounds() noexcept;
     void takeRecordCommand() noexcept;
     float readInput (const juce::AudioBuffer<float>& slice, int start, int n) noexcept;
     void beginSchedule (const float* values, const Context& context) noexcept;
     void scheduleSubBlock (const float* values, int n) noexcept;
+    std::int64_t stepAt (double beat) const noexcept;                  // the grid step a beat falls in
+    void decideStep (std::int64_t step) noexcept;                      // every stream's burst for a new step
     void spawnGrain (const float* values, Voice& stream, int voice, float position, bool live, int offset) noexcept;
     void renderDrops (int n) noexcept;
     void zeroStaleReads (int n) noexcept;

@@ -24,12 +24,28 @@ void Mixer::clear() noexcept
     mixSmoothed = volumeSmoothed = widthSmoothed = -1.0f;
 }
 
+float Mixer::gainOf (const Settings& settings) noexcept
+{
+    return settings.volume > -100.0f ? std::pow (10.0f, settings.volume / 20.0f) : 0.0f;
+}
+
+bool Mixer::isAtRest (const Settings& settings) const noexcept
+{
+    if (mixSmoothed < 0.0f)
+        return true;   // unset: the next call starts at the knobs
+
+    auto still = [] (float now, float target) { return juce::exactlyEqual (now + smoothing * (target - now), now); };
+    return juce::exactlyEqual (lowCutState[0], 0.0f) && juce::exactlyEqual (lowCutState[1], 0.0f)
+        && still (mixSmoothed, settings.mix) && still (volumeSmoothed, gainOf (settings))
+        && still (widthSmoothed, settings.width);
+}
+
 void Mixer::process (const Settings& settings, const float* dropsL, const float* dropsR,
                      const float* inL, const float* inR, float* outL, float* outR, int n) noexcept
 {
     const float mix = settings.mix;
     const float width = settings.width;
-    const float gain = settings.volume > -100.0f ? std::pow (10.0f, settings.volume / 20.0f) : 0.0f;
+    const float gain = gainOf (settings);
     const float alpha = std::exp (-2.0f * juce::MathConstants<float>::pi * settings.lowCut / (float) sampleRate);
 
     // Unset after construction or a clear: start at the knobs instead of gliding there.

@@ -28,8 +28,14 @@ public:
     void process (const Settings& settings, const float* dropsL, const float* dropsR,
                   const float* inL, const float* inR, float* outL, float* outR, int n) noexcept;
 
+    /** True when silent drops and input would change nothing: the glides have come to
+        rest at the knobs (or start there on the next call) and the low cut holds zero. */
+    bool isAtRest (const Settings& settings) const noexcept;
+
 private:
     friend struct TestAccess;
+
+    static float gainOf (const Settings& settings) noexcept;
 
     double sampleRate = 48000.0;
     float lowCutState[2] {};

@@ -60,17 +60,23 @@ namespace
 }
 
 //==============================================================================
-float GrainEngine::writeOutput (const float* values, juce::AudioBuffer<float>& slice, int start, int n) noexcept
+Mixer::Settings GrainEngine::mixerSettings (const float* values) noexcept
 {
-    playAudition (n);
-
     Mixer::Settings settings;
     settings.mix = values[pid::mix];
     settings.dry = isOn (values[pid::dryOn]);
     settings.lowCut = values[pid::lowCut];
     settings.width = values[pid::width];
     settings.volume = values[pid::output];
-    mixer.process (settings, dropsL.data(), dropsR.data(), inputL.data(), inputR.data(), mixL.data(), mixR.data(), n);
+    return settings;
+}
+
+float GrainEngine::writeOutput (const float* values, juce::AudioBuffer<float>& slice, int start, int n) noexcept
+{
+    playAudition (n);
+
+    mixer.process (mixerSettings (values), dropsL.data(), dropsR.data(), inputL.data(), inputR.data(), mixL.data(),
+                   mixR.data(), n);
 
     float peak = 0.0f;
     const int brokenAt = limitAndGuard (slice, start, n, peak);

@@ -149,8 +149,8 @@ void GrainEngine::beginSchedule (const float* values, const Context& context) no
     s.beatsPerSample = s.bpm / 60.0 / sampleRate;
 
     // A host that plays follows its own song position; otherwise the engine's clock runs.
-    const bool following = context.plugin && context.playing && std::isfinite (context.ppq);
-    s.beat = following ? context.ppq : clock;
+    s.following = context.plugin && context.playing && std::isfinite (context.ppq);
+    s.beat = s.following ? context.ppq : clock;
 
     const int grid = choiceIndex (values[pid::grid], numGridChoices - 1);
     s.gridOn = grid > 0;
@@ -179,8 +179,36 @@ void GrainEngine::beginSchedule (const float* values, const Context& context) no
 
 void GrainEngine::advanceClock (const Context& context, int numSamples) noexcept
 {
-    const bool following = context.plugin && context.playing && std::isfinite (context.ppq);
-    clock = (following ? context.ppq : clock) + numSamples * schedule.beatsPerSample;
+    clock = (schedule.following ? context.ppq : clock) + numSamples * schedule.beatsPerSample;
+}
+
+//==============================================================================
+std::int64_t GrainEngine::stepAt (double beat) const noexcept
+{
+    return (std::int64_t) std::floor (beat / schedule.stepBeats + 1e-9);
+}
+
+void GrainEngine::decideStep (std::int64_t step) noexcept
+{
+    const auto& s = schedule;
+    lastStep = step;
+
+    // Every stream decides, sounding or not, so a key struck later in the step finds
+    // the step's decision already made.
+    for (int stream = 0; stream <= numVoices; ++stream)
+    {
+        auto& row = stream < numVoices ? voices[(size_t) stream] : freeStream;
+        if (stepHash (step, stream < numVoices ? stream : -1) < s.skipChance)
+        {
+            row.burstLeft = 0;
+        }
+        else
+        {
+            row.burstLeft = s.ratchets;
+            row.timer = 0.0;
+            row.burstInterval = s.stepInterval;
+        }
+    }
 }
 
 //==============================================================================
@@ -231,28 +259,9 @@ void GrainEngine::scheduleSubBlock (const float* values, int n) noexcept
 
         if (s.gridOn)
         {
-            const auto step = (std::int64_t) std::floor (s.beat / s.stepBeats + 1e-9);
+            const auto step = stepAt (s.beat);
             if (step != lastStep)
-            {
-                lastStep = step;
-
-                // Every stream decides, sounding or not, so a key struck later in the
-                // step finds the step's decision already made.
-                for (int stream = 0; stream <= numVoices; ++stream)
-                {
-                    auto& row = stream < numVoices ? voices[(size_t) stream] : freeStream;
-                    if (stepHash (step, stream < numVoices ? stream : -1) < s.skipChance)
-                    {
-                        row.burstLeft = 0;
-                    }
-                    else
-                    {
-                        row.burstLeft = s.ratchets;
-                        row.timer = 0.0;
-                        row.burstInterval = s.stepInterval;
-                    }
-                }
-            }
+                decideStep (step);
         }
 
         if (s.hasSource)

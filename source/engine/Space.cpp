@@ -1,10 +1,10 @@
 #include "engine/Space.h"
 #include "engine/EffectMath.h"
+#include "engine/FastForward.h"
 
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
@@ -90,12 +90,6 @@ namespace
         return a + f * (b - a);
     }
 
-    /** A float's bits without its sign: zero for +0 and -0 only (a NaN is not zero). */
-    inline std::uint32_t magnitudeBits (float x) noexcept
-    {
-        return std::bit_cast<std::uint32_t> (x) << 1;
-    }
-
     /** What the full loop writes into a line whose network is silent: +0 at each of the
         next n indices. */
     inline void writeZeros (std::vector<float>& line, int& index, int n) noexcept
@@ -116,6 +110,7 @@ namespace
 /** The sub-block's fixed values. */
 struct Space::Block
 {
+    int type;                       // Type, held to the six
     const Character* character;
     float size, mix;
     float kSize, kLow, kBand, kShimmer;
@@ -180,17 +175,14 @@ void Space::clearOnSwitch (bool on, int type) noexcept
 }
 
 //==============================================================================
-void Space::process (const Settings& settings, const float* inL, const float* inR,
-                     float* wetL, float* wetR, int n) noexcept
+Space::Block Space::blockFor (const Settings& settings) const noexcept
 {
-    if (n <= 0 || lines[0].empty())
-        return;
-
     const int type = std::clamp (settings.type, 0, 5);
     const auto& character = characters[type];
     const double rate = sampleRate;
 
     Block b;
+    b.type = type;
     b.character = &character;
 
     const float decay = std::max (0.2f, std::min (settings.decay, character.longestDecay));
@@ -208,6 +200,16 @@ void Space::process (const Settings& settings, const float* inL, const float* in
     b.damping = 1.0f - 0.85f * std::clamp (0.45f * character.damping, 0.0f, 1.0f);
     b.modStep = (type == cloud ? 0.17 : 0.31) / rate;
     b.shimmerWindow = 0.045 * rate;
+    return b;
+}
+
+void Space::process (const Settings& settings, const float* inL, const float* inR,
+                     float* wetL, float* wetR, int n) noexcept
+{
+    if (n <= 0 || lines[0].empty())
+        return;
+
+    const auto b = blockFor (settings);
 
     // An idle instance would otherwise pay for every line's modulated read and decay
     // gain only to scale zeros.
@@ -221,7 +223,7 @@ void Space::process (const Settings& settings, const float* inL, const float* in
             processType<t> (b, inL, inR, wetL, wetR, n);
     };
 
-    switch (type)
+    switch (b.type)
     {
         case hall:    run (std::integral_constant<int, hall>()); break;
         case room:    run (std::integral_constant<int, room>()); break;
@@ -253,20 +255,76 @@ float Space::springChain (float u) noexcept
     return u;
 }
 
-bool Space::silentThrough (const float* inL, const float* inR, int n) const noexcept
+bool Space::holdsSilence() const noexcept
 {
     if (quietRun < written)
         return false;
 
-    std::uint32_t any = magnitudeBits (springLow) | magnitudeBits (springHigh) | magnitudeBits (shimmerHigh)
-                        | magnitudeBits (shimmerIn);
+    std::uint32_t any = fx::magnitudeBits (springLow) | fx::magnitudeBits (springHigh)
+                      | fx::magnitudeBits (shimmerHigh) | fx::magnitudeBits (shimmerIn);
     for (const float d : damp)
-        any |= magnitudeBits (d);
+        any |= fx::magnitudeBits (d);
     for (int st = 0; st < springStages; ++st)
-        any |= magnitudeBits (springIn[(size_t) st]) | magnitudeBits (springOut[(size_t) st]);
-    for (int j = 0; j < n; ++j)
-        any |= magnitudeBits (inL[j]) | magnitudeBits (inR[j]);
+        any |= fx::magnitudeBits (springIn[(size_t) st]) | fx::magnitudeBits (springOut[(size_t) st]);
     return any == 0;
+}
+
+bool Space::silentThrough (const float* inL, const float* inR, int n) const noexcept
+{
+    if (! holdsSilence())
+        return false;
+
+    std::uint32_t any = 0;
+    for (int j = 0; j < n; ++j)
+        any |= fx::magnitudeBits (inL[j]) | fx::magnitudeBits (inR[j]);
+    return any == 0;
+}
+
+bool Space::isAtRest (const Settings& settings) const noexcept
+{
+    if (lines[0].empty())
+        return true;   // never prepared: process() does nothing
+
+    const auto b = blockFor (settings);
+    return holdsSilence() && juce::exactlyEqual (sizeSmoothed + (b.size - sizeSmoothed) * b.kSize, sizeSmoothed);
+}
+
+void Space::skipSilence (const Settings& settings, std::int64_t samples) noexcept
+{
+    if (lines[0].empty() || samples <= 0)
+        return;
+
+    const auto b = blockFor (settings);
+    const auto count = (std::uint64_t) samples;
+
+    modPhase = fastForward::phase (modPhase, b.modStep, count);
+
+    // Once every index of every line has been written silent, writing zeros again
+    // changes nothing: only the positions move.
+    const bool allSilent = written >= settled && quietRun >= settled;
+    auto step = [samples, allSilent] (std::vector<float>& line, int& index)
+    {
+        const int length = (int) line.size();
+        const int start = index;
+        if (! allSilent)
+            writeZeros (line, index, (int) std::min<std::int64_t> (samples, length));
+        index = (int) ((start + samples) % length);
+    };
+
+    step (predelayLine, predelayIndex);
+    for (int d = 0; d < numDiffusers; ++d)
+        step (diffusers[(size_t) d], diffuserIndex[(size_t) d]);
+    for (int k = 0; k < numLines; ++k)
+        step (lines[(size_t) k], lineWrite[(size_t) k]);
+
+    if (b.type == shimmer)
+    {
+        step (shimmerLine, shimmerIndex);
+        shimmerPhase = fastForward::phase (shimmerPhase, 1.0 / b.shimmerWindow, count);
+    }
+
+    written = (int) std::min<std::int64_t> (settled, written + samples);
+    quietRun = (int) std::min<std::int64_t> (settled, quietRun + samples);
 }
 
 template <int type>
@@ -327,7 +385,7 @@ void Space::processType (const Block& b, const float* inL, const float* inR, flo
             // head at one sample per sample, so each reads at twice the speed, in
             // windows cross-faded by triangle gains that are zero at the seams.
             shimmerData[shimmerIndex] = shimmerIn;
-            loud |= magnitudeBits (shimmerIn);
+            loud |= fx::magnitudeBits (shimmerIn);
             const double q1 = shimmerPhase;
             double q2 = q1 + 0.5;
             if (q2 >= 1.0)
@@ -357,7 +415,7 @@ void Space::processType (const Block& b, const float* inL, const float* inR, flo
 
         // Predelay: the value written now is readable at once (fresh + 1).
         predelayData[predelayIndex] = u;
-        loud |= magnitudeBits (u);
+        loud |= fx::magnitudeBits (u);
         int readIndex = predelayIndex - b.predelay;
         if (readIndex < 0)
             readIndex += predelayLength;
@@ -373,7 +431,7 @@ void Space::processType (const Block& b, const float* inL, const float* inR, flo
             const float v = fx::tap (diffuser, pos, fresh);
             const float y = v - b.diffusion * u;
             diffuser[pos] = fx::flush (u + b.diffusion * y);
-            loud |= magnitudeBits (diffuser[pos]);
+            loud |= fx::magnitudeBits (diffuser[pos]);
             if (++pos == diffuserLength[(size_t) d])
                 pos = 0;
             u = y;
@@ -423,7 +481,7 @@ void Space::processType (const Block& b, const float* inL, const float* inR, flo
             const float in = ((k & 1) == 0 ? 0.35f : -0.35f) * ud;
             int& w = lineWrite[(size_t) k];
             line[k][w] = fx::flush (h[k] * 0.35355338f + in);
-            loud |= magnitudeBits (line[k][w]);
+            loud |= fx::magnitudeBits (line[k][w]);
             if (++w == lengths[k])
                 w = 0;
         }

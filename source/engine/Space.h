@@ -3,6 +3,7 @@
 #include "engine/EffectMath.h"
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace orvo::velunor
@@ -43,10 +44,21 @@ public:
     void process (const Settings& settings, const float* inL, const float* inR,
                   float* wetL, float* wetR, int n) noexcept;
 
+    /** True when silent input would leave the reverberation silent and change nothing
+        but what skipSilence() steps: every line holds silence, every filter rests at
+        zero and SIZE has come to rest. */
+    bool isAtRest (const Settings& settings) const noexcept;
+
+    /** Steps the write positions, the modulator and the shimmer as `samples` samples of
+        silence would, and writes the zeros they would write. Only after isAtRest(). */
+    void skipSilence (const Settings& settings, std::int64_t samples) noexcept;
+
 private:
     friend struct TestAccess;
 
     struct Block;   // a sub-block's fixed values
+
+    Block blockFor (const Settings& settings) const noexcept;
 
     /** One type's per-sample loop; the type is a template argument so that each loop
         carries only its own stages. */
@@ -54,8 +66,11 @@ private:
     void processType (const Block& b, const float* inL, const float* inR, float* wetL, float* wetR,
                       int n) noexcept;
 
-    /** True when every line holds silence, every filter rests at zero and the sub-block's
-        input is all zeros, so the reverberation it would add is known to be zero. */
+    /** True when every line holds silence and every filter rests at zero. */
+    bool holdsSilence() const noexcept;
+
+    /** True when the state holds silence and the sub-block's input is all zeros, so the
+        reverberation it would add is known to be zero. */
     bool silentThrough (const float* inL, const float* inR, int n) const noexcept;
 
     /** The silent form of processType: steps what carries over (size glide, modulator

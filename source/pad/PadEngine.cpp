@@ -581,7 +581,8 @@ void Engine::timerCallback()
     dt = std::isfinite (dt) ? juce::jlimit (0.0, 0.25, dt) : 0.0;
     lastTickMs = now;
 
-    if (isDriving() && ! touching && isOn())
+    drivingNow = isDriving() && isOn();
+    if (drivingNow && ! touching)
     {
         const auto position = drivePosition (dt);
         const float xy[2] { position.x, position.y };

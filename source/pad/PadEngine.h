@@ -179,6 +179,10 @@ public:
     std::atomic<double> hostPpq { 0.0 };
     std::atomic<bool> hostPlaying { false };
 
+    /** Whether the drive was on at the last tick, for any thread that must know if the
+        pad moves its targets by itself (the drive's own moves need no host event). */
+    std::atomic<bool> drivingNow { false };
+
     juce::Point<float> driveCentre { 0.5f, 0.5f };
     double drivePhase = 0.0;                          // free-running phase in turns
     double lastTickMs = -1.0;                         // negative: the clock starts at the next tick

@@ -1,5 +1,6 @@
 #include "pad/PadPanel.h"
 
+#include "common/KeyFocus.h"
 #include "pad/PadTemplates.h"
 
 #include <algorithm>
@@ -212,7 +213,10 @@ void Panel::showChoice (juce::Button& anchor, const juce::String& title, int cou
         .showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&anchor),
                         [safe = SafePointer<Panel> (this), count, choose = std::move (choose)] (int result)
                         {
-                            if (safe != nullptr && result >= 1 && result <= count)
+                            if (safe == nullptr)
+                                return;
+                            orvo::takeKeyFocusBack (*safe);
+                            if (result >= 1 && result <= count)
                                 choose (result - 1);
                         });
 }
@@ -354,7 +358,7 @@ juce::PopupMenu Panel::targetMenu (int slot) const
     const auto active = engine.activeTarget (slot);
 
     static constexpr std::array<const char*, 4> axisHints {
-        " (left / right)", " (down / up)", " (scroll, Option-drag)", " (Shift+scroll, Shift-drag)"
+        " (left / right)", " (down / up)", " (scroll, Alt-drag)", " (Shift+scroll, Shift-drag)"
     };
 
     juce::PopupMenu menu;
@@ -419,8 +423,10 @@ void Panel::showTargetMenu (int slot)
     targetMenu (slot).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&targetKeys[slot]),
                                      [safe = SafePointer<Panel> (this), slot] (int result)
                                      {
-                                         if (safe != nullptr)
-                                             safe->targetMenuResult (slot, result);
+                                         if (safe == nullptr)
+                                             return;
+                                         orvo::takeKeyFocusBack (*safe);
+                                         safe->targetMenuResult (slot, result);
                                      });
 }
 
@@ -491,8 +497,10 @@ void Panel::showTemplates()
     templatesMenu (yours).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&templatesKey),
                                          [safe = SafePointer<Panel> (this), yours = std::move (yours)] (int result)
                                          {
-                                             if (safe != nullptr)
-                                                 safe->templatesMenuResult (result, yours);
+                                             if (safe == nullptr)
+                                                 return;
+                                             orvo::takeKeyFocusBack (*safe);
+                                             safe->templatesMenuResult (result, yours);
                                          });
 }
 

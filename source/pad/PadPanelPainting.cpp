@@ -71,11 +71,12 @@ void Panel::paint (juce::Graphics& g)
 
     g.setColour (style.dim);
     g.setFont (font (11.0f));
-    auto hint = juce::String ("DRAG X / Y   OPTION-DRAG Z   SHIFT-DRAG W   RIGHT-CLICK: MIDI LEARN");
+    auto hint = juce::String ("DRAG X / Y   ALT-DRAG Z   SHIFT-DRAG W   RIGHT-CLICK: MIDI LEARN");
     if (const auto name = engine.currentTemplateName(); name.isNotEmpty())
         hint = name + "   " + hint;
-    g.drawText (hint, juce::Rectangle<float> (64.0f, 12.0f, std::max (width - 150.0f, 0.0f), 24.0f),
-                juce::Justification::centredLeft, true);
+    // Squeezed before it is cut: the keys at its end are the point of it.
+    g.drawFittedText (hint, juce::Rectangle<float> (64.0f, 12.0f, std::max (width - 150.0f, 0.0f), 24.0f).toNearestInt(),
+                      juce::Justification::centredLeft, 1, 0.7f);
 
     const auto slider = sizeSlider.getBounds().toFloat();
     g.drawText ("SIZE  " + juce::String (juce::roundToInt (engine.getSize() * 100.0f)) + "%",

@@ -573,4 +573,15 @@ const std::vector<Preset>& factoryPresets()
     return presets;
 }
 
+juce::String categoryHeading (const juce::String& category)
+{
+    // Words that name a quality or a way (DARK, LIVE, BACKWARD) have no plural; the
+    // others add "ES" after a hissing end, "S" otherwise.
+    for (const char* asItIs : { "INIT", "DARK", "LIVE", "BACKWARD" })
+        if (category == asItIs)
+            return category;
+    return category + (category.endsWith ("CH") || category.endsWith ("SH") || category.endsWith ("S")
+                           || category.endsWith ("X") ? "ES" : "S");
+}
+
 } // namespace orvo::velunor

@@ -18,4 +18,8 @@ struct Preset
 /** INIT and the hundred named presets, in program order; built once, never changed. */
 const std::vector<Preset>& factoryPresets();
 
+/** The heading a category's presets are listed under: the plural where the word has one
+    ("GLITCH" gives "GLITCHES"), else the category as it is ("DARK", "LIVE", "INIT"). */
+juce::String categoryHeading (const juce::String& category);
+
 } // namespace orvo::velunor

@@ -7,7 +7,6 @@ using namespace orvo::velunor;
 
 namespace
 {
-    constexpr int sliceLength = 64;
     constexpr int midiReserveBytes = 8192;
 
     // Hosts have sent song positions of NaN and of astronomical size; past 2^52 a double
@@ -77,6 +76,7 @@ void OrvoVelunorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     restartScanOnNewPosition();
 
     const auto transport = readTransport (buffer.getNumSamples());
+    hostWasPlaying = transport.plugin && transport.playing;
     handTransportToPad (transport);
     runVaiven (transport);
 

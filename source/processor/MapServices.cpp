@@ -24,6 +24,7 @@ void OrvoVelunorProcessor::handAuditionToEngine (orvo::velunor::SamplePtr sound)
         sound.reset();
         wakeTimer();
     }
+    noteChange();
 }
 
 void OrvoVelunorProcessor::auditionMapSound (int index)

@@ -224,10 +224,13 @@ OrvoVelunorProcessor::OrvoVelunorProcessor (SamplePtr builtInSound)
 
     if (juce::MessageManager::existsAndIsCurrentThread())
         messageThread = juce::Thread::getCurrentThreadId();
+
+    addListener (this);
 }
 
 OrvoVelunorProcessor::~OrvoVelunorProcessor()
 {
+    removeListener (this);
     cancelPendingUpdate();
     stopTimer();
 }

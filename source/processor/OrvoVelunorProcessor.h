@@ -26,10 +26,11 @@ namespace orvo::velunor { struct TestAccess; }
     Its members are sorted by the thread that owns them. The editor (message thread)
     may use the services and the public members; what the audio thread writes it only
     reads, through atomics or the engine's own hand-over. The audio thread's working
-    state is private. */
+    state is private, and so are the snapshots RANDOM keeps. */
 class OrvoVelunorProcessor : public juce::AudioProcessor,
                              private juce::Timer,
-                             private juce::AsyncUpdater
+                             private juce::AsyncUpdater,
+                             private juce::AudioProcessorListener
 {
 public:
     /** The preset label: recorded as an undo step whenever it changes. */
@@ -166,6 +167,38 @@ public:
     void wakeTimer();
 
     //==============================================================================
+    // Sleep: a host may stop calling processBlock while nothing can sound.
+
+    /** True when nothing can sound until a note, a parameter change, a transport start,
+        a sound, an audition, a take or non-silent input arrives, and whatever runs on
+        through silence can be stepped by skipSilence(): the engine is idle, and neither
+        the pad's drive, VAIVÉN's tide or crossing nor an LFO in a playing host moves
+        the values. Audio thread, after processBlock. */
+    bool isIdle() const noexcept;
+
+    /** Before the first block after the host skipped `samples` samples while isIdle()
+        held: steps what runs on through silence as processing them in blocks of
+        `blockLength` would have. What follows the host's song position (the LFOs, a
+        tide, the grid of a playing host) takes it up again from the next block's
+        transport. Audio thread. */
+    void skipSilence (juce::int64 samples, int blockLength) noexcept;
+
+    /** How long a host should leave the processor asleep before it calls again, in
+        milliseconds: skipSilence() steps the modulators of ECHO and SPACE binade by
+        binade and turn by turn, so its work grows with the time slept. Ten seconds of
+        the fastest of them take a fraction of a millisecond. */
+    static constexpr juce::uint32 longestSleepMs = 10000;
+
+    /** Counts every change processing must hear: parameters (whoever moves them),
+        thread sounds, the audition, a take, the shores. Any thread. */
+    juce::uint32 changeCount() const noexcept { return changes.load(); }
+
+    /** Called after each counted change, on the thread that made it, so that a host
+        that stopped calling processBlock can be asked to call again. Set it before
+        processing starts. */
+    std::function<void()> onChange;
+
+    //==============================================================================
     // Shores (message thread only).
 
     /** Stores the shores and hands B..H to the audio thread; no undo step. */
@@ -189,6 +222,31 @@ public:
     juce::StringArray applyReset (const juce::StringArray& groups);
 
     //==============================================================================
+    // RANDOM and its way back (message thread only). The snapshots these keep are
+    // private, so that the values and the label before a roll are always kept together.
+
+    /** Rolls the named groups (see rollGroups) from the current values with the
+        processor's generator, as one undo step "RANDOM  <groups>". The first roll of a
+        series, or one made at ORIGINAL, first keeps the values and the label it starts
+        from. Returns the dock's status line. */
+    juce::String applyRandom (const juce::StringArray& groups, float amount);
+
+    /** ORIGINAL and BACK TO RANDOM: puts the values and the label from before the
+        series back (keeping what is heard now as the way back to the roll), or the roll
+        back, as one undo step with its label. Changes nothing while no snapshot is
+        held. Returns the dock's status line. */
+    juce::String toggleOriginal();
+
+    /** The knobs are no longer what RANDOM rolled from: its way back is gone. */
+    void forgetPreRoll();
+
+    /** A snapshot from before the first roll is held: ORIGINAL can act. */
+    bool holdsPreRoll() const noexcept { return hasPreRoll; }
+
+    /** The knobs are back at that snapshot: the key reads BACK TO RANDOM. */
+    bool isAtPreRoll() const noexcept { return atPreRoll; }
+
+    //==============================================================================
     // The parameter tree with its undo history (message thread). The pointers below
     // are fixed at construction; any thread may read the raw values, only the tree
     // writes them.
@@ -209,16 +267,19 @@ public:
     juce::String presetName { "INIT" };
     int currentProgram = 0;
 
-    // The snapshots around a RANDOM roll and its generator. A preset load or a restore
-    // clears the two flags; the rest waits for its reader.
-    float preRollValues[orvo::velunor::numParams] {};   // read by the RANDOM dock: the values before the first roll
-    bool hasPreRoll = false;                            // read by the RANDOM dock: a pre-roll snapshot is held
-    std::optional<Held> preRollLabel;                   // read by the RANDOM dock: the label before the first roll
-    float rollValues[orvo::velunor::numParams] {};      // read by the RANDOM dock: the last roll's values
-    Held rollLabel;                                     // read by the RANDOM dock: the last roll's label
-    bool atPreRoll = false;                             // read by the RANDOM dock: the knobs are back before the roll
-    juce::Random rollRandom;                            // read by the RANDOM dock: its generator
+private:
+    // The snapshots around a RANDOM roll and its generator, written by the RANDOM
+    // services alone. A preset load, a restore or a KEEP clears the two flags; the rest
+    // waits for its reader.
+    float preRollValues[orvo::velunor::numParams] {};   // the values before the first roll
+    bool hasPreRoll = false;                            // a pre-roll snapshot is held
+    std::optional<Held> preRollLabel;                   // the label before the first roll
+    float rollValues[orvo::velunor::numParams] {};      // the last roll's values
+    Held rollLabel;                                     // the last roll's label
+    bool atPreRoll = false;                             // the knobs are back before the roll
+    juce::Random rollRandom;                            // the rolls' generator
 
+public:
     juce::String missingPaths[orvo::velunor::GrainEngine::numSlots];
     int takeSlot = -1;
     bool takeFromInput = true;       // read by the thread and MAP views: what the pending take records
@@ -273,11 +334,15 @@ private:
     //==============================================================================
     // Audio thread only.
 
+    /** The engine renders in slices of this many samples; LFOs and notes act per slice. */
+    static constexpr int sliceLength = 64;
+
     float blockValues[orvo::velunor::numParams] {};     // the values the engine renders with
     float baseValues[orvo::velunor::numParams] {};      // the block's values before any LFO offset
     double lfoClock = 0.0;
     float lastPosition = -1.0f;
     juce::MidiBuffer filteredMidi;
+    bool hostWasPlaying = false;   // the last block's host played (never in the standalone)
 
     // VAIVÉN's motion and its working arrays.
     float ferryPosition = 0.0f;
@@ -295,9 +360,6 @@ private:
     std::vector<orvo::velunor::SamplePtr> keepAlive;   // every sound a slot, the history or the audition may hold
     int replacedTakeSlot = -1;       // the take a pending start replaces, should it finish first
     bool takeIdleSeen = false;       // the recorder read idle, with no start waiting, last tick
-
-    /** Puts a MAP sound (or nothing) in the engine's audition slot. */
-    void handAuditionToEngine (orvo::velunor::SamplePtr sound);
 
     /** A host parameter's plain value, as its knob shows it. */
     static float currentValue (const juce::RangedAudioParameter& p);
@@ -333,6 +395,15 @@ private:
     // elsewhere waits here for the timer. -1: none.
     std::atomic<int> hostProgram { -1 };
     juce::Thread::ThreadID messageThread = nullptr;   // the thread that made the processor, if the message thread
+
+    std::atomic<juce::uint32> changes { 0 };   // see changeCount()
+
+    void noteChange();
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { noteChange(); }
+    void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
+
+    /** Hands the auditioned sound (or none) to the engine. */
+    void handAuditionToEngine (orvo::velunor::SamplePtr sound);
 
     // Steps of the timer that live in their own source file.
     void handleMidiMailboxes();

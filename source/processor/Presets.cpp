@@ -144,8 +144,7 @@ void OrvoVelunorProcessor::loadFactoryPreset (int index)
     currentProgram = index;
     addHeldStep (before);
 
-    hasPreRoll = false;
-    atPreRoll = false;
+    forgetPreRoll();
 }
 
 bool OrvoVelunorProcessor::loadUserPreset (const juce::File& file)
@@ -163,8 +162,7 @@ bool OrvoVelunorProcessor::loadUserPreset (const juce::File& file)
     currentProgram = 0;
     addHeldStep (before);
 
-    hasPreRoll = false;
-    atPreRoll = false;
+    forgetPreRoll();
     return true;
 }
 

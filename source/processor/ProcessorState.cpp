@@ -367,11 +367,12 @@ bool OrvoVelunorProcessor::restoreState (const void* data, int sizeInBytes)
     flushParameterWrites();
     undoManager.clearUndoHistory();
 
-    hasPreRoll = false;
-    atPreRoll = false;
+    forgetPreRoll();
 
-    // 7. MIDI links, when the state has them; they are kept in the links file too.
-    if (midiMapTree.isValid() && midiMap != nullptr)
+    // 7. MIDI links, when the state carries any; they are kept in the links file too. A
+    //    song saved before anything was learned leaves the links learned since, and the
+    //    file every song and instance reads them from, as they are.
+    if (midiMapTree.getNumChildren() > 0 && midiMap != nullptr)
         midiMap->fromValueTree (midiMapTree, true);
 
     // 8. Shores B..H exactly as the state has them; A is always the knobs.

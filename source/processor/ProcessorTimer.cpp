@@ -205,6 +205,7 @@ void OrvoVelunorProcessor::startRecording (int slot, bool fromInput)
     takeIdleSeen = false;
     engine.recordCommand.store (fromInput ? GrainEngine::commandStartInput : GrainEngine::commandStartMap,
                                 std::memory_order_release);
+    noteChange();
 
     say (*this, "RECORD  |  THREAD " + juce::String (takeSlot + 1)
                     + (fromInput ? "  |  WAITING FOR SOUND ON THE INPUT (PRESS AGAIN TO STOP)"

@@ -2,6 +2,8 @@
 #include "common/FolderEntries.h"
 #include "soundfiles/SoundFormats.h"
 
+#include <algorithm>
+
 namespace orvo::velunor
 {
 
@@ -20,12 +22,20 @@ juce::File presetsFolder()
     return productFolder().getChildFile ("Presets");
 }
 
-juce::Array<juce::File> presetFiles()
+juce::Array<juce::File> userPresetFiles()
 {
     juce::Array<juce::File> files;
     for (orvo::FolderEntries entries (presetsFolder()); entries.next();)
-        if (entries.nameIsText() && ! entries.isDirectory() && entries.getFile().hasFileExtension (".velunor"))
+        if (entries.nameIsText() && ! entries.isDirectory() && entries.getFile().hasFileExtension (presetExtension))
             files.add (entries.getFile());
+
+    // The folder lists in no particular order; a menu's ids must match the list the
+    // user saw, and a name should stay where it was from one opening to the next.
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+    {
+        const int byName = a.getFileName().compareNatural (b.getFileName());
+        return byName != 0 ? byName < 0 : a.getFileName() < b.getFileName();
+    });
     return files;
 }
 

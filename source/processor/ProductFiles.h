@@ -19,12 +19,15 @@ juce::File makerFolder();
 /** The product's folder. Nothing here creates a folder or a file. */
 juce::File productFolder();
 
+/** The extension of a user preset file. */
+constexpr const char* presetExtension = ".velunor";
+
 /** The user's presets folder. */
 juce::File presetsFolder();
 
-/** The ".velunor" files of the presets folder, in the order the folder lists them;
+/** The preset files in the presets folder (not its folders), in natural order by name;
     a file whose name is not UTF-8 is not among them (it could not be named anywhere). */
-juce::Array<juce::File> presetFiles();
+juce::Array<juce::File> userPresetFiles();
 
 /** The file that remembers the MAP folder. */
 juce::File mapFolderFile();

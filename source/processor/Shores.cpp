@@ -77,6 +77,8 @@ void OrvoVelunorProcessor::setShores (const ShoreArray& newShores)
 
         shoreBlend.publish (i, normalised);
     }
+
+    noteChange();
 }
 
 void OrvoVelunorProcessor::changeShores (const ShoreArray& newShores, const juce::String& stepLabel)

@@ -34,6 +34,7 @@ void OrvoVelunorProcessor::setThread (int slot, SamplePtr sound)
         // keepAlive also holds the old sound, so nothing is freed under the lock.
         engine.threads[(size_t) slot] = std::move (sound);
     }
+    noteChange();
     sweepSamples();
 }
 

@@ -160,6 +160,10 @@ void HistoryPanel::paint (juce::Graphics& g)
 void HistoryPanel::resized()
 {
     list.setBounds (12, 40, std::max (0, getWidth() - 24), std::max (0, getHeight() - 84));
+
+    // The list was scrolled to the present before it had a size, which leaves it a row
+    // past it: the present is found again in the space the list has now.
+    list.scrollToEnsureRowIsOnscreen (nowRow());
     closeKey.setBounds (getWidth() - 92, getHeight() - 36, 76, 24);
 }
 

@@ -2,6 +2,7 @@
 
 #include "views/MapView.h"
 
+#include "common/KeyFocus.h"
 #include "common/SafeInput.h"
 #include "processor/OrvoVelunorProcessor.h"
 #include "processor/ProductFiles.h"
@@ -69,7 +70,12 @@ MapView::MapView (OrvoVelunorProcessor& p)
         // A new chooser replaces (and closes) one still open.
         folderChooser = std::make_unique<juce::FileChooser> ("A folder of sounds for the MAP", start, juce::String());
         folderChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                                    [done] (const juce::FileChooser& chooser) { done (chooser.getResult()); });
+                                    [safe = SafePointer<MapView> (this), done] (const juce::FileChooser& chooser)
+                                    {
+                                        if (safe != nullptr)
+                                            orvo::takeKeyFocusBack (*safe);
+                                        done (chooser.getResult());
+                                    });
     };
 }
 
@@ -143,8 +149,11 @@ void MapView::mouseDown (const juce::MouseEvent& e)
     if (! inPressArea (point, mapArea (getWidth(), getHeight())))
         return;
 
+    // From here the dot the drag reaches is the one lit and named; the one the pointer
+    // rested on before the press lets go of its name.
     dragging = true;
     auditionedIndex = -1;
+    hoverIndex = -1;
     dragTrail.clear();
 
     if (recordOn && ! entries.empty())

@@ -184,16 +184,16 @@ void MapView::paintHint (juce::Graphics& g) const
             seconds = processor.engine.display.recordSeconds;
         }
         g.setColour (skinColour (11));
-        g.drawText ("REC  " + juce::String ((double) seconds, 1) + " S  INTO THREAD " + thread + "  |  LET GO TO KEEP IT",
-                    line, juce::Justification::centredLeft, true);
+        drawSqueezedText (g, "REC  " + juce::String ((double) seconds, 1) + " S  INTO THREAD " + thread + "  |  LET GO TO KEEP IT",
+                          line, juce::Justification::centredLeft);
         return;
     }
 
     g.setColour (quietColour());
-    g.drawText (recordOn ? "REC ON  |  PRESS AND DRAG: WHAT YOU HEAR IS RECORDED INTO THREAD " + thread
-                         : "PRESS AND DRAG: HEAR EACH SOUND  |  DOUBLE-CLICK: IT GOES ON THREAD " + thread
-                               + "  |  REC: RECORD WHAT YOU HEAR",
-                line, juce::Justification::centredLeft, true);
+    drawSqueezedText (g, recordOn ? "REC ON  |  PRESS AND DRAG: WHAT YOU HEAR IS RECORDED INTO THREAD " + thread
+                                  : "PRESS AND DRAG: HEAR EACH SOUND  |  DOUBLE-CLICK: IT GOES ON THREAD " + thread
+                                        + "  |  REC: RECORD WHAT YOU HEAR",
+                      line, juce::Justification::centredLeft);
 }
 
 } // namespace orvo::velunor::ui

@@ -322,8 +322,11 @@ void RandomDock::paint (juce::Graphics& g)
     }
 
     g.setColour (status.isNotEmpty() ? skinColour (8).withAlpha ((juce::uint8) 0xCC) : dimText());
-    g.drawText (status.isNotEmpty() ? status : words.hint, margin, getHeight() - 36, std::max (0, statusRight() - 28), rowHeight,
-                juce::Justification::centredLeft, true);
+    // After a roll the line names every group that moved and every one that never does:
+    // it takes a second line of the row rather than lose its end.
+    drawSqueezedText (g, status.isNotEmpty() ? status : words.hint,
+                      { margin, getHeight() - 36, std::max (0, statusRight() - 28), rowHeight }, juce::Justification::centredLeft,
+                      2);
 }
 
 } // namespace orvo::velunor::ui

@@ -385,14 +385,16 @@ void ThreadView::paintTexts (juce::Graphics& g, const ThreadGeometry& geo) const
     if (sourceInfoText != nullptr)
     {
         g.setColour (textColour());
-        g.drawText (sourceInfoText(), juce::Rectangle<float> (12.0f, 8.0f, juce::jmax (0.0f, lineWidth - 80.0f), lineHeight),
-                    juce::Justification::centredLeft, true);
+        drawSqueezedText (g, sourceInfoText(),
+                          juce::Rectangle<float> (12.0f, 8.0f, juce::jmax (0.0f, lineWidth - 80.0f), lineHeight).toNearestInt(),
+                          juce::Justification::centredLeft);
     }
 
     g.setColour (hoverZone == outsideZone ? quietColour() : textColour());
-    g.drawText (zoneHint (hoverZone),
-                juce::Rectangle<float> (12.0f, juce::jmax (0.0f, geo.innerHeight - 12.0f) + 8.0f - lineHeight, lineWidth, lineHeight),
-                juce::Justification::centredLeft, true);
+    drawSqueezedText (g, zoneHint (hoverZone),
+                      juce::Rectangle<float> (12.0f, juce::jmax (0.0f, geo.innerHeight - 12.0f) + 8.0f - lineHeight, lineWidth,
+                                              lineHeight).toNearestInt(),
+                      juce::Justification::centredLeft);
 
     if (! display.hasSource && ! geo.live)
     {

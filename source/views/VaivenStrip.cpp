@@ -2,6 +2,7 @@
 
 #include "views/VaivenStrip.h"
 
+#include "common/KeyFocus.h"
 #include "engine/ShoreBlend.h"
 #include "params/FactoryPresets.h"
 #include "processor/OrvoVelunorProcessor.h"
@@ -21,11 +22,6 @@ namespace
 
     /** The square's corners X, Y, Z stand for shores B, C, D. */
     juce::String cornerLetter (int shore) { return shore == 1 ? "X" : (shore == 2 ? "Y" : "Z"); }
-
-    juce::String categoryTitle (const juce::String& category)
-    {
-        return category == "INIT" ? category : category + "S";
-    }
 
     // What a drag's undo step says after the module's name.
     const char* const puckStep = "  THE PUCK";
@@ -47,6 +43,29 @@ VaivenStrip::VaivenStrip (OrvoVelunorProcessor& p)
 }
 
 VaivenStrip::~VaivenStrip() = default;
+
+juce::String VaivenStrip::getTooltip()
+{
+    return tooltipAt (getMouseXYRelative().toFloat());
+}
+
+juce::String VaivenStrip::tooltipAt (juce::Point<float> point)
+{
+    const auto width = (float) getWidth();
+    const bool pad = padMode();
+    const int shore = pad ? cornerRowAt (point, width) : (point.y < 32.0f ? shoreTabAt (point, width) : -1);
+
+    if (shore > 0 && processor.shores[(size_t) shore].has_value())
+        return (pad ? "CORNER " + cornerLetter (shore) + "  (SHORE " + shoreLetter (shore) + ")" : "SHORE " + shoreLetter (shore))
+             + "  |  " + processor.shores[(size_t) shore]->name.toUpperCase();
+
+    if (pad)
+        return "THE SHORES ON A SQUARE. W is always the knobs. Click X, Y or Z in the list to take a preset (or the "
+               "knobs as they are now) as that corner. Drag the puck across the square to cross between the four: the "
+               "sound crosses, the knobs never move. Shores live in the song, not in presets";
+
+    return SettableTooltipClient::getTooltip();
+}
 
 //==============================================================================
 bool VaivenStrip::padMode() const
@@ -185,11 +204,6 @@ void VaivenStrip::nameDragStep (const char* what)
 }
 
 //==============================================================================
-juce::Array<juce::File> VaivenStrip::userPresetFiles()
-{
-    return presetFiles();
-}
-
 void VaivenStrip::showShoreMenu (int shore)
 {
     const auto files = userPresetFiles();
@@ -200,8 +214,10 @@ void VaivenStrip::showShoreMenu (int shore)
     shoreMenu (shore, files).showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (localAreaToGlobal (tab)),
                                             [safe = juce::Component::SafePointer<VaivenStrip> (this), shore, files] (int result)
     {
-        if (safe != nullptr)
-            safe->shoreMenuResult (shore, result, files);
+        if (safe == nullptr)
+            return;
+        orvo::takeKeyFocusBack (*safe);
+        safe->shoreMenuResult (shore, result, files);
     });
 }
 
@@ -222,14 +238,14 @@ juce::PopupMenu VaivenStrip::shoreMenu (int shore, const juce::Array<juce::File>
         if (presets[i].category != current)
         {
             if (current.isNotEmpty())
-                factory.addSubMenu (categoryTitle (current), category);
+                factory.addSubMenu (categoryHeading (current), category);
             category = {};
             current = presets[i].category;
         }
         category.addItem (firstFactoryItem + (int) i, presets[i].name);
     }
     if (current.isNotEmpty())
-        factory.addSubMenu (categoryTitle (current), category);
+        factory.addSubMenu (categoryHeading (current), category);
     menu.addSubMenu ("A FACTORY PRESET", factory);
 
     if (! presetFiles.isEmpty())

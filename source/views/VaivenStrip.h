@@ -29,6 +29,13 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
 
+    /** The tooltip for the pointer where it is now (tooltipAt). */
+    juce::String getTooltip() override;
+
+    /** The tooltip at a point: over a stored shore's tab or corner row, the shore's whole
+        name (its tab may show it cut); elsewhere how the face shown now works. */
+    juce::String tooltipAt (juce::Point<float> point);
+
     /** The menu of shore 1..7 (B..H) as it opens now, offering the user presets in
         `presetFiles` as items 1000 + their position. */
     juce::PopupMenu shoreMenu (int shore, const juce::Array<juce::File>& presetFiles) const;
@@ -36,10 +43,6 @@ public:
     /** Acts on an item of shore 1..7's menu: the shores change as one undo step, then
         the message line tells what the shore holds. 0 does nothing. */
     void shoreMenuResult (int shore, int result, const juce::Array<juce::File>& presetFiles);
-
-    /** The user presets a shore menu offers: the ".velunor" files of the presets folder
-        (not its folders), in the order the folder lists them. */
-    static juce::Array<juce::File> userPresetFiles();
 
     /** Puts a line on the editor's message strip. */
     std::function<void (const juce::String&)> onMessage;

@@ -4,10 +4,17 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+// The SDK's interfaces, for what the framework's host keeps to itself (a parameter's flags).
+#define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
+#include <juce_audio_processors/format_types/juce_VST3Headers.h>
+#undef JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
+#include <map>
 
 namespace
 {
@@ -35,6 +42,76 @@ namespace
         if (instance == nullptr)
             ADD_FAILURE() << error;
         return instance;
+    }
+
+    /** The parameter infos as the module's own edit controller gives them, the flags
+        among them: the framework's host shows steps and texts but not the flags. A second
+        controller is made from the module's factory and given the component the host
+        made, as a host connects its controller. Keyed by title. */
+    std::map<juce::String, Steinberg::Vst::ParameterInfo> parameterInfos (juce::AudioPluginInstance& instance,
+                                                                          std::map<juce::String, juce::StringArray>* listNames)
+    {
+        using namespace Steinberg;
+
+        struct Finder final : juce::ExtensionsVisitor
+        {
+            void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+            Vst::IComponent* component = nullptr;
+        } finder;
+        instance.getExtensions (finder);
+
+        void* module = ::dlopen (ORVO_VST3_BINARY, RTLD_NOW | RTLD_NOLOAD);
+        auto* getFactory = module != nullptr ? reinterpret_cast<IPluginFactory* (*)()> (::dlsym (module, "GetPluginFactory")) : nullptr;
+        if (finder.component == nullptr || getFactory == nullptr)
+        {
+            ADD_FAILURE() << "no component or factory";
+            return {};
+        }
+
+        TUID controllerId {};
+        IPluginFactory* factory = getFactory();
+        Vst::IEditController* controller = nullptr;
+        Vst::IConnectionPoint* componentPoint = nullptr;
+        Vst::IConnectionPoint* controllerPoint = nullptr;
+        finder.component->getControllerClassId (controllerId);
+        factory->createInstance (controllerId, Vst::IEditController_iid, (void**) &controller);
+        finder.component->queryInterface (Vst::IConnectionPoint_iid, (void**) &componentPoint);
+        if (controller == nullptr || componentPoint == nullptr
+            || controller->queryInterface (Vst::IConnectionPoint_iid, (void**) &controllerPoint) != kResultOk)
+        {
+            ADD_FAILURE() << "no controller to connect";
+            return {};
+        }
+
+        controller->initialize (nullptr);
+        controllerPoint->connect (componentPoint);
+
+        std::map<juce::String, Vst::ParameterInfo> infos;
+        for (int32 i = 0; i < controller->getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info {};
+            controller->getParameterInfo (i, info);
+            const auto title = juce::String (juce::CharPointer_UTF16 ((const juce::CharPointer_UTF16::CharType*) info.title));
+            infos[title] = info;
+
+            if (listNames != nullptr && (info.flags & Vst::ParameterInfo::kIsList) != 0)
+            {
+                for (int32 step = 0; step <= info.stepCount; ++step)
+                {
+                    Vst::String128 text {};
+                    controller->getParamStringByValue (info.id, (double) step / info.stepCount, text);
+                    (*listNames)[title].add (juce::String (juce::CharPointer_UTF16 ((const juce::CharPointer_UTF16::CharType*) text)));
+                }
+            }
+        }
+
+        controllerPoint->disconnect (componentPoint);
+        controller->terminate();
+        controllerPoint->release();
+        componentPoint->release();
+        controller->release();
+        factory->release();
+        return infos;
     }
 
     /** Takes back whatever memory was freed last, filled with bytes no pointer holds, so a
@@ -135,6 +212,59 @@ TEST (Vst3Module, ARestorePutsEverySwitchBackWhereTheStateHasIt)
 
     for (size_t i = 0; i < switches.size(); ++i)
         EXPECT_EQ (switches[i]->getValue(), saved[i]) << switches[i]->getName (100);
+}
+
+TEST (Vst3Module, ChoicesAreListsOfTheirNamesAndNumbersAreNot)
+{
+    auto instance = openModule();
+    ASSERT_NE (instance, nullptr);
+
+    std::map<juce::String, juce::StringArray> listNames;
+    const auto infos = parameterInfos (*instance, &listNames);
+
+    // Our 79 parameters as the framework's host sees them: steps and their texts.
+    std::map<juce::String, juce::StringArray> hostTexts;
+    for (int i = 0; i < 79; ++i)
+    {
+        auto* p = instance->getParameters()[i];
+        const auto name = p->getName (100);
+        ASSERT_EQ (infos.count (name), 1u) << name;
+
+        const auto& info = infos.at (name);
+        const bool list = (info.flags & Steinberg::Vst::ParameterInfo::kIsList) != 0;
+        EXPECT_NE (info.flags & Steinberg::Vst::ParameterInfo::kCanAutomate, 0) << name;
+        if (! list)
+            continue;
+
+        // A list's steps are the host's steps, each with its name, in both views.
+        ASSERT_GT (info.stepCount, 0) << name;
+        EXPECT_EQ (p->getNumSteps(), info.stepCount + 1) << name;
+        for (int step = 0; step <= info.stepCount; ++step)
+            hostTexts[name].add (p->getText ((float) step / (float) info.stepCount, 100));
+        EXPECT_EQ (hostTexts[name], listNames[name]) << name;
+    }
+
+    const std::map<juce::String, juce::StringArray> expected {
+        { "SOURCE", { "SAMPLE", "LIVE" } },
+        { "GRID", { "FREE", "1/32", "1/16T", "1/16", "1/8T", "1/8", "1/4" } },
+        { "STEPS", { "FREE", "SEMI", "OCTAVE", "FIFTH", "MINOR", "PENTA" } },
+        { "SHAPE", { "SOFT", "DROP", "SWELL", "GLASS" } },
+        { "KEYS MODE", { "PITCH", "PLACE" } },
+        { "ECHO TYPE", { "TAPE", "DIGITAL", "BUCKET", "REVERSE" } },
+        { "SPACE TYPE", { "HALL", "ROOM", "PLATE", "SPRING", "SHIMMER", "CLOUD" } },
+        { "TIDE SHAPE", { "SINE", "RAMP", "STEP", "HOLD" } },
+        { "LFO 2 WAVE", { "SINE", "TRIANGLE", "SQUARE", "SAW", "RAMP", "RANDOM", "DRIFT" } },
+    };
+    for (const auto& [name, names] : expected)
+        EXPECT_EQ (listNames[name], names) << name;
+
+    // The times, routes, rates and targets are lists too; switches and numbers are not.
+    for (const auto* name : { "ECHO TIME", "ROUTE", "TIDE RATE", "CROSSING", "LFO 1 RATE", "LFO 3 TARGET" })
+        EXPECT_EQ (listNames.count (name), 1u) << name;
+    EXPECT_EQ (listNames["LFO 3 TARGET"].size(), 23);
+    EXPECT_EQ (hostTexts.size(), 21u);
+    for (const auto* name : { "ESCARCHA", "KEYS", "SIZE", "VOLUME", "THREAD", "WXYZ X" })
+        EXPECT_EQ (listNames.count (name), 0u) << name;
 }
 
 TEST (Vst3Module, OpensItsEditorInAHost)

@@ -2,6 +2,8 @@
 
 #include "BinaryData.h"
 
+#include <algorithm>
+
 namespace orvo::velunor
 {
 
@@ -27,6 +29,16 @@ juce::Font monoFont()
 {
     return juce::Font (juce::FontOptions (juce::Font::getDefaultMonospacedFontName(), 10.0f, juce::Font::plain)
                            .withKerningFactor (0.04f));
+}
+
+float captionHeight (float canvasScale)
+{
+    return canvasScale > 0.0f ? std::max (10.0f, smallestCaptionPixels / canvasScale) : 10.0f;
+}
+
+juce::Font captionFont (float canvasScale)
+{
+    return juce::Font (juce::FontOptions (captionHeight (canvasScale)).withKerningFactor (0.04f));
 }
 
 } // namespace orvo::velunor

@@ -22,4 +22,15 @@ juce::Font sansFont (float height);
 /** The platform's default monospaced face at height 10 with extra kerning 0.04. */
 juce::Font monoFont();
 
+/** The fewest pixels a caption on the design canvas is drawn in, at any window size. */
+constexpr float smallestCaptionPixels = 8.0f;
+
+/** The height, in canvas units, of the canvas's small captions (box captions, counters,
+    the names under the faders) when the canvas is drawn at `canvasScale`: 10, raised in a
+    small window so that no caption falls under smallestCaptionPixels. */
+float captionHeight (float canvasScale);
+
+/** The default face, plain, at captionHeight with extra kerning 0.04. */
+juce::Font captionFont (float canvasScale);
+
 } // namespace orvo::velunor

@@ -320,9 +320,14 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int xi, int yi, int width
     const auto heard = heardPosition (slider);
     const float heardAngle = heard ? startAngle + *heard * range : valueAngle;
 
+    // A knob that cannot be turned here (TEMPO in a plug-in, whose host keeps the time) is
+    // drawn faded as a whole; its pointer still shows the value.
+    const bool enabled = slider.isEnabled();
+    if (! enabled)
+        g.beginTransparencyLayer (0.4f);
+
     // The lit ticks run from the origin to what is heard; the pointer shows what is set.
     const int ticks = std::min (w, h) > 44.0f ? 28 : 20;
-    const bool enabled = slider.isEnabled();
     const float low = std::min (origin, heardAngle), high = std::max (origin, heardAngle);
 
     for (int i = 0; i < ticks; ++i)
@@ -353,8 +358,41 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int xi, int yi, int width
     g.setColour (slider.isMouseOverOrDragging() ? withAlpha (8, 0x99) : c (2).brighter (0.2f));
     g.drawEllipse (disc, 1.0f);
 
-    g.setColour (withAlpha (8, enabled ? 0xf2 : 0x59));
+    g.setColour (withAlpha (8, 0xf2));
     radialLine (g, cx, cy, valueAngle, 0.25f * body, 0.92f * body, 1.6f);
+
+    if (! enabled)
+        g.endTransparencyLayer();
+}
+
+//==============================================================================
+void LookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, int height, const juce::File& file,
+                                      const juce::String& filename, juce::Image* icon,
+                                      const juce::String& fileSizeDescription, const juce::String& fileTimeDescription,
+                                      bool isDirectory, bool isItemSelected, int itemIndex,
+                                      juce::DirectoryContentsDisplayComponent& list)
+{
+    // The framework's row, but for its size and date columns, which it draws in a fixed
+    // dark grey that cannot be read on a dark list.
+    juce::LookAndFeel_V4::drawFileBrowserRow (g, width, height, file, filename, icon, {}, {}, isDirectory,
+                                              isItemSelected, itemIndex, list);
+    if (width <= 450 || isDirectory)
+        return;
+
+    const auto* listComponent = dynamic_cast<const juce::Component*> (&list);
+    g.setColour (listComponent != nullptr ? fileDetailColour (*listComponent, isItemSelected) : c (8));
+    g.setFont ((float) height * 0.5f);
+
+    const int sizeX = juce::roundToInt ((float) width * 0.7f), dateX = juce::roundToInt ((float) width * 0.8f);
+    g.drawFittedText (fileSizeDescription, sizeX, 0, dateX - sizeX - 8, height, juce::Justification::centredRight, 1);
+    g.drawFittedText (fileTimeDescription, dateX, 0, width - 8 - dateX, height, juce::Justification::centredRight, 1);
+}
+
+juce::Colour LookAndFeel::fileDetailColour (const juce::Component& fileList, bool selected)
+{
+    const auto ground = fileList.findColour (selected ? juce::DirectoryContentsDisplayComponent::highlightColourId
+                                                      : juce::ListBox::backgroundColourId);
+    return readableColour (c (7), ground, 4.5f);
 }
 
 //==============================================================================

@@ -137,7 +137,8 @@ void drawHeader (juce::Graphics& g, juce::Rectangle<float> strip, const juce::St
     if (badge)
     {
         const juce::Rectangle<float> box (x + 12.0f, y + 10.0f, 20.0f, 13.0f);
-        g.setColour (active ? skinColour (8).withAlpha ((juce::uint8) 0xd1) : skinColour (7).withAlpha ((juce::uint8) 0x99));
+        // An idle badge is still a number to read: its ground stays light enough for the dark digits.
+        g.setColour (active ? skinColour (8).withAlpha ((juce::uint8) 0xd1) : skinColour (7).withAlpha ((juce::uint8) 0xcc));
         g.fillRoundedRectangle (box, 2.0f);
         g.setColour (skinColour (3));
         g.setFont (monoFont());
@@ -149,6 +150,12 @@ void drawHeader (juce::Graphics& g, juce::Rectangle<float> strip, const juce::St
     // The title box keeps its width whatever the strip's: module names are short.
     g.drawText (title, juce::Rectangle<float> (x + (badge ? 38.0f : 12.0f), y + 9.0f, 300.0f, 15.0f),
                 juce::Justification::centredLeft, true);
+}
+
+void drawSqueezedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
+                       juce::Justification justification, int maximumLines)
+{
+    g.drawFittedText (text, area, justification, maximumLines, 0.7f);
 }
 
 juce::Font uiFont (float height)

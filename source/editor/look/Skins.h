@@ -62,6 +62,14 @@ HeaderText splitHeader (const juce::String& text);
     with a number, and the title. */
 void drawHeader (juce::Graphics& g, juce::Rectangle<float> strip, const juce::String& text, bool active);
 
+/** Words on one line (a hint, a status line, a name under a control) in the current font
+    and colour: squeezed to as little as 70 % of their width before they are cut, so that
+    the end of a long line, where its point often is, still reads. With more lines allowed,
+    a line that squeezing cannot save is broken (in a smaller font, to fit the area's
+    height) before anything is cut. */
+void drawSqueezedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
+                       juce::Justification justification, int maximumLines = 1);
+
 /** The skin's title font for a height: the sans-serif face enlarged in ORVO, the
     display face in NOCHE. */
 juce::Font uiFont (float height);

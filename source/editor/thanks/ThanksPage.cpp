@@ -7,9 +7,17 @@ namespace orvo::thanks
 
 namespace
 {
-    const juce::Colour titleGrey { 0xff56544e };
-    const juce::Colour bodyGrey { 0xff8a877e };
+    // Every text keeps a 3 : 1 contrast against the lightest of the ground (the glow, a
+    // hairline) at its dimmest, far from the glow; the rules beside the section titles
+    // are no text and stay quiet.
+    const juce::Colour titleGrey { 0xff8a877d };
+    const juce::Colour bodyGrey { 0xff9e9b91 };
     const juce::Colour lightText { 0xffdcd8cc };
+    const juce::Colour ruleGrey { 0xff56544e };
+
+    const juce::Colour groundTop { 0xff161615 }, groundBottom { 0xff0c0c0b };
+    const juce::Colour glowColour { 0x12fff4dc };
+    const juce::Colour hairlineLight { 0x06ffffff };
 
     juce::Font pageFont (float height, float kerning)
     {
@@ -31,6 +39,16 @@ Page::Page (const juce::String& pageTitle, std::vector<CreditEntry> creditEntrie
 }
 
 Page::~Page() = default;
+
+juce::Colour Page::textColour (int style)
+{
+    return style == Item::bodyText ? bodyGrey : style == Item::largeLine || style == Item::name ? lightText : titleGrey;
+}
+
+juce::Colour Page::lightestGround()
+{
+    return groundTop.overlaidWith (glowColour).overlaidWith (hairlineLight);
+}
 
 void Page::showOver (juce::Component& parent)
 {
@@ -204,13 +222,13 @@ void Page::paint (juce::Graphics& g)
     const float w = (float) getWidth(), h = (float) getHeight();
     const auto bounds = getLocalBounds().toFloat();
 
-    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff161615), 0.0f, juce::Colour (0xff0c0c0b), h));
+    g.setGradientFill (juce::ColourGradient::vertical (groundTop, 0.0f, groundBottom, h));
     g.fillRect (bounds);
 
     // A slow glow wanders along the page; names near it read brighter.
     const float glowX = (0.5f + 0.42f * std::sin (0.07f * elapsed)) * w;
     const float glowY = 0.35f * h;
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0x12fff4dc), glowX, glowY,
+    g.setGradientFill (juce::ColourGradient (glowColour, glowX, glowY,
                                              juce::Colour (0x00fff4dc), glowX + 0.55f * w, glowY, true));
     g.fillRect (bounds);
 
@@ -219,7 +237,7 @@ void Page::paint (juce::Graphics& g)
         const float x = std::round (w * (float) i / 4.0f);
         g.setColour (juce::Colour (0x59000000));
         g.fillRect (x, 0.0f, 1.0f, h);
-        g.setColour (juce::Colour (0x06ffffff));
+        g.setColour (hairlineLight);
         g.fillRect (x + 1.0f, 0.0f, 1.0f, h);
     }
 
@@ -234,9 +252,9 @@ void Page::paint (juce::Graphics& g)
         if (u <= 0.0f)
             continue;
 
-        const auto base = item.style == Item::spacedTitle ? titleGrey : item.style == Item::bodyText ? bodyGrey : lightText;
+        const auto base = textColour (item.style);
         const float k = (int) i == hovered ? 1.25f
-                                           : 0.86f + 0.2f * (1.0f - juce::jmin (1.0f, std::abs (box.getCentreX() - glowX) / (0.5f * w)));
+                                           : dimmest + 0.2f * (1.0f - juce::jmin (1.0f, std::abs (box.getCentreX() - glowX) / (0.5f * w)));
         const auto colour = base.withBrightness (juce::jmin (1.0f, base.getBrightness() * k));
 
         const auto area = box.toNearestInt();
@@ -255,14 +273,14 @@ void Page::paint (juce::Graphics& g)
             // Two short rules either side of a section title.
             const float half = textWidth (item.font, item.text) / 2.0f;
             const float middle = std::round (box.getCentreY());
-            g.setColour (titleGrey.withAlpha (0.6f * u));
+            g.setColour (ruleGrey.withAlpha (0.6f * u));
             g.fillRect (box.getCentreX() - half - 74.0f, middle, 56.0f, 1.0f);
             g.fillRect (box.getCentreX() + half + 18.0f, middle, 56.0f, 1.0f);
         }
     }
 
     g.setFont (pageFont (10.0f, 0.0f));
-    g.setColour (titleGrey.withAlpha (juce::jlimit (0.0f, 0.8f, elapsed - 1.5f)));
+    g.setColour (textColour (0).withAlpha (juce::jlimit (0.0f, 1.0f, elapsed - 1.5f)));
     g.drawText (contentHeight > h - 30.0f ? "SCROLL = MOVE   CLICK OR ESC = CLOSE" : "CLICK OR ESC = CLOSE",
                 juce::Rectangle<float> (0.0f, h - 24.0f, w, 16.0f), juce::Justification::centred, true);
 }

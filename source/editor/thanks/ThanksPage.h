@@ -60,6 +60,16 @@ public:
 
     const juce::String title;
 
+    /** The colour of an item style's text before the glow brightens it; any other style
+        (0) is the footer's. */
+    static juce::Colour textColour (int style);
+
+    /** The lightest the page's ground gets: at the top, under the glow, on a hairline. */
+    static juce::Colour lightestGround();
+
+    /** The least a text's brightness is scaled by, far from the glow. */
+    static constexpr float dimmest = 0.86f;
+
     const std::vector<Item>& getItems() const { return items; }
     float getScroll() const { return scroll; }
     float getContentHeight() const { return contentHeight; }

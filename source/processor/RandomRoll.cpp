@@ -1,6 +1,6 @@
-#include "views/RandomRoll.h"
+#include "processor/RandomRoll.h"
 
-namespace orvo::velunor::ui
+namespace orvo::velunor
 {
 
 namespace
@@ -178,4 +178,4 @@ void rollGroups (std::array<float, numParams>& values, const juce::StringArray& 
             (roll.*rule)();
 }
 
-} // namespace orvo::velunor::ui
+} // namespace orvo::velunor

@@ -1,15 +1,15 @@
 #pragma once
 
-// The arithmetic of a RANDOM roll, apart from any window: new values for the ticked
-// groups of a 75-value snapshot, drawn from the caller's generator. The number and order
-// of draws is fixed (a draw is made even where its result changes nothing), so the same
-// seed and snapshot always give the same roll.
+// The arithmetic of a RANDOM roll, apart from the snapshots and undo steps around it:
+// new values for the ticked groups of a 75-value snapshot, drawn from the caller's
+// generator. The number and order of draws is fixed (a draw is made even where its
+// result changes nothing), so the same seed and snapshot always give the same roll.
 
 #include "params/ParamTable.h"
 
 #include <array>
 
-namespace orvo::velunor::ui
+namespace orvo::velunor
 {
 
 /** Rolls the groups named ("THREAD", "DROPS", "KEYS", "COLOR", "ECHO", "SPACE", "MIXER",
@@ -19,4 +19,4 @@ namespace orvo::velunor::ui
     levels and WEAVE are never rolled. */
 void rollGroups (std::array<float, numParams>& values, const juce::StringArray& groups, float amount, juce::Random& random);
 
-} // namespace orvo::velunor::ui
+} // namespace orvo::velunor

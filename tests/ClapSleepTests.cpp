@@ -1,0 +1,189 @@
+// The built "ORVO VELUNOR.clap" under a host that lets it sleep, against the same host
+// calling it every block: the same notes, changes, input and transport must give the
+// same output, sample for sample, while the first host skips the blocks the plug-in
+// sleeps through. What runs on through silence (the LIVE ring and its scan, the beat
+// clock of a stopped host, the lines and modulators of ECHO and SPACE) must stand after
+// a wake exactly where processing the silence would have left it.
+#include "ClapTestHost.h"
+
+#include <juce_core/juce_core.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+using namespace claptest;
+
+namespace
+{
+    constexpr double rate = 48000.0;
+    constexpr double bpm = 120.0;
+
+    struct Scenario
+    {
+        const char* name;
+        std::uint32_t blockFrames = 512;
+        int blocks = 0;
+        bool expectSleep = true;
+        std::vector<std::pair<const char*, double>> settings;             // before the first block
+        std::function<void (int block, Plugin&, EventList&)> events;       // notes and changes of a block
+        std::function<bool (int block)> playing = [] (int) { return false; };
+        std::function<float (std::int64_t frame)> input;                   // both sides; none: silence
+    };
+
+    struct Run
+    {
+        std::vector<float> left, right;
+        int skipped = 0;
+        bool masksWithSleep = true;   // every call that answered SLEEP marked both outputs constant
+    };
+
+    Run play (Module& module, const Scenario& s, bool sleepAllowed)
+    {
+        Host host;
+        Plugin plugin (module, host);
+        EXPECT_TRUE (plugin.initialised);
+        EXPECT_TRUE (plugin.activate (rate, s.blockFrames));
+
+        for (const auto& [name, value] : s.settings)
+            plugin.set (plugin.idOf (name), value);
+
+        Run run;
+        StereoBlock block (s.blockFrames);
+        OutputList out;
+        double beats = 0.0;
+
+        for (int b = 0; b < s.blocks; ++b)
+        {
+            const auto first = (std::int64_t) b * s.blockFrames;
+            for (std::uint32_t i = 0; i < s.blockFrames; ++i)
+                block.inL[i] = block.inR[i] = s.input != nullptr ? s.input (first + i) : 0.0f;
+
+            EventList events;
+            if (s.events != nullptr)
+                s.events (b, plugin, events);
+
+            const bool playing = s.playing (b);
+            const auto transport = playingAt (beats, bpm, playing);
+            if (playing)
+                beats += s.blockFrames * bpm / 60.0 / rate;
+
+            out.events.clear();
+            if (sleepAllowed)
+            {
+                if (! plugin.processUnlessAsleep (block, events, out, &transport, first))
+                    ++run.skipped;
+            }
+            else
+            {
+                plugin.process (block, events, out, &transport, first);
+            }
+
+            if (plugin.asleep && block.output.constant_mask != 3)
+                run.masksWithSleep = false;
+
+            run.left.insert (run.left.end(), block.outL.begin(), block.outL.end());
+            run.right.insert (run.right.end(), block.outR.begin(), block.outR.end());
+        }
+
+        return run;
+    }
+
+    /** Where two outputs first differ, or -1. */
+    std::int64_t firstDifference (const Run& a, const Run& b)
+    {
+        for (size_t i = 0; i < a.left.size(); ++i)
+            if (! juce::exactlyEqual (a.left[i], b.left[i]) || ! juce::exactlyEqual (a.right[i], b.right[i]))
+                return (std::int64_t) i;
+        return -1;
+    }
+
+    float peakOf (const Run& r)
+    {
+        float peak = 0.0f;
+        for (size_t i = 0; i < r.left.size(); ++i)
+            peak = std::max ({ peak, std::abs (r.left[i]), std::abs (r.right[i]) });
+        return peak;
+    }
+
+    void note (EventList& e, bool on, int key) { e.note (on ? CLAP_EVENT_NOTE_ON : CLAP_EVENT_NOTE_OFF, 5, key); }
+}
+
+TEST (ClapSleep, WakingGivesTheOutputOfAPlugInThatNeverSlept)
+{
+    Module module;
+    ASSERT_NE (module.factory, nullptr) << ::dlerror();
+
+    const Scenario scenarios[] {
+        // The defaults with a short SPACE tail; the host stands still.
+        { "defaults, a short room, stopped host", 512, 1200, true,
+          { { "SPACE TYPE", 1.0 }, { "DECAY", 0.0 } },
+          [] (int b, Plugin&, EventList& e) {
+              if (b == 2 || b == 900) note (e, true, 60);
+              if (b == 60 || b == 1000) note (e, false, 60);
+          },
+          [] (int) { return false; },
+          nullptr },
+
+        // ECHO's wow and flutter, SHIMMER's shifter and the grid on the free beat clock,
+        // in blocks that end in a shorter render call; a VOLUME change in the sleep must
+        // wake it, as the glide that follows starts at once.
+        { "ECHO, SHIMMER, a grid on the free clock, a change while asleep", 441, 1500, true,
+          { { "GRID", 3.0 }, { "ECHO", 1.0 }, { "ECHO TIME", 0.0 }, { "FEEDBACK", 0.1 }, { "WOW", 1.0 },
+            { "ECHO MIX", 0.5 }, { "SPACE TYPE", 4.0 }, { "DECAY", 0.0 }, { "SPACE MIX", 0.6 } },
+          [] (int b, Plugin& p, EventList& e) {
+              if (b == 3 || b == 1200) note (e, true, 62);
+              if (b == 40 || b == 1300) note (e, false, 62);
+              if (b == 900)
+                  p.set (p.idOf ("VOLUME"), 0.4);
+          },
+          [] (int) { return false; },
+          nullptr },
+
+        // LIVE drops read back input that ended before the sleep, moved along by SCAN, in
+        // a playing host; ESCARCHA freezes the ring in a second sleep.
+        { "LIVE, SCAN and ESCARCHA in a playing host", 512, 1400, true,
+          { { "SOURCE", 1.0 }, { "SCAN", 0.9 }, { "SPACE", 0.0 } },
+          [] (int b, Plugin& p, EventList& e) {
+              if (b == 20 || b == 600 || b == 1300) note (e, true, 60);
+              if (b == 60 || b == 640 || b == 1340) note (e, false, 60);
+              if (b == 900)
+                  p.set (p.idOf ("ESCARCHA"), 1.0);
+          },
+          [] (int) { return true; },
+          [] (std::int64_t frame) { return frame < 100000 ? 0.5f * (float) std::sin (0.01 * (double) frame) : 0.0f; } },
+
+        // Without keys a SAMPLE stream waits for the transport; it starts in a sleep.
+        { "the free stream starts with the transport", 512, 700, true,
+          { { "KEYS", 0.0 }, { "SPACE", 0.0 } },
+          nullptr,
+          [] (int b) { return b >= 500; },
+          nullptr },
+
+        // An LFO in a playing host moves WIDTH, whose glide runs on with nothing to hear.
+        { "an LFO moving WIDTH in a playing host", 512, 500, false,
+          { { "SPACE", 0.0 }, { "LFO 1", 1.0 }, { "LFO 1 TARGET", 20.0 }, { "LFO 1 RATE", 5.0 }, { "LFO 1 DEPTH", 1.0 } },
+          [] (int b, Plugin&, EventList& e) {
+              if (b == 2 || b == 400) note (e, true, 60);
+              if (b == 30 || b == 430) note (e, false, 60);
+          },
+          [] (int) { return true; },
+          nullptr },
+    };
+
+    for (const auto& s : scenarios)
+    {
+        SCOPED_TRACE (s.name);
+        const auto awake = play (module, s, false);
+        const auto sleepy = play (module, s, true);
+
+        EXPECT_GT (peakOf (awake), 0.01f);
+        EXPECT_EQ (firstDifference (awake, sleepy), -1);
+        EXPECT_TRUE (sleepy.masksWithSleep);
+        if (s.expectSleep)
+        {
+            EXPECT_GT (sleepy.skipped, s.blocks / 4);
+        }
+    }
+}
