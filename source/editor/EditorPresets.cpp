@@ -2,8 +2,8 @@
 // user preset.
 
 #include "common/KeyFocus.h"
-#include "editor/OrvoVelunorEditor.h"
 #include "common/SafeInput.h"
+#include "editor/OrvoVelunorEditor.h"
 #include "processor/ProductFiles.h"
 
 #include "params/FactoryPresets.h"
