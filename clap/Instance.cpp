@@ -260,14 +260,7 @@ void Instance::readTrackInfo()
     if (info == nullptr || info->get == nullptr || ! info->get (&host, &track))
         return;
 
-    juce::AudioProcessor::TrackProperties properties;
-
-    if ((track.flags & CLAP_TRACK_INFO_HAS_TRACK_NAME) != 0)
-        properties.name = juce::String::fromUTF8 (track.name, (int) ::strnlen (track.name, sizeof (track.name)));
-
-    if ((track.flags & CLAP_TRACK_INFO_HAS_TRACK_COLOR) != 0)
-        properties.colour = juce::Colour (track.color.red, track.color.green, track.color.blue, track.color.alpha);
-
+    const auto properties = trackPropertiesOf (track);
     const juce::MessageManagerLock lock;
     processor->updateTrackProperties (properties);
 }

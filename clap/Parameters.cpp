@@ -1,6 +1,7 @@
 #include "Parameters.h"
 
 #include "ClapExtensions.h"
+#include "common/SafeInput.h"
 
 #include <algorithm>
 #include <cmath>
@@ -159,7 +160,12 @@ bool Parameters::textToValue (clap_id id, const char* display, double& value) co
     if (record == nullptr || display == nullptr)
         return false;
 
-    const auto normalised = record->parameter->getValueForText (juce::String::fromUTF8 (display));
+    // A text that is not UTF-8 is no value.
+    const auto text = orvo::strictUtf8 (display, std::strlen (display));
+    if (! text.has_value())
+        return false;
+
+    const auto normalised = record->parameter->getValueForText (*text);
     if (! std::isfinite (normalised))
         return false;
 

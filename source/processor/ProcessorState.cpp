@@ -298,18 +298,17 @@ void OrvoVelunorProcessor::readStateTree (const void* data, int sizeInBytes, juc
     if (declared <= 0 || declared > sizeInBytes - 8)
         return;
 
-    // The copy ends in zeros, so a damaged multi-byte character at the very end cannot
-    // make the decoder read past the host's block.
     const auto textLength = ::strnlen (bytes + 8, (size_t) declared);
     if (textLength == 0 || textLength > (size_t) orvo::largestDocument)
         return;
 
-    juce::HeapBlock<char> text (textLength + 4, true);
-    std::memcpy (text.get(), bytes + 8, textLength);
-    if (! orvo::isStrictUtf8 (text.get(), textLength))
+    // Our states are UTF-8 (the XML writer escapes every character past ASCII): text
+    // that is not is no state of ours.
+    const auto text = orvo::strictUtf8 (bytes + 8, textLength);
+    if (! text.has_value())
         return;
 
-    const auto xml = orvo::parseXmlText (juce::String::fromUTF8 (text.get(), (int) textLength));
+    const auto xml = orvo::parseXmlText (*text);
     if (xml == nullptr)
         return;
 

@@ -3,6 +3,7 @@
 #include "views/MapView.h"
 
 #include "common/KeyFocus.h"
+#include "common/SafeInput.h"
 #include "editor/look/Roles.h"
 #include "processor/OrvoVelunorProcessor.h"
 #include "processor/ProductFiles.h"
@@ -324,11 +325,15 @@ void MapView::followEntries()
         entryGeneration = generation;
     }
 
-    // The scan of a folder chosen here has ended: say so when nothing in it could be used.
+    // The scan of a folder chosen here has ended: say so when names in it had to be
+    // passed over, or when nothing in it could be used.
     if (awaitedFolder != juce::File() && ready)
     {
-        if (map.getFolder() == awaitedFolder && map.getNumEntries() == 0)
-            say ("MAP  |  " + awaitedFolder.getFileName().toUpperCase() + "  |  NO SOUND IN IT COULD BE USED  |  PRESS FOLDER FOR ANOTHER");
+        const auto name = awaitedFolder.getFileName().toUpperCase();
+        if (map.getFolder() == awaitedFolder && map.leftOut.load() > 0)
+            say ("MAP  |  " + name + "  |  LEFT OUT " + juce::String (map.leftOut.load()) + " NAMES THAT ARE NOT UTF-8  |  RENAME THEM TO USE THEM");
+        else if (map.getFolder() == awaitedFolder && map.getNumEntries() == 0)
+            say ("MAP  |  " + name + "  |  NO SOUND IN IT COULD BE USED  |  PRESS FOLDER FOR ANOTHER");
         awaitedFolder = juce::File();
     }
 }
@@ -349,6 +354,15 @@ void MapView::chooseFolder()
 
 void MapView::folderChosen (const juce::File& folder)
 {
+    // The chooser hands over the file system's bytes. A path that is not UTF-8 could be
+    // neither listed safely nor kept with the song: the MAP keeps what it has.
+    if (! orvo::strictUtf8 (folder.getFullPathName()).has_value())
+    {
+        const auto shown = orvo::repairedUtf8 (folder.getFullPathName()).fromLastOccurrenceOf ("/", false, false).toUpperCase();
+        say ("MAP  |  " + shown + "  |  ITS PATH IS NOT UTF-8  |  THE MAP KEEPS ITS SOUNDS");
+        return;
+    }
+
     const auto name = folder.getFileName().toUpperCase();
 
     // A folder that cannot be listed would leave an empty map where the user's sounds

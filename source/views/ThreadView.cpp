@@ -4,6 +4,7 @@
 #include "views/ThreadView.h"
 #include "views/ThreadViewCanvas.h"
 
+#include "common/SafeInput.h"
 #include "processor/OrvoVelunorProcessor.h"
 #include "views/HeardValues.h"
 #include "processor/StepNames.h"
@@ -288,8 +289,9 @@ void ThreadView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
 //==============================================================================
 bool ThreadView::isInterestedInFileDrag (const juce::StringArray& files)
 {
+    // A drop holds the file system's bytes: the name is judged by its text.
     for (const auto& path : files)
-        if (isThreadSoundFile (path))
+        if (isThreadSoundFile (orvo::repairedUtf8 (path)))
             return true;
     return false;
 }
@@ -310,10 +312,16 @@ void ThreadView::filesDropped (const juce::StringArray& paths, int, int y)
 {
     fileDragOver = false;
 
+    // A path that is not UTF-8 is judged by its text and handed on untouched, for
+    // fillThreads to refuse.
     juce::Array<juce::File> files;
     for (const auto& path : paths)
-        if (isThreadSoundFile (path) && juce::File::isAbsolutePath (path))
-            files.add (juce::File (path));
+    {
+        const auto text = orvo::strictUtf8 (path);
+        const auto shown = text.value_or (orvo::repairedUtf8 (path));
+        if (isThreadSoundFile (shown) && juce::File::isAbsolutePath (shown))
+            files.add (text.has_value() ? juce::File (*text) : juce::File::createFileWithoutCheckingPath (path));
+    }
 
     fillThreads (files, juce::roundToInt (geometry().rowAt ((float) y)));
     repaint();
@@ -321,7 +329,22 @@ void ThreadView::filesDropped (const juce::StringArray& paths, int, int y)
 
 void ThreadView::fillThreads (const juce::Array<juce::File>& files, int row)
 {
-    loader.load (files, [this, row = juce::jlimit (0, 4, row), loaded = 0] (const juce::File& file, SamplePtr sound) mutable
+    row = juce::jlimit (0, 4, row);
+
+    // A drop or a chooser hands over the file system's bytes as they are. A path that is
+    // not UTF-8 could be kept neither with the song nor in a message, and the framework's
+    // strings would read past it: it is refused before anything reads it.
+    juce::Array<juce::File> readable;
+    for (const auto& file : files)
+    {
+        if (orvo::strictUtf8 (file.getFullPathName()).has_value())
+            readable.add (file);
+        else
+            say ("THREAD " + juce::String (row + 1) + "  |  COULD NOT READ "
+                 + fileNameOf (orvo::repairedUtf8 (file.getFullPathName())).toUpperCase() + "  |  ITS PATH IS NOT UTF-8");
+    }
+
+    loader.load (readable, [this, row, loaded = 0] (const juce::File& file, SamplePtr sound) mutable
     {
         return placeSound (file, std::move (sound), row, loaded);
     });

@@ -61,7 +61,8 @@ public:
     /** Loads sound files onto the threads, each as its own undo step with its own
         message: the first file that reads onto `row`, each later one onto the first empty
         thread, until none is left. The files are read off the message thread; a file that
-        does not read says so and leaves its thread as it was. */
+        does not read says so and leaves its thread as it was, and so does one whose path
+        is not UTF-8, unread. */
     void fillThreads (const juce::Array<juce::File>& files, int row);
 
     /** True while files handed to fillThreads are still being read or placed. */
