@@ -84,7 +84,14 @@ bool Instance::init()
         // A sleeping plug-in must hear of every change that may make it sound: the host
         // calls it again only when asked, or for an event or input of its own.
         if (auto* product = dynamic_cast<OrvoVelunorProcessor*> (processor.get()))
+        {
             product->onChange = [this] { askToProcess (false); };
+
+            // A learned controller's move reaches the host in the call that made it.
+            product->midiMap->moves.onMove = [p = parameters.get()] (int index, float normalised) {
+                p->changedInProcess (index, normalised);
+            };
+        }
         sleepWatch = std::make_unique<juce::TimedCallback> ([this] { askToProcess (true); });
     }
 

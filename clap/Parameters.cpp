@@ -2,6 +2,7 @@
 
 #include "ClapExtensions.h"
 #include "common/SafeInput.h"
+#include "processor/ParameterMoves.h"
 
 #include <algorithm>
 #include <cmath>
@@ -303,9 +304,15 @@ int Parameters::recordAt (int index) const noexcept
     return juce::isPositiveAndBelow (index, (int) recordOfIndex.size()) ? recordOfIndex[(size_t) index] : -1;
 }
 
+void Parameters::changedInProcess (int processorIndex, float normalised) noexcept
+{
+    if (const auto record = recordAt (processorIndex); record >= 0)
+        queue ({ ParamChange::value, record, normalised });
+}
+
 void Parameters::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue)
 {
-    if (const auto record = recordAt (index); record >= 0 && ! hostIsChanging)
+    if (const auto record = recordAt (index); record >= 0 && ! hostIsChanging && ! ParameterMoves::isTelling (index))
         queue ({ ParamChange::value, record, newValue });
 }
 

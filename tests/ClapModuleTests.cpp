@@ -567,6 +567,14 @@ TEST_F (ClapModule, LearnedControllerIsReportedToTheHost)
     EXPECT_EQ (out.events[0].header.type, CLAP_EVENT_PARAM_VALUE);
     EXPECT_EQ (out.events[0].param.param_id, size);
     EXPECT_NEAR (out.events[0].param.value, 1.0, 1e-6);
+
+    // The processor's listeners hear of the move later, on the main thread: the host,
+    // told already, is neither asked for a flush nor told again.
+    plugin.pump (300);
+    EXPECT_EQ (host.flushRequests.load(), 0);
+    OutputList later;
+    plugin.process (block, EventList(), later);
+    EXPECT_TRUE (later.events.empty());
 }
 
 TEST_F (ClapModule, PresetChosenInsideReachesTheHostAsGestures)

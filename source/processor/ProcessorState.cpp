@@ -200,6 +200,11 @@ namespace
 //==============================================================================
 juce::ValueTree OrvoVelunorProcessor::copyState()
 {
+    // The tree takes in a learned controller's last move; only the message thread tells,
+    // and a host may save on another.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        midiMap->moves.tellListeners();
+
     auto tree = apvts.copyState();
     tree.setProperty ("presetName", presetName, nullptr);
     tree.setProperty ("factory", currentProgram, nullptr);
