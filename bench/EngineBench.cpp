@@ -8,6 +8,7 @@
 // sets parameters and sounds on a freshly prepared processor. Add rows to measure more.
 
 #include "TestKit.h"
+#include "VirtualDisplay.h"
 #include "processor/OrvoVelunorProcessor.h"
 
 #include <juce_events/juce_events.h>
@@ -41,6 +42,10 @@ void runPadRampBench (int runs);
 
 // An idle instance of the CLAP module as a host drives it (ClapIdleBench.cpp).
 void runClapIdleBench (double seconds);
+
+// The editor in a real window while the processor plays in real time (EditorWindowBench.cpp);
+// runs the rows whose name contains `only` (all for an empty one).
+void runEditorWindowBench (double seconds, const juce::String& only);
 
 namespace
 {
@@ -172,6 +177,7 @@ namespace
 
 int main (int argc, char** argv)
 {
+    testkit::prepareVirtualDisplay();   // the editor window rows open a desktop window
     juce::ScopedJuceInitialiser_GUI juce;
 
     const double seconds = argc > 1 ? std::max (1.0, std::atof (argv[1])) : 20.0;
@@ -340,6 +346,8 @@ int main (int argc, char** argv)
     bool auditioned = true;
     if (only.isEmpty() || juce::String ("MAP auditions").containsIgnoreCase (only))
         auditioned = runAuditionBench() == 0;
+
+    runEditorWindowBench (seconds, only);
 
     return allSounded && mapped && auditioned ? 0 : 1;
 }

@@ -84,7 +84,14 @@ bool Instance::init()
         // A sleeping plug-in must hear of every change that may make it sound: the host
         // calls it again only when asked, or for an event or input of its own.
         if (auto* product = dynamic_cast<OrvoVelunorProcessor*> (processor.get()))
+        {
             product->onChange = [this] { askToProcess (false); };
+
+            // A learned controller's move reaches the host in the call that made it.
+            product->midiMap->moves.onMove = [p = parameters.get()] (int index, float normalised) {
+                p->changedInProcess (index, normalised);
+            };
+        }
         sleepWatch = std::make_unique<juce::TimedCallback> ([this] { askToProcess (true); });
     }
 
@@ -260,14 +267,7 @@ void Instance::readTrackInfo()
     if (info == nullptr || info->get == nullptr || ! info->get (&host, &track))
         return;
 
-    juce::AudioProcessor::TrackProperties properties;
-
-    if ((track.flags & CLAP_TRACK_INFO_HAS_TRACK_NAME) != 0)
-        properties.name = juce::String::fromUTF8 (track.name, (int) ::strnlen (track.name, sizeof (track.name)));
-
-    if ((track.flags & CLAP_TRACK_INFO_HAS_TRACK_COLOR) != 0)
-        properties.colour = juce::Colour (track.color.red, track.color.green, track.color.blue, track.color.alpha);
-
+    const auto properties = trackPropertiesOf (track);
     const juce::MessageManagerLock lock;
     processor->updateTrackProperties (properties);
 }

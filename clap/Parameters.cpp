@@ -1,6 +1,8 @@
 #include "Parameters.h"
 
 #include "ClapExtensions.h"
+#include "common/SafeInput.h"
+#include "processor/ParameterMoves.h"
 
 #include <algorithm>
 #include <cmath>
@@ -159,7 +161,12 @@ bool Parameters::textToValue (clap_id id, const char* display, double& value) co
     if (record == nullptr || display == nullptr)
         return false;
 
-    const auto normalised = record->parameter->getValueForText (juce::String::fromUTF8 (display));
+    // A text that is not UTF-8 is no value.
+    const auto text = orvo::strictUtf8 (display, std::strlen (display));
+    if (! text.has_value())
+        return false;
+
+    const auto normalised = record->parameter->getValueForText (*text);
     if (! std::isfinite (normalised))
         return false;
 
@@ -297,9 +304,15 @@ int Parameters::recordAt (int index) const noexcept
     return juce::isPositiveAndBelow (index, (int) recordOfIndex.size()) ? recordOfIndex[(size_t) index] : -1;
 }
 
+void Parameters::changedInProcess (int processorIndex, float normalised) noexcept
+{
+    if (const auto record = recordAt (processorIndex); record >= 0)
+        queue ({ ParamChange::value, record, normalised });
+}
+
 void Parameters::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue)
 {
-    if (const auto record = recordAt (index); record >= 0 && ! hostIsChanging)
+    if (const auto record = recordAt (index); record >= 0 && ! hostIsChanging && ! ParameterMoves::isTelling (index))
         queue ({ ParamChange::value, record, newValue });
 }
 

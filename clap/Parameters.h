@@ -58,6 +58,12 @@ public:
         nothing is left waiting. */
     bool drainTo (const clap_output_events_t* out);
 
+    /** A change the processor made inside process() without telling its listeners there
+        (a learned controller's move, see ParameterMoves::onMove): queued for the host as
+        any other, in the same call. When the listeners hear of it later on the message
+        thread, it is not queued again. */
+    void changedInProcess (int processorIndex, float normalised) noexcept;
+
     //==============================================================================
     /** Called on a thread other than an audio call's when changes are waiting, so that
         the host can be asked for a flush. */

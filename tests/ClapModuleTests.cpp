@@ -3,7 +3,9 @@
 // bytes both ways, notes, parameter events, transport, MIDI learn, presets chosen from
 // inside, track info and the embedded X11 window.
 #include "ClapTestHost.h"
+#include "HostExtensions.h"
 #include "TestKit.h"
+#include "common/SafeInput.h"
 #include "processor/OrvoVelunorProcessor.h"
 
 #include <X11/Xlib.h>
@@ -272,6 +274,85 @@ TEST_F (ClapModule, EveryTextReadsBackToAValueThatShowsItAgain)
     }
 }
 
+TEST_F (ClapModule, TextsThatAreNotUtf8AreNoValues)
+{
+    Plugin plugin (module, host);
+    ASSERT_TRUE (plugin.initialised);
+    const auto& params = *plugin.ext<clap_plugin_params_t> (CLAP_EXT_PARAMS);
+    const auto size = plugin.idOf ("SIZE");
+
+    const auto refused = [&] (const std::string& text)
+    {
+        double v = -1.0;
+        return ! params.text_to_value (plugin.plugin, size, text.c_str(), &v) && juce::exactlyEqual (v, -1.0);
+    };
+
+    for (const auto& c : testkit::malformedUtf8())
+    {
+        if (c.bytes.find ('\0') != std::string::npos)
+            continue;   // a host's text ends at its first zero byte
+
+        // After a number the parameter would take, and before a long tail.
+        EXPECT_TRUE (refused ("50" + c.bytes)) << c.what;
+        EXPECT_TRUE (refused (c.bytes + std::string (120, '5'))) << c.what;
+    }
+
+    // Random texts as long as the one a fuzzing host sent.
+    std::mt19937 random (122);
+    for (int round = 0; round < 500; ++round)
+    {
+        std::string text (122, ' ');
+        for (auto& b : text)
+            b = (char) (1 + random() % 255);
+        if (! orvo::isStrictUtf8 (text.data(), text.size()))
+        {
+            ASSERT_TRUE (refused (text)) << round;
+        }
+    }
+
+    double v = 0.0;
+    EXPECT_TRUE (params.text_to_value (plugin.plugin, size, "50", &v));
+}
+
+TEST_F (ClapModule, TrackNamesThatAreNotUtf8AreTextAllTheSame)
+{
+    Plugin plugin (module, host);
+    ASSERT_TRUE (plugin.initialised);
+    const auto& trackInfo = *plugin.ext<clap_plugin_track_info_t> (CLAP_EXT_TRACK_INFO);
+
+    auto named = [] (const std::string& bytes)
+    {
+        clap_track_info_t track {};
+        track.flags = CLAP_TRACK_INFO_HAS_TRACK_NAME;
+        std::memcpy (track.name, bytes.data(), std::min (bytes.size(), sizeof (track.name)));
+        return track;
+    };
+
+    const auto nameOf = [] (const clap_track_info_t& track)
+    {
+        return std::string (orvo::velunor::clap::trackPropertiesOf (track).name.value_or ("?").toRawUTF8());
+    };
+
+    for (const auto& c : testkit::malformedUtf8())
+    {
+        // What the module reads from the host, and what its processor is told.
+        host.track = named (c.bytes);
+        const int reads = host.trackInfoReads;
+        trackInfo.changed (plugin.plugin);
+        EXPECT_EQ (host.trackInfoReads.load(), reads + 1);
+        EXPECT_EQ (nameOf (host.track), c.repaired) << c.what;
+    }
+
+    // A name that fills the field to its last byte, with no zero byte to end it.
+    std::string replacements;
+    for (size_t i = 0; i < sizeof (clap_track_info_t::name); ++i)
+        replacements += "\xef\xbf\xbd";
+    host.track = named (std::string (sizeof (clap_track_info_t::name), '\xe9'));
+    trackInfo.changed (plugin.plugin);
+    EXPECT_EQ (nameOf (host.track), replacements);
+    EXPECT_EQ (nameOf (named ("DEW TRACK")), "DEW TRACK");
+}
+
 //==============================================================================
 TEST_F (ClapModule, StateIsTheProcessorsOwnBytesBothWays)
 {
@@ -486,6 +567,14 @@ TEST_F (ClapModule, LearnedControllerIsReportedToTheHost)
     EXPECT_EQ (out.events[0].header.type, CLAP_EVENT_PARAM_VALUE);
     EXPECT_EQ (out.events[0].param.param_id, size);
     EXPECT_NEAR (out.events[0].param.value, 1.0, 1e-6);
+
+    // The processor's listeners hear of the move later, on the main thread: the host,
+    // told already, is neither asked for a flush nor told again.
+    plugin.pump (300);
+    EXPECT_EQ (host.flushRequests.load(), 0);
+    OutputList later;
+    plugin.process (block, EventList(), later);
+    EXPECT_TRUE (later.events.empty());
 }
 
 TEST_F (ClapModule, PresetChosenInsideReachesTheHostAsGestures)

@@ -14,8 +14,9 @@ namespace
         /** The block as a reader copies it. */
         GrainEngine::Display shown()
         {
-            const juce::SpinLock::ScopedLockType lock (engine.displayLock);
-            return engine.display;
+            GrainEngine::Display copy;
+            engine.copyDisplay (copy);
+            return copy;
         }
     };
 }

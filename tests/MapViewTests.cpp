@@ -93,11 +93,7 @@ struct MapViewTest : ::testing::Test
         }
     }
 
-    SamplePtr slot (int i)
-    {
-        const juce::SpinLock::ScopedLockType lock (processor.engine.threadLock);
-        return processor.engine.threads[(size_t) i];
-    }
+    SamplePtr slot (int i) { return processor.engine.publishedSound (i); }
 
     SamplePtr audition()
     {

@@ -181,6 +181,25 @@ TEST_F (MidiTest, PadAxesAndActionsAreTargetsToo)
     EXPECT_EQ (map().pendingAction.load(), -1);
 }
 
+TEST_F (MidiTest, AMoveNotToldYetIsInTheSavedState)
+{
+    // The tree hears of a learned controller's move on the message thread, after the
+    // block that made it; a state saved before that still holds the move, for a knob
+    // and for a pad axis.
+    link (1, 74, pid::position);
+    link (1, 75, 78);   // WXYZ W
+    run ({ { 0, { 0xB0, 74, 100 } }, { 0, { 0xB0, 75, 30 } } });
+
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+    const auto state = juce::ValueTree::fromXml (*juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize()));
+    for (const auto [id, value] : { std::pair { "position", 100 }, std::pair { "padW", 30 } })
+    {
+        const auto& parameter = *processor->apvts.getParameter (id);
+        EXPECT_EQ ((float) state.getChildWithProperty ("id", id)["value"], parameter.convertFrom0to1 ((float) value / 127.0f)) << id;
+    }
+}
+
 TEST_F (MidiTest, LearnedLinksSurviveInTheFileForTheNextProcessor)
 {
     map().learnTarget = pid::position;

@@ -320,3 +320,85 @@ TEST (NoAllocation, APadAxisOnALearnedControllerWakesThePadWithoutAllocating)
     EXPECT_TRUE (settle (100));   // the wake-up was heard
     processor->releaseResources();
 }
+
+TEST (NoAllocation, ALearnedControllerMovesItsParameterAndTellsItsListenersOnTheMessageThread)
+{
+    // Every listener of a parameter is called under the parameter's lock, and an open
+    // editor's control posts a message from its call, taking the message queue's lock.
+    // A learned controller's move may cost the audio thread neither: the parameter and
+    // the sound have the value in the block that moved it, the listeners (the tree, the
+    // editor's controls, a host's wrapper) hear of it on the message thread.
+    auto processor = std::make_unique<OrvoVelunorProcessor>();
+    processor->prepareToPlay (48000.0, 512);
+    processor->midiMap->slots[(size_t) MidiMap::slotIndex (0, 74)] = pid::density + 1;
+    auto& density = *processor->params[pid::density];
+
+    struct Ears final : juce::AudioProcessorParameter::Listener, juce::AudioProcessorListener
+    {
+        const std::thread::id messageThread = std::this_thread::get_id();
+        std::atomic<int> elsewhere { 0 }, onMessageThread { 0 };
+
+        void heard() { ++(std::this_thread::get_id() == messageThread ? onMessageThread : elsewhere); }
+        void parameterValueChanged (int, float) override { heard(); }
+        void parameterGestureChanged (int, bool) override {}
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { heard(); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    } ears;
+    density.addListener (&ears);
+    processor->addListener (&ears);
+
+    // The editor's controls follow a parameter through this attachment.
+    float shown = -1.0f;
+    juce::ParameterAttachment control (density, [&] (float plain) { shown = plain; });
+
+    juce::AudioBuffer<float> audio (2, 512);
+    const auto toldAll = [&] (float plain) {
+        for (int waited = 0; ! juce::exactlyEqual (shown, plain) && waited < 5000; waited += 10)
+            pumpMessages (10);
+        return juce::exactlyEqual (shown, plain);
+    };
+
+    // `plain` is the value as the tree and the controls take it from the parameter.
+    struct Seen { long allocations = 0; float moved = 0.0f, plain = 0.0f, heardNext = 0.0f; };
+    const auto moveOnTheAudioThread = [&] (int value) {
+        Seen seen;
+        std::thread ([&] {
+            juce::MidiBuffer controller, none;
+            controller.addEvent (juce::MidiMessage::controllerEvent (1, 74, value), 0);
+            controller.ensureSize (1024);
+            none.ensureSize (1024);
+            CountAllocations counter;
+            processor->processBlock (audio, controller);
+            seen.moved = density.getValue();
+            seen.plain = density.convertFrom0to1 (seen.moved);
+            processor->processBlock (audio, none);   // before any listener has heard of the move
+            seen.heardNext = processor->heardValues[pid::density].load();
+            seen.allocations = counter.count();
+        }).join();
+        return seen;
+    };
+
+    // The framework's listener lists and the doorbell's first answer are not the move's.
+    ASSERT_TRUE (toldAll (moveOnTheAudioThread (10).plain));
+    ears.elsewhere = 0;
+    ears.onMessageThread = 0;
+
+    for (const int value : { 90, 0, 127 })
+    {
+        SCOPED_TRACE (value);
+        const auto seen = moveOnTheAudioThread (value);
+        EXPECT_EQ (seen.allocations, 0);
+        EXPECT_FLOAT_EQ (seen.moved, (float) value / 127.0f);
+        EXPECT_EQ (seen.heardNext, seen.plain);
+        EXPECT_EQ (ears.elsewhere.load(), 0);
+
+        EXPECT_TRUE (toldAll (seen.plain));
+        EXPECT_EQ (processor->rawValues[pid::density]->load(), seen.plain);
+    }
+    EXPECT_GE (ears.onMessageThread.load(), 6);   // the parameter's listener and the host's, per move
+    EXPECT_EQ (ears.elsewhere.load(), 0);
+
+    processor->removeListener (&ears);
+    density.removeListener (&ears);
+    processor->releaseResources();
+}

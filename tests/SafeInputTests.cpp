@@ -144,6 +144,18 @@ TEST (SafeInput, OnlySmallRegularFilesAreRead)
         { juce::MemoryBlock ("<A v=\"\xe9\"/>", 10), std::nullopt },          // Latin-1
         { juce::MemoryBlock ("<A/>\xf0", 5), std::nullopt },                    // cut inside a character
         { juce::MemoryBlock ("\xed\xa0\x80", 3), std::nullopt },                // a surrogate
+        { juce::MemoryBlock ("\xef\xbb\xbf<A/>\xc3", 8), std::nullopt },        // after a byte order mark
+        { juce::MemoryBlock ("<A/>\0junk", 9), juce::String ("<A/>") },         // text ends at a zero byte
+        { juce::MemoryBlock ("<A/>\0\xff", 6), std::nullopt },                  // but all of it is checked
+
+        // UTF-16: a pair of surrogates is one character; either half alone, or a byte
+        // left over, is no text.
+        { juce::MemoryBlock ("\xfe\xff\0<\0A\0/\0>", 10), juce::String ("<A/>") },
+        { juce::MemoryBlock ("\xff\xfe=\xd8\x00\xde", 6), juce::String::fromUTF8 ("\xf0\x9f\x98\x80") },
+        { juce::MemoryBlock ("\xff\xfe<\0=\xd8", 6), std::nullopt },            // high half at the end
+        { juce::MemoryBlock ("\xff\xfe=\xd8<\0", 6), std::nullopt },            // high half before a character
+        { juce::MemoryBlock ("\xff\xfe\x00\xde<\0", 6), std::nullopt },        // low half alone
+        { juce::MemoryBlock ("\xff\xfe<\0A", 5), std::nullopt },                 // a byte left over
     };
 
     for (const auto& [bytes, expected] : texts)
@@ -154,6 +166,58 @@ TEST (SafeInput, OnlySmallRegularFilesAreRead)
 
     ASSERT_TRUE (file.deleteFile() && file.create());
     EXPECT_EQ (orvo::readSmallTextFile (file, 100), juce::String());
+}
+
+TEST (SafeInput, TextFromOutsideIsCheckedBeforeItBecomesAString)
+{
+    // As the framework keeps bytes it was handed (a dropped path, a host's block): as
+    // they are, unchecked.
+    const auto keptAsTheyAre = [] (const std::string& bytes) { return juce::MemoryBlock (bytes.data(), bytes.size()).toString(); };
+    const auto bytesOf = [] (const juce::String& text) { return std::string (text.toRawUTF8()); };
+
+    for (const auto& c : testkit::malformedUtf8())
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_FALSE (orvo::strictUtf8 (c.bytes.data(), c.bytes.size()).has_value());
+        EXPECT_EQ (bytesOf (orvo::repairedUtf8 (c.bytes.data(), c.bytes.size())), c.repaired);
+
+        const auto unchecked = keptAsTheyAre (c.bytes);
+        EXPECT_EQ (bytesOf (orvo::repairedUtf8 (unchecked)), c.repaired.substr (0, c.repaired.find ('\0')));
+        if (c.bytes.find ('\0') == std::string::npos)
+        {
+            EXPECT_FALSE (orvo::strictUtf8 (unchecked).has_value());
+        }
+    }
+
+    // The first and last of every length and the ranges next to the gaps are text as
+    // they are, and only what is given is read (the bytes after are not zero here).
+    const std::string wellFormed[] {
+        "", "plain", "\x7f", "\xc2\x80", "\xdf\xbf", "\xe0\xa0\x80", "\xed\x9f\xbf", "\xee\x80\x80", "\xef\xbf\xbf",
+        "\xf0\x90\x80\x80", "\xf4\x8f\xbf\xbf", "VAIV\xc3\x89N \xe2\x86\x92 \xf0\x9f\x8c\xa7",
+    };
+    for (const auto& text : wellFormed)
+    {
+        const auto padded = text + "\xff\xff\xff";
+        const auto strict = orvo::strictUtf8 (padded.data(), text.size());
+        ASSERT_TRUE (strict.has_value()) << text;
+        EXPECT_EQ (bytesOf (*strict), text);
+        EXPECT_EQ (bytesOf (orvo::repairedUtf8 (padded.data(), text.size())), text);
+        EXPECT_EQ (orvo::strictUtf8 (keptAsTheyAre (text)), *strict);
+    }
+
+    // Random bytes, as a fuzzing host sends them: what is strict is exactly what is
+    // well formed, and a repaired text is always well formed.
+    juce::Random random (29);
+    for (int round = 0; round < 2000; ++round)
+    {
+        std::string bytes ((size_t) random.nextInt (130), '\0');
+        for (auto& b : bytes)
+            b = (char) (random.nextInt (3) == 0 ? 0x80 + random.nextInt (0x80) : 1 + random.nextInt (255));
+
+        const auto repaired = bytesOf (orvo::repairedUtf8 (bytes.data(), bytes.size()));
+        ASSERT_TRUE (orvo::isStrictUtf8 (repaired.data(), repaired.size())) << round;
+        ASSERT_EQ (orvo::strictUtf8 (bytes.data(), bytes.size()).has_value(), repaired == bytes) << round;
+    }
 }
 
 TEST (SafeInput, NumbersFromTextAreTheNumbersTheTextWrites)

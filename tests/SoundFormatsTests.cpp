@@ -171,6 +171,47 @@ TEST_F (SoundFormatsTest, HealthyFilesLoadExactlyAsTheFrameworkReadThem)
     }
 }
 
+TEST_F (SoundFormatsTest, XmlMetadataIsSteppedOverUnread)
+{
+    // The framework's WAV reader parses these two chunks with its XML parser: text that
+    // is not UTF-8 makes it read past its string, and deep nesting runs it out of stack.
+    // The product uses none of it; the sound is the same with or without them.
+    const auto plain = wav (44100.0, 1, 3000, 16);
+    const auto expected = load (file ("plain.wav", plain));
+    ASSERT_NE (expected, nullptr);
+
+    std::vector<std::pair<std::string, std::string>> texts {
+        { "well formed", "<BWFXML><IXML_VERSION>1.61</IXML_VERSION></BWFXML>" },
+    };
+    for (const auto& c : testkit::malformedUtf8())
+        texts.push_back ({ c.what, "<BWFXML><NOTE>" + c.bytes });
+    for (const auto& [what, text] : testkit::deeplyNested ("BWFXML"))
+        texts.push_back ({ what, text.toStdString() });
+
+    const auto dataAt = find (plain, "data");
+    ASSERT_GT (dataAt, 0);
+    const juce::MemoryBlock audio (static_cast<const char*> (plain.getData()) + dataAt, plain.getSize() - (size_t) dataAt);
+
+    for (const char* chunk : { "iXML", "axml" })
+    {
+        for (const auto& [what, text] : texts)
+        {
+            SCOPED_TRACE (std::string (chunk) + ": " + what);
+            Bytes b;
+            b.bytes (head (plain, (size_t) dataAt)).text (chunk).le32 ((juce::int64) text.size());
+            b.bytes (juce::MemoryBlock (text.data(), text.size())).zeros ((int) (text.size() & 1)).bytes (audio);
+            auto bytes = b.block();
+            put32le (bytes, 4, (juce::int64) bytes.getSize() - 8);
+
+            const auto sound = load (file ("with metadata.wav", bytes));
+            ASSERT_NE (sound, nullptr);
+            ASSERT_EQ (sound->buffer.getNumSamples(), expected->buffer.getNumSamples());
+            EXPECT_EQ (std::memcmp (sound->buffer.getReadPointer (0), expected->buffer.getReadPointer (0),
+                                    sizeof (float) * (size_t) sound->buffer.getNumSamples()), 0);
+        }
+    }
+}
+
 TEST_F (SoundFormatsTest, Mp3DecodesAsTheFrameworkDecodedItUpToRounding)
 {
     struct Case { const char* name; int rate, channels, kbps; };

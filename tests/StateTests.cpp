@@ -809,6 +809,51 @@ TEST_F (StateTest, BlocksThatAreNoStateChangeNothing)
     EXPECT_EQ (saveOf (processor), before);
 }
 
+TEST_F (StateTest, TextThatIsNotUtf8IsNoStateOfOurs)
+{
+    set (pid::size, 777);
+    const auto before = saveOf (processor);
+
+    // Framed as ours, with nothing after the text: not even a closing zero.
+    const auto framed = [] (const std::string& text)
+    {
+        std::vector<char> block (8 + text.size());
+        const auto magic = juce::ByteOrder::swapIfBigEndian ((juce::uint32) 0x21324356);
+        const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) text.size());
+        std::memcpy (block.data(), &magic, 4);
+        std::memcpy (block.data() + 4, &length, 4);
+        std::memcpy (block.data() + 8, text.data(), text.size());
+        return block;
+    };
+
+    const auto texts = [] (const std::string& bytes) -> std::vector<std::string>
+    {
+        return { "<ORVO_VELUNOR presetName=\"" + bytes + "\"/>", "<ORVO_VELUNOR presetName=\"x\"/>" + bytes };
+    };
+
+    // The same texts in UTF-8 are a state (so it is the bytes that are refused).
+    for (const auto& text : texts ("caf\xc3\xa9"))
+    {
+        const auto block = framed (text);
+        processor.setStateInformation (block.data(), (int) block.size());
+        EXPECT_NE (saveOf (processor), before) << text;
+        restore (processor, before);
+    }
+
+    for (const auto& c : testkit::malformedUtf8())
+    {
+        if (c.bytes.find ('\0') != std::string::npos)
+            continue;   // the text ends at a zero byte: what comes before is a state of its own
+
+        for (const auto& text : texts (c.bytes))
+        {
+            const auto block = framed (text);
+            processor.setStateInformation (block.data(), (int) block.size());
+            EXPECT_EQ (saveOf (processor), before) << c.what;
+        }
+    }
+}
+
 TEST_F (StateTest, ThousandsOfDamagedBlocksNeverBreakAnything)
 {
     set (pid::size, 1200);

@@ -5,7 +5,7 @@
 // does it, a bare processor to hang a parameter tree on, pad templates, state blocks and
 // blocks that are none, a private temporary folder, WAV files written (and damaged on
 // purpose), a thread with a small stack, XML nested deep enough to break a recursive
-// parser on it, and named pipes.
+// parser on it, text that is not UTF-8, and named pipes.
 
 #include "engine/Sample.h"
 #include "pad/PadEngine.h"
@@ -17,10 +17,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -151,7 +153,13 @@ struct TemporaryFolder
         file.createDirectory();
     }
 
-    ~TemporaryFolder() { file.deleteRecursively(); }
+    ~TemporaryFolder()
+    {
+        // Not through the framework's listing: a test may leave names in it that are not
+        // UTF-8, which that listing cannot hold.
+        std::error_code error;
+        std::filesystem::remove_all (file.getFullPathName().toStdString(), error);
+    }
 
     TemporaryFolder (const TemporaryFolder&) = delete;
     TemporaryFolder& operator= (const TemporaryFolder&) = delete;
@@ -375,6 +383,42 @@ inline std::vector<std::pair<const char*, juce::String>> deeplyNested (const juc
         { "inside an entity name", open + "&" + deep + ";" },
         { "closed again", open + deep + juce::String::repeatedString ("</c>", 40000) + "</" + root + ">" },
     };
+}
+
+/** Byte sequences that are not UTF-8, each inside some text, with that text as it reads
+    once every malformed sequence is U+FFFD: one for the longest start of a well-formed
+    sequence, else one per byte. */
+struct MalformedUtf8
+{
+    const char* what;
+    std::string bytes;
+    std::string repaired;
+};
+
+inline const std::vector<MalformedUtf8>& malformedUtf8()
+{
+    #define ORVO_FFFD "\xef\xbf\xbd"
+    static const std::vector<MalformedUtf8> cases {
+        { "a lone continuation byte",           "a\x80z",                  "a" ORVO_FFFD "z" },
+        { "continuation bytes in a row",        "\xbf\x80\xbf",            ORVO_FFFD ORVO_FFFD ORVO_FFFD },
+        { "two bytes cut at the end",           "end\xc3",                 "end" ORVO_FFFD },
+        { "three bytes cut at the end",         "end\xe2\x82",             "end" ORVO_FFFD },
+        { "four bytes cut at the end",          "end\xf0\x9f\x8c",         "end" ORVO_FFFD },
+        { "a cut sequence before text",         "\xe2\x82z",               ORVO_FFFD "z" },
+        { "Latin-1",                            "caf\xe9 voil\xe0",         "caf" ORVO_FFFD " voil" ORVO_FFFD },
+        { "an overlong slash",                  "\xc0\xaf",                ORVO_FFFD ORVO_FFFD },
+        { "an overlong zero",                   "a\xc0\x80z",              "a" ORVO_FFFD ORVO_FFFD "z" },
+        { "an overlong form in three bytes",    "\xe0\x80\xaf",            ORVO_FFFD ORVO_FFFD ORVO_FFFD },
+        { "an overlong form in four bytes",     "\xf0\x80\x80\xaf",        ORVO_FFFD ORVO_FFFD ORVO_FFFD ORVO_FFFD },
+        { "0xF5",                               "\xf5\x80\x80\x80",        ORVO_FFFD ORVO_FFFD ORVO_FFFD ORVO_FFFD },
+        { "0xFE and 0xFF",                      "\xfe\xff",                ORVO_FFFD ORVO_FFFD },
+        { "past U+10FFFF",                      "\xf4\x90\x80\x80",        ORVO_FFFD ORVO_FFFD ORVO_FFFD ORVO_FFFD },
+        { "a surrogate",                        "\xed\xa0\x80",            ORVO_FFFD ORVO_FFFD ORVO_FFFD },
+        { "a surrogate pair, each half alone",  "\xed\xa0\xbd\xed\xb8\x80", ORVO_FFFD ORVO_FFFD ORVO_FFFD ORVO_FFFD ORVO_FFFD ORVO_FFFD },
+        { "a NUL inside, malformed after it",   std::string ("ok\0\xff", 4), "ok" },
+    };
+    #undef ORVO_FFFD
+    return cases;
 }
 
 /** A named pipe at file, in place of whatever was there: opening it to read waits for

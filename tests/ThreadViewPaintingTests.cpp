@@ -155,3 +155,72 @@ TEST (ThreadViewPainting, ALongLineIsSqueezedToItsEndBeforeItIsCut)
     const auto a = shotOf (line), b = shotOf (line.replace ("HERE", "THERE"));
     EXPECT_GT (p.changedPixels (a, b, { 0, 0, 576, 30 }), 0);
 }
+
+TEST (ThreadViewPainting, DriftingDewRepaintsAsTheWholePictureWould)
+{
+    // While only the dew drifts, the view redraws the few pixels around each speck that
+    // moved and keeps the rest of its picture. Over threads with and without sounds, with
+    // the sun lit, unscaled and scaled as on the editor's canvas, the kept picture must be
+    // the one a view painting the same state whole makes, pixel for pixel.
+    const auto setUp = [] (Painted& p)
+    {
+        for (const int row : { 2, 3 })
+        {
+            auto sound = testkit::makeSine (96000, 5.0 + row);
+            sound->name = "echo " + juce::String (row);
+            orvo::velunor::computeOverview (*sound);
+            p.view.threads[(size_t) row] = sound;
+        }
+        p.set (pid::colorOn, 1.0f);
+    };
+
+    for (const float scale : { 1.0f, 1.75f })
+    {
+        SCOPED_TRACE (scale);
+        Painted kept, whole;
+        setUp (kept);
+        setUp (whole);
+        whole.view.threads = kept.view.threads;
+
+        // Each view where the editor has it: on a canvas scaled as a whole.
+        struct Window
+        {
+            Window (ThreadView& view, float s)
+            {
+                top.setSize (juce::roundToInt (700.0f * s), juce::roundToInt (420.0f * s));
+                canvas.setBounds (0, 0, 700, 420);
+                canvas.setTransform (juce::AffineTransform::scale (s));
+                top.addAndMakeVisible (canvas);
+                canvas.addAndMakeVisible (view);
+                view.setTopLeftPosition (36, 96);
+            }
+
+            juce::Image shot() { return top.createComponentSnapshot (top.getLocalBounds()); }
+
+            juce::Component top, canvas;
+        };
+
+        Window keptWindow (kept.view, scale), wholeWindow (whole.view, scale);
+        keptWindow.shot();
+
+        // Four seconds of ticks: every speck moves, some sink through the bottom. The
+        // other view is told of each tick too (specks move on in steps), but paints once.
+        for (int tick = 0; tick < 120; ++tick)
+        {
+            kept.view.clock += 0.033f;
+            kept.view.refresh();
+            keptWindow.shot();
+            whole.view.clock = kept.view.clock;
+            whole.view.refresh();
+        }
+
+        const auto a = keptWindow.shot(), b = wholeWindow.shot();
+        ASSERT_EQ (a.getBounds(), b.getBounds());
+
+        int differing = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                differing += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0);
+    }
+}

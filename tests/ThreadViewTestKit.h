@@ -44,8 +44,7 @@ inline bool settle (const ThreadView& view)
 /** The name of a thread's sound, or "-" for none. */
 inline juce::String threadName (OrvoVelunorProcessor& processor, int slot)
 {
-    const juce::SpinLock::ScopedLockType lock (processor.engine.threadLock);
-    const auto& sound = processor.engine.threads[(size_t) slot];
+    const auto sound = processor.engine.publishedSound (slot);
     return sound != nullptr ? sound->name : juce::String ("-");
 }
 

@@ -13,14 +13,36 @@ namespace orvo
     than `largest` bytes, or one that could not be read. */
 std::optional<juce::MemoryBlock> readSmallFile (const juce::File& file, juce::int64 largest);
 
-/** The text of a small file from outside (see readSmallFile), decoded as the framework
-    decodes a text file (UTF-16 after its byte order mark, else UTF-8); nothing when its
-    UTF-8 is malformed, which the framework's strings would read past. */
+/** The text of a small file from outside (see readSmallFile): UTF-16 after its byte
+    order mark, else UTF-8 (after its mark, if any); nothing when a sequence in it is
+    malformed (see strictUtf8). */
 std::optional<juce::String> readSmallTextFile (const juce::File& file, juce::int64 largest);
 
 /** Strict UTF-8: every sequence well formed, shortest form, no surrogates, nothing above
     U+10FFFF. (The framework's own check lets malformed continuations by.) */
 bool isStrictUtf8 (const char* text, size_t length);
+
+/*  Bytes from outside become a juce::String only through strictUtf8 or repairedUtf8.
+    The framework's own conversions trust that UTF-8 is well formed: from malformed bytes
+    they size a string by one reading and fill it by another, writing past the block
+    (text without a length), or keep the bytes as they are, which the string's later
+    steps then read past. Each caller chooses what a malformed sequence means to it. */
+
+/** The text of `length` bytes of UTF-8 when every sequence in them is well formed (see
+    isStrictUtf8), nothing otherwise: for input that has a way to be refused. The text
+    ends at the first zero byte, as a juce::String does. */
+std::optional<juce::String> strictUtf8 (const char* bytes, size_t length);
+
+/** The text of `length` bytes of UTF-8 with each malformed sequence (the longest start of
+    a well-formed one, or else one byte) turned into U+FFFD: for input that must be
+    taken as it is. The text ends at the first zero byte. */
+juce::String repairedUtf8 (const char* bytes, size_t length);
+
+/** The same two for text that the framework made from the file system's bytes without
+    looking at them (a path from a drop or a file chooser, which on Linux need not be
+    UTF-8): only its bytes are read, never its characters. */
+std::optional<juce::String> strictUtf8 (const juce::String& unchecked);
+juce::String repairedUtf8 (const juce::String& unchecked);
 
 /** A whole number from outside (a property of a saved song or of a file) held to
     lo..hi, fractions cut toward zero; `fallback` when it is missing or not a finite

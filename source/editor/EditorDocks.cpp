@@ -1,8 +1,6 @@
-// The RANDOM and RESET docks: opening and closing them, and what their keys do.
+// The RANDOM and RESET docks: how each is built, and what their keys do.
 
 #include "editor/OrvoVelunorEditor.h"
-
-#include "editor/Settings.h"
 
 using namespace orvo::velunor;
 using orvo::velunor::ui::RandomDock;
@@ -60,79 +58,28 @@ namespace
 }
 
 //==============================================================================
-void OrvoVelunorEditor::toggleRandomDock()
+juce::Component& OrvoVelunorEditor::buildRandomDock()
 {
-    if (randomDock != nullptr)
-    {
-        closeDock (&OrvoVelunorEditor::randomDock, "random", randomKey);
-        return;
-    }
-
-    if (resetDock != nullptr)
-        toggleResetPanel();
-    if (padPanel != nullptr)
-        toggleOrvoPad();
-
-    auto dock = makeRandomDock();
-    dock->onRoll = [this] (const juce::StringArray& groups, float amount)
+    randomDock = makeRandomDock();
+    randomDock->onRoll = [this] (const juce::StringArray& groups, float amount)
     {
         showRandomStatus (processor.applyRandom (groups, amount));
     };
-    dock->onOriginal = [this] { showRandomStatus (processor.toggleOriginal()); };
-    openDock (&OrvoVelunorEditor::randomDock, std::move (dock), "random", randomKey, &OrvoVelunorEditor::toggleRandomDock);
+    randomDock->onOriginal = [this] { showRandomStatus (processor.toggleOriginal()); };
+    randomDock->onClose = closeRequest (CanvasPanel::random, *randomDock);
 
     // The snapshot behind ORIGINAL lives in the processor: a reopened dock shows the key
     // as it was left.
     randomDock->setOriginalButton (processor.holdsPreRoll(), processor.isAtPreRoll());
+    return *randomDock;
 }
 
-void OrvoVelunorEditor::toggleResetPanel()
+juce::Component& OrvoVelunorEditor::buildResetDock()
 {
-    if (resetDock != nullptr)
-    {
-        closeDock (&OrvoVelunorEditor::resetDock, "reset", resetKey);
-        return;
-    }
-
-    if (randomDock != nullptr)
-        toggleRandomDock();
-    if (padPanel != nullptr)
-        toggleOrvoPad();
-
-    auto dock = makeResetDock();
-    dock->onRoll = [this] (const juce::StringArray& groups, float) { resetGroups (groups); };
-    openDock (&OrvoVelunorEditor::resetDock, std::move (dock), "reset", resetKey, &OrvoVelunorEditor::toggleResetPanel);
-}
-
-void OrvoVelunorEditor::openDock (DockSlot slot, std::unique_ptr<RandomDock> dock, const juce::String& settingsKey,
-                                  juce::Button& topKey, void (OrvoVelunorEditor::*toggle)())
-{
-    if (settings != nullptr)
-        dock->restoreState (settings->getValue (settingsKey));
-
-    // The close is posted, never run inside the dock's own key handler; by the time it
-    // runs the editor may be gone, or this dock closed (and maybe another one opened).
-    dock->onClose = [this, slot, toggle, self = juce::Component::SafePointer<RandomDock> (dock.get())]
-    {
-        juce::MessageManager::callAsync ([editor = juce::Component::SafePointer<OrvoVelunorEditor> (this), slot, toggle, self]
-        {
-            if (editor != nullptr && self != nullptr && (editor.getComponent()->*slot).get() == self.getComponent())
-                (editor.getComponent()->*toggle)();
-        });
-    };
-
-    this->*slot = std::move (dock);
-    content.addAndMakeVisible (*(this->*slot));
-    topKey.setToggleState (true, juce::dontSendNotification);
-    layoutContent();
-    (this->*slot)->grabKeyboardFocus();
-}
-
-void OrvoVelunorEditor::closeDock (DockSlot slot, const juce::String& settingsKey, juce::Button& topKey)
-{
-    storeSetting (settings.get(), settingsKey, (this->*slot)->saveState());
-    (this->*slot).reset();
-    topKey.setToggleState (false, juce::dontSendNotification);
+    resetDock = makeResetDock();
+    resetDock->onRoll = [this] (const juce::StringArray& groups, float) { resetGroups (groups); };
+    resetDock->onClose = closeRequest (CanvasPanel::reset, *resetDock);
+    return *resetDock;
 }
 
 //==============================================================================

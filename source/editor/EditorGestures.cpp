@@ -14,6 +14,7 @@
 #include "common/KeyFocus.h"
 #include "editor/MidiLearnMenu.h"
 #include "editor/OrvoVelunorEditor.h"
+#include "editor/look/Roles.h"
 #include "processor/StepNames.h"
 
 #include <map>
@@ -29,14 +30,12 @@ namespace
         return history.canUndo() ? std::optional<juce::String> (history.getUndoDescription()) : std::nullopt;
     }
 
-    /** Views whose presses open and name their own undo steps carry this property; the
-        editor opens none for them, as it would replace their step's name. */
-    const juce::Identifier namesOwnSteps ("namesOwnSteps");
-
     bool inSelfNamingView (const juce::Component* component)
     {
         for (; component != nullptr; component = component->getParentComponent())
-            if (component->getProperties()[namesOwnSteps])
+            // Such a view's presses open and name their own undo steps: the editor opens
+            // none for them, as it would replace their step's name.
+            if (component->getProperties()[role::namesOwnSteps])
                 return true;
         return false;
     }
@@ -58,7 +57,7 @@ void OrvoVelunorEditor::mouseDown (const juce::MouseEvent& e)
         // when negative, an ordinary press.
         for (auto* c = pressed; c != nullptr; c = c->getParentComponent())
         {
-            if (const auto* target = c->getProperties().getVarPointer ("midiTarget"))
+            if (const auto* target = c->getProperties().getVarPointer (role::midiTarget))
             {
                 if ((int) *target >= 0)
                 {
@@ -156,14 +155,14 @@ void OrvoVelunorEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::M
     // editor; anything else under the pointer has had the wheel already.
     auto* knob = dynamic_cast<juce::Slider*> (e.eventComponent);
     if (knob == nullptr || knob->isScrollWheelEnabled() || ! knob->isEnabled()
-        || ! knob->getProperties().contains ("midiTarget"))
+        || ! knob->getProperties().contains (role::midiTarget))
     {
         if (e.eventComponent == this)
             AudioProcessorEditor::mouseWheelMove (e, wheel);
         return;
     }
 
-    turnKnob (*knob, (int) knob->getProperties()["midiTarget"], e, wheel);
+    turnKnob (*knob, (int) knob->getProperties()[role::midiTarget], e, wheel);
 }
 
 void OrvoVelunorEditor::turnKnob (juce::Slider& knob, int index, const juce::MouseEvent& e,

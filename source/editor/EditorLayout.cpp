@@ -2,6 +2,7 @@
 
 #include "editor/ModuleZones.h"
 #include "editor/OrvoVelunorEditor.h"
+#include "views/HeardValues.h"
 
 using namespace orvo::velunor;
 
@@ -143,7 +144,7 @@ void OrvoVelunorEditor::layoutContent()
     volumeFader.setBounds (554, 512, 36, 168);
 
     // 08 VAIVÉN: a line of shores, or the square when PAD is on.
-    padShown = processor.rawValues[pid::vaivenPad]->load() > 0.5f;
+    padShown = ui::isOnNow (processor, pid::vaivenPad);
     vaivenKey.setBounds (650, 512, 84, 24);
     routeBox.setBounds (742, 512, 96, 24);
     vaivenPadKey.setBounds (846, 512, 48, 24);

@@ -29,19 +29,13 @@ namespace
 }
 
 //==============================================================================
-SamplePtr OrvoVelunorEditor::soundOnThread (int slot) const
-{
-    const juce::SpinLock::ScopedLockType lock (processor.engine.threadLock);
-    return processor.engine.threads[(size_t) slot];
-}
-
 juce::File OrvoVelunorEditor::startFolderFor (int slot) const
 {
     // The folder of this thread's file, else of the first thread whose file has one. The
     // built-in sound and unsaved takes have no file.
     const auto folderOf = [this] (int s)
     {
-        const auto sound = soundOnThread (s);
+        const auto sound = processor.engine.publishedSound (s);
         if (sound == nullptr || ! juce::File::isAbsolutePath (sound->path))
             return juce::File();
         return juce::File (sound->path).getParentDirectory();
@@ -78,7 +72,7 @@ juce::PopupMenu OrvoVelunorEditor::loadMenu (int first)
 
     for (int slot = 0; slot < 5; ++slot)
     {
-        const auto sound = soundOnThread (slot);
+        const auto sound = processor.engine.publishedSound (slot);
         auto text = "LOAD ONTO THREAD " + threadNumber (slot) + "   (" + (sound != nullptr ? sound->name.toUpperCase() : "EMPTY") + ")";
         if (slot == first)
             text += "  < NEXT EMPTY";
@@ -95,7 +89,7 @@ juce::PopupMenu OrvoVelunorEditor::loadMenu (int first)
     menu.addItem (openMapItem, "OPEN THE MAP  (drag across your sounds)");
     menu.addSeparator();
     menu.addItem (liveSourceItem, "SOURCE: LIVE  (the input becomes one thread)", true,
-                  processor.rawValues[pid::source]->load() > 0.5f);
+                  ui::choiceNow (processor, pid::source) == 1);
     return menu;
 }
 
@@ -119,7 +113,7 @@ void OrvoVelunorEditor::loadMenuChosen (int id, int first)
     }
     else if (id == liveSourceItem)
     {
-        const bool live = processor.rawValues[pid::source]->load() > 0.5f;
+        const bool live = ui::choiceNow (processor, pid::source) == 1;
         processor.flushParameterWrites();
         processor.undoManager.beginNewTransaction (stepName (live ? "SOURCE  SAMPLE" : "SOURCE  LIVE"));
         processor.setParameterValue (pid::source, live ? 0.0f : 1.0f);
@@ -153,7 +147,7 @@ OrvoVelunorEditor::ThreadMenuFacts OrvoVelunorEditor::threadMenuFacts (int threa
     ThreadMenuFacts facts;
     facts.thread = juce::jlimit (0, 4, thread);
 
-    const auto sound = soundOnThread (facts.thread);
+    const auto sound = processor.engine.publishedSound (facts.thread);
     facts.hasSound = sound != nullptr;
     if (sound != nullptr)
         facts.name = sound->name.toUpperCase();
@@ -234,7 +228,7 @@ void OrvoVelunorEditor::threadMenuChosen (int id, const ThreadMenuFacts& facts)
         case clearItem:
             // Read again: only something that is there (a sound or a missing file's name)
             // is cleared, and only then is there a step for undo to take back.
-            if (soundOnThread (t) != nullptr || processor.missingPaths[t].isNotEmpty())
+            if (processor.engine.publishedSound (t) != nullptr || processor.missingPaths[t].isNotEmpty())
             {
                 processor.swapThread (t, nullptr, "THREAD " + n + "  EMPTY");
                 showMessage ("THREAD " + n + "  |  EMPTY  |  UNDO BRINGS IT BACK");
@@ -299,7 +293,7 @@ void OrvoVelunorEditor::showMap (bool show)
     // The MAP's takes go to the first empty thread, or to the one THREAD selects.
     int target = processor.firstFreeThread();
     if (target < 0)
-        target = juce::roundToInt (processor.rawValues[pid::thread]->load());
+        target = juce::roundToInt (ui::plainNow (processor, pid::thread));
     mapView.targetThread = juce::jlimit (0, 4, target);
     mapView.repaint();
 

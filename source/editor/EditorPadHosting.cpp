@@ -1,4 +1,4 @@
-// The WXYZ pad over the canvas: opening and closing it in the current skin's colours.
+// The WXYZ pad over the canvas: how it is built, in the current skin's colours.
 // The pad keeps its state in the processor's pad engine, so a closed pad loses nothing.
 
 #include "editor/MidiLearnMenu.h"
@@ -29,21 +29,8 @@ orvo::pad::Style skinPadStyle()
 
 } // namespace orvo::velunor
 
-void OrvoVelunorEditor::toggleOrvoPad()
+juce::Component& OrvoVelunorEditor::buildOrvoPad()
 {
-    if (padPanel != nullptr)
-    {
-        padPanel.reset();
-        padKey.setToggleState (false, juce::dontSendNotification);
-        return;
-    }
-
-    // The pad and the docks share the bottom of the canvas: never open together.
-    if (randomDock != nullptr)
-        toggleRandomDock();
-    if (resetDock != nullptr)
-        toggleResetPanel();
-
     auto midiMenu = [safe = SafePointer<OrvoVelunorEditor> (this)] (std::vector<int> axes, const juce::String& title,
                                                                    juce::Component* anchor)
     {
@@ -57,17 +44,6 @@ void OrvoVelunorEditor::toggleOrvoPad()
 
     padPanel = std::make_unique<orvo::pad::Panel> (*processor.padEngine, orvo::velunor::skinPadStyle(),
                                                    std::move (midiMenu), messageSink());
-
-    // The panel posts its close request and calls it only while it exists; the editor
-    // may still have closed it by then through its key.
-    padPanel->onClose = [safe = SafePointer<OrvoVelunorEditor> (this)]
-    {
-        if (safe != nullptr && safe->padPanel != nullptr)
-            safe->toggleOrvoPad();
-    };
-
-    content.addAndMakeVisible (*padPanel);   // in front of every other child
-    padKey.setToggleState (true, juce::dontSendNotification);
-    layoutContent();
-    padPanel->grabKeyboardFocus();
+    padPanel->onClose = closeRequest (orvo::velunor::CanvasPanel::pad, *padPanel);
+    return *padPanel;
 }

@@ -5,6 +5,7 @@
 #include "editor/ModuleZones.h"
 #include "editor/OrvoVelunorEditor.h"
 #include "editor/look/Fonts.h"
+#include "views/HeardValues.h"
 
 using namespace orvo::velunor;
 
@@ -19,9 +20,15 @@ namespace
     }
 }
 
+juce::Rectangle<int> OrvoVelunorEditor::counterArea() const
+{
+    const auto mixer = zoneBounds[6];
+    return { mixer.getX() + 14, mixer.getBottom() - 20, 200, 14 };
+}
+
 void OrvoVelunorEditor::paintContent (juce::Graphics& g)
 {
-    const auto on = [this] (int index) { return processor.rawValues[index]->load() > 0.5f; };
+    const auto on = [this] (int index) { return ui::isOnNow (processor, index); };
     const auto readableDim = readableColour (skinColour (7), skinColour (1), 5.0f);
 
     // The gradient and the dust.
@@ -111,14 +118,12 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
     drawBoxCaption (g, stepsBox, "STEPS");
     drawBoxCaption (g, shapeBox, "SHAPE");
 
-    // The mixer's counter: drops, and keys or the free dew. The timer repaints its band.
-    const auto mixer = zoneBounds[6];
+    // The mixer's counter: drops, and keys or the free dew. The timer repaints it when it changes.
     auto counter = juce::String (display.activeGrains) + " DROPS";
     counter += on (pid::keysOn) ? "   " + juce::String (display.soundingVoices) + " KEYS"
                                 : juce::String ("   THE DEW FORMS ON ITS OWN");
     g.setColour (skinColour (display.activeGrains >= 1 ? 9 : 7));
-    drawSqueezedText (g, counter, juce::Rectangle<int> (mixer.getX() + 14, mixer.getBottom() - 20, 200, 14),
-                      juce::Justification::centredLeft);
+    drawSqueezedText (g, counter, counterArea(), juce::Justification::centredLeft);
 
     // The thread names under their level faders: lit while a drop of the thread sounds.
     bool sounds[GrainEngine::numSlots] {};
@@ -128,11 +133,7 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
 
     for (int slot = 0; slot < GrainEngine::numSlots; ++slot)
     {
-        SamplePtr sound;
-        {
-            const juce::SpinLock::ScopedLockType lock (processor.engine.threadLock);
-            sound = processor.engine.threads[(size_t) slot];
-        }
+        const auto sound = processor.engine.publishedSound (slot);
 
         g.setColour (sounds[slot] ? skinColour (9) : sound != nullptr ? readableDim : quietColour());
         drawSqueezedText (g, sound != nullptr ? sound->name.toUpperCase() : juce::String ("EMPTY"), threadNameArea (slot),
@@ -172,7 +173,7 @@ juce::Rectangle<int> OrvoVelunorEditor::threadNameArea (int slot) const
 juce::String OrvoVelunorEditor::levelFaderTip (int slot) const
 {
     const auto help = parameterHelp (pid::threadLevel (slot));
-    const auto sound = soundOnThread (slot);
+    const auto sound = processor.engine.publishedSound (slot);
     if (sound == nullptr)
         return help;
 

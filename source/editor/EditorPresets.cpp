@@ -2,6 +2,7 @@
 // user preset.
 
 #include "common/KeyFocus.h"
+#include "common/SafeInput.h"
 #include "editor/OrvoVelunorEditor.h"
 #include "processor/ProductFiles.h"
 
@@ -131,6 +132,15 @@ void OrvoVelunorEditor::saveChosenPreset (const juce::File& chosen)
 {
     if (chosen == juce::File())
         return;
+
+    // The chooser hands over the file system's bytes: a name that is not UTF-8 could not
+    // become the preset's name (nor be found again by the preset menu).
+    if (! orvo::strictUtf8 (chosen.getFullPathName()).has_value())
+    {
+        showMessage ("NOT SAVED  |  " + juce::File (orvo::repairedUtf8 (chosen.getFullPathName())).getFileNameWithoutExtension()
+                     + "  |  ITS PATH IS NOT UTF-8");
+        return;
+    }
 
     const auto file = chosen.withFileExtension (presetExtension);
     const auto name = file.getFileNameWithoutExtension();

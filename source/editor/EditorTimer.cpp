@@ -2,10 +2,12 @@
 // tick copies the engine's display block and thread sounds, moves the thread view on,
 // works out the hint line, marks the controls whose heard value differs from their
 // setting, feeds the LFO scopes, follows the module switches and the message's life, and
-// keeps the undo history in step. Only the regions that change are repainted.
+// keeps the undo history in step. Only what changed is repainted: an idle editor, where
+// nothing moves but the thread view's specks, repaints the few pixels around them.
 
 #include "editor/OrvoVelunorEditor.h"
 #include "editor/StatusLines.h"
+#include "editor/look/Roles.h"
 #include "views/HeardValues.h"
 
 #include <algorithm>
@@ -48,19 +50,14 @@ void OrvoVelunorEditor::timerCallback()
     midiKey.setToggleState (processor.midiMap->learnTarget.load() >= 0, juce::dontSendNotification);
 
     const float fadeBefore = display.freezeFade;
-    {
-        const juce::SpinLock::ScopedLockType lock (processor.engine.displayLock);
-        display = processor.engine.display;
-    }
+    processor.engine.copyDisplay (display);
 
     followThreads();
-
-    const auto mixer = zoneBounds[6];
-    content.repaint (mixer.getX(), mixer.getY() + 140, mixer.getWidth(), mixer.getHeight() - 140);
-    vaivenStrip.repaint();
+    followMixerBand();
+    vaivenStrip.refresh();
 
     // VAIVÉN's zone changes face with PAD, from the host or an undo as much as a click.
-    if ((processor.rawValues[pid::vaivenPad]->load() > 0.5f) != padShown)
+    if (ui::isOnNow (processor, pid::vaivenPad) != padShown)
     {
         layoutContent();
         content.repaint (zoneBounds[7]);
@@ -98,28 +95,42 @@ void OrvoVelunorEditor::followThreads()
 
     threadView.display = display;
 
-    // One slot at a time, holding the lock only for the copy; a sound the view let go of
-    // is released after the lock.
+    // A sound the view let go of is released here, after the engine's lock.
     for (size_t slot = 0; slot < threadView.threads.size(); ++slot)
-    {
-        SamplePtr sound;
-        {
-            const juce::SpinLock::ScopedLockType lock (processor.engine.threadLock);
-            sound = processor.engine.threads[slot];
-        }
-        threadView.threads[slot] = std::move (sound);
-    }
+        threadView.threads[slot] = processor.engine.publishedSound ((int) slot);
 
     threadView.frost += std::min (6.0f * dt, 1.0f) * (display.freezeFade - threadView.frost);
     threadView.clock += dt;
-    threadView.repaint();
+    threadView.refresh();
+}
+
+void OrvoVelunorEditor::followMixerBand()
+{
+    MixerBand band;
+    band.drops = display.activeGrains;
+    band.keys = display.soundingVoices;
+    band.keysOn = ui::isOnNow (processor, pid::keysOn);
+    band.sounds = threadView.threads;
+    for (int i = 0; i < std::min (display.grainCount, GrainEngine::displayGrainCount); ++i)
+        if (juce::isPositiveAndBelow (display.grains[(size_t) i].thread, GrainEngine::numSlots))
+            band.sounding[(size_t) display.grains[(size_t) i].thread] = true;
+
+    // Text may reach a pixel or two past its box.
+    if (band.drops != shownBand.drops || band.keys != shownBand.keys || band.keysOn != shownBand.keysOn)
+        content.repaint (counterArea().expanded (2));
+
+    for (size_t slot = 0; slot < band.sounds.size(); ++slot)
+        if (band.sounds[slot] != shownBand.sounds[slot] || band.sounding[slot] != shownBand.sounding[slot])
+            content.repaint (threadNameArea ((int) slot).expanded (2));
+
+    shownBand = std::move (band);
 }
 
 void OrvoVelunorEditor::followHint()
 {
     HintInputs in;
     for (int i = 0; i < numParams; ++i)
-        in.values[(size_t) i] = processor.rawValues[i]->load();
+        in.values[(size_t) i] = ui::plainNow (processor, i);
     in.inputHeard = processor.inputHeard.load();
     for (size_t slot = 0; slot < in.threadMissing.size(); ++slot)
         in.threadMissing[slot] = processor.missingPaths[slot].isNotEmpty();
@@ -142,7 +153,7 @@ void OrvoVelunorEditor::markHeardValues()
 {
     const bool fresh = ui::heardIsFresh (processor);
     const auto heardOf = [this] (int index) { return processor.heardValues[index].load (std::memory_order_relaxed); };
-    static const juce::Identifier heard ("heard");
+    const auto& heard = role::heard;
 
     for (const auto& [control, index] : heardKnobs)
     {
@@ -165,8 +176,8 @@ void OrvoVelunorEditor::markHeardValues()
     for (const auto& [control, index] : heardKeys)
     {
         auto& props = control->getProperties();
-        const bool heardOn = heardOf (index) >= 0.5f;
-        const bool shows = fresh && heardOn != (processor.rawValues[index]->load() >= 0.5f);
+        const bool heardOn = isOn (heardOf (index));
+        const bool shows = fresh && heardOn != ui::isOnNow (processor, index);
         const auto* old = props.getVarPointer (heard);
 
         // Rewritten when what it says changes too, not only when it comes or goes: the
@@ -184,7 +195,7 @@ void OrvoVelunorEditor::markHeardValues()
     for (const auto& [control, index] : heardBoxes)
     {
         auto* box = static_cast<juce::ComboBox*> (control);
-        const int setChoice = juce::roundToInt (processor.rawValues[index]->load());
+        const int setChoice = juce::roundToInt (ui::plainNow (processor, index));
         const int heardChoice = juce::roundToInt (heardOf (index));
         const int shown = fresh ? heardChoice : setChoice;
         const bool differs = fresh && heardChoice != setChoice;
@@ -211,7 +222,7 @@ void OrvoVelunorEditor::markHeardValues()
 
 void OrvoVelunorEditor::followModuleLights()
 {
-    const auto on = [this] (int index) { return processor.rawValues[index]->load() > 0.5f; };
+    const auto on = [this] (int index) { return ui::isOnNow (processor, index); };
     const std::array<bool, 8> lights {
         on (pid::keysOn), on (pid::colorOn), on (pid::echoOn), on (pid::spaceOn), on (pid::source),
         on (pid::vaivenOn), on (pid::freeze), on (pid::lfoOn (0)) || on (pid::lfoOn (1)) || on (pid::lfoOn (2)),

@@ -4,6 +4,7 @@
 
 #include "engine/ShoreBlend.h"
 #include "processor/StepNames.h"
+#include "views/HeardValues.h"
 
 using namespace orvo::velunor;
 
@@ -41,10 +42,10 @@ namespace
         blend.setDefaultModes();
 
         std::array<float, numParams> mixed {};
-        if (processor.rawValues[pid::vaivenPad]->load() >= 0.5f)
+        if (ui::isOnNow (processor, pid::vaivenPad))
             blend.blendCorners (knobsNorm.data(), stops, processor.shownPuckX.load(), processor.shownPuckY.load(), mixed.data());
         else
-            blend.blendLine (knobsNorm.data(), stops, vaiven::routeLength (processor.rawValues[pid::vaivenRoute]->load()),
+            blend.blendLine (knobsNorm.data(), stops, vaiven::routeLength (ui::plainNow (processor, pid::vaivenRoute)),
                              processor.shownFerry.load(), mixed.data());
 
         std::array<float, numParams> result = knobs;
@@ -62,7 +63,7 @@ namespace
 
 void OrvoVelunorEditor::keepVaiven()
 {
-    if (processor.rawValues[pid::vaivenOn]->load() < 0.5f)
+    if (! ui::isOnNow (processor, pid::vaivenOn))
     {
         showMessage (vaivenText (" IS OFF  |  NOTHING TO KEEP"));
         return;

@@ -1,5 +1,7 @@
 #include "editor/ModuleZones.h"
 
+#include "editor/look/Roles.h"
+
 namespace orvo::velunor
 {
 
@@ -8,7 +10,7 @@ namespace
     /** The first "midiTarget" of 0 or more found depth-first from a component, or -1. */
     int targetOf (const juce::Component& component)
     {
-        if (const auto* target = component.getProperties().getVarPointer ("midiTarget"))
+        if (const auto* target = component.getProperties().getVarPointer (role::midiTarget))
             return (int) *target;
 
         for (const auto* child : component.getChildren())
@@ -124,7 +126,7 @@ juce::PopupMenu moduleMenu (const ModuleZone& zone, const ModuleTargets& targets
         const int s = targets.switches[k];
         const auto suffix = several ? " " + switchName (s) : juce::String();
         menu.addItem (firstModuleSwitchItem + (int) k,
-                      current[(size_t) s] >= 0.5f ? "TURN OFF" + suffix + "  (every setting stays)" : "TURN ON" + suffix);
+                      isOn (current[(size_t) s]) ? "TURN OFF" + suffix + "  (every setting stays)" : "TURN ON" + suffix);
     }
 
     menu.addItem (moduleResetItem, "RESET " + zone.name + "  (back to the start; UNDO takes it back)");
@@ -153,7 +155,7 @@ std::optional<ModuleStep> moduleMenuStep (const juce::String& name, const Module
     else
     {
         const int s = targets.switches[(size_t) k];
-        const bool goesOff = current[(size_t) s] >= 0.5f;
+        const bool goesOff = isOn (current[(size_t) s]);
         step.values[(size_t) s] = goesOff ? 0.0f : 1.0f;
         step.text = (targets.switches.size() == 1 ? name : switchName (s)) + (goesOff ? "  OFF" : "  ON");
     }

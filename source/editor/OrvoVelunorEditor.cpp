@@ -1,7 +1,9 @@
 #include "editor/OrvoVelunorEditor.h"
 
 #include "editor/Settings.h"
+#include "editor/look/Roles.h"
 #include "processor/MidiMap.h"
+#include "views/HeardValues.h"
 
 using namespace orvo::velunor;
 
@@ -77,7 +79,7 @@ OrvoVelunorEditor::OrvoVelunorEditor (OrvoVelunorProcessor& p)
 
     for (auto* tab : { &threadsTab, &mapTab })
     {
-        tab->getProperties().set ("style", "pill");
+        tab->getProperties().set (role::style, role::pill);
         content.addAndMakeVisible (*tab);
     }
     threadsTab.setTooltip (helpText (HelpKey::threadsTab));
@@ -131,7 +133,7 @@ void OrvoVelunorEditor::buildTopBar()
 {
     for (auto* key : { &previousPresetKey, &nextPresetKey })
     {
-        key->getProperties().set ("style", "icon");
+        key->getProperties().set (role::style, role::icon);
         content.addAndMakeVisible (*key);
     }
     previousPresetKey.onClick = [this] { stepPreset (-1); };
@@ -139,7 +141,7 @@ void OrvoVelunorEditor::buildTopBar()
     previousPresetKey.setTooltip (helpText (HelpKey::previousPreset));
     nextPresetKey.setTooltip (helpText (HelpKey::nextPreset));
 
-    presetKey.getProperties().set ("style", "preset");
+    presetKey.getProperties().set (role::style, role::preset);
     presetKey.setTooltip (helpText (HelpKey::preset));
     presetKey.onClick = [this] { showPresetMenu(); };
     content.addAndMakeVisible (presetKey);
@@ -152,9 +154,9 @@ void OrvoVelunorEditor::buildTopBar()
     midiKey.onClick = [this] { showMidiLinks(); };
     content.addAndMakeVisible (midiKey);
 
-    randomKey.getProperties().set ("midiTarget", MidiMap::actionBase + 0);
-    nextPresetKey.getProperties().set ("midiTarget", MidiMap::actionBase + 1);
-    previousPresetKey.getProperties().set ("midiTarget", MidiMap::actionBase + 2);
+    randomKey.getProperties().set (role::midiTarget, MidiMap::actionBase + 0);
+    nextPresetKey.getProperties().set (role::midiTarget, MidiMap::actionBase + 1);
+    previousPresetKey.getProperties().set (role::midiTarget, MidiMap::actionBase + 2);
 
     openEditors().push_back (this);
     processor.onStatus = [&owner = processor] (const juce::String& text)
@@ -200,7 +202,7 @@ void OrvoVelunorEditor::bindModules()
     const auto combo = [this] (juce::ComboBox& box, int index) { bindCombo (box, index, parameterHelp (index)); };
     const auto pill = [this] (juce::TextButton& button, HelpKey help)
     {
-        button.getProperties().set ("style", "pill");
+        button.getProperties().set (role::style, role::pill);
         button.setTooltip (helpText (help));
         content.addAndMakeVisible (button);
     };
@@ -209,56 +211,56 @@ void OrvoVelunorEditor::bindModules()
     combo (sourceBox, pid::source);
     pill (loadKey, HelpKey::load);
     loadKey.onClick = [this] { showLoadMenu(); };
-    knob (positionKnob, pid::position, "POSITION", "text");
-    knob (scanKnob, pid::scan, "SCAN", "text");
-    knob (sprayKnob, pid::spray, "SPRAY", "text");
-    knob (sizeKnob, pid::size, "SIZE", "text");
-    knob (densityKnob, pid::density, "DENSITY", "text");
-    knob (threadKnob, pid::thread, "THREAD", "text");
-    knob (chaosKnob, pid::chaos, "CHAOS", "text");
+    knob (positionKnob, pid::position, "POSITION", role::text);
+    knob (scanKnob, pid::scan, "SCAN", role::text);
+    knob (sprayKnob, pid::spray, "SPRAY", role::text);
+    knob (sizeKnob, pid::size, "SIZE", role::text);
+    knob (densityKnob, pid::density, "DENSITY", role::text);
+    knob (threadKnob, pid::thread, "THREAD", role::text);
+    knob (chaosKnob, pid::chaos, "CHAOS", role::text);
     combo (gridBox, pid::grid);
-    key (escarchaKey, pid::freeze, "roll");
+    key (escarchaKey, pid::freeze, role::roll);
 
     // 02 LAS GOTAS
-    knob (pitchKnob, pid::pitch, "PITCH", "text");
-    knob (fineKnob, pid::fine, "FINE", "text");
-    knob (scatterKnob, pid::scatter, "SCATTER", "text");
+    knob (pitchKnob, pid::pitch, "PITCH", role::text);
+    knob (fineKnob, pid::fine, "FINE", role::text);
+    knob (scatterKnob, pid::scatter, "SCATTER", role::text);
     combo (stepsBox, pid::steps);
-    knob (reverseKnob, pid::reverse, "REVERSE", "text");
-    knob (panKnob, pid::pan, "PAN", "text");
+    knob (reverseKnob, pid::reverse, "REVERSE", role::text);
+    knob (panKnob, pid::pan, "PAN", role::text);
     combo (shapeBox, pid::shape);
 
     // 03 KEYS, 04 COLOR, 05 ECHO, 06 SPACE
-    key (keysKey, pid::keysOn, "roll");
+    key (keysKey, pid::keysOn, role::roll);
     combo (keysModeBox, pid::keysMode);
-    knob (attackKnob, pid::keysAttack, "ATTACK", "roll");
-    knob (releaseKnob, pid::keysRelease, "RELEASE", "roll");
-    key (colorKey, pid::colorOn, "roll");
-    knob (toneKnob, pid::tone, "TONE", "roll");
-    knob (resonanceKnob, pid::resonance, "RES", "roll");
-    knob (driveKnob, pid::drive, "DRIVE", "roll");
-    knob (bitsKnob, pid::bits, "BITS", "roll");
-    key (echoKey, pid::echoOn, "roll");
+    knob (attackKnob, pid::keysAttack, "ATTACK", role::roll);
+    knob (releaseKnob, pid::keysRelease, "RELEASE", role::roll);
+    key (colorKey, pid::colorOn, role::roll);
+    knob (toneKnob, pid::tone, "TONE", role::roll);
+    knob (resonanceKnob, pid::resonance, "RES", role::roll);
+    knob (driveKnob, pid::drive, "DRIVE", role::roll);
+    knob (bitsKnob, pid::bits, "BITS", role::roll);
+    key (echoKey, pid::echoOn, role::roll);
     combo (echoTypeBox, pid::echoType);
     combo (echoTimeBox, pid::echoTime);
-    knob (feedbackKnob, pid::echoFeedback, "FDBK", "roll");
-    knob (wowKnob, pid::echoWow, "WOW", "roll");
-    knob (echoMixKnob, pid::echoMix, "MIX", "roll");
-    key (spaceKey, pid::spaceOn, "roll");
+    knob (feedbackKnob, pid::echoFeedback, "FDBK", role::roll);
+    knob (wowKnob, pid::echoWow, "WOW", role::roll);
+    knob (echoMixKnob, pid::echoMix, "MIX", role::roll);
+    key (spaceKey, pid::spaceOn, role::roll);
     combo (spaceTypeBox, pid::spaceType);
-    knob (spaceSizeKnob, pid::spaceSize, "SIZE", "roll");
-    knob (decayKnob, pid::spaceDecay, "DECAY", "roll");
-    knob (spaceMixKnob, pid::spaceMix, "MIX", "roll");
+    knob (spaceSizeKnob, pid::spaceSize, "SIZE", role::roll);
+    knob (decayKnob, pid::spaceDecay, "DECAY", role::roll);
+    knob (spaceMixKnob, pid::spaceMix, "MIX", role::roll);
 
     // 07 THE MIXER (TEMPO sits in the SPACE zone but belongs to no module)
-    knob (tempoKnob, pid::tempo, "TEMPO", "text");
+    knob (tempoKnob, pid::tempo, "TEMPO", role::text);
     // Only the standalone application keeps its own clock; a host gives the tempo.
     tempoKnob.setEnabled (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone);
-    knob (mixKnob, pid::mix, "MIX", "text");
-    key (dryKey, pid::dryOn, "pill");
-    key (mixLockKey, pid::mixLock, "pill");
-    knob (lowCutKnob, pid::lowCut, "LOW CUT", "text");
-    knob (widthKnob, pid::width, "WIDTH", "text");
+    knob (mixKnob, pid::mix, "MIX", role::text);
+    key (dryKey, pid::dryOn, role::pill);
+    key (mixLockKey, pid::mixLock, role::pill);
+    knob (lowCutKnob, pid::lowCut, "LOW CUT", role::text);
+    knob (widthKnob, pid::width, "WIDTH", role::text);
     bindFader (volumeFader, pid::output, "VOLUME", parameterHelp (pid::output));
     for (int slot = 0; slot < 5; ++slot)
     {
@@ -266,42 +268,42 @@ void OrvoVelunorEditor::bindModules()
                    parameterHelp (pid::threadLevel (slot)));
         levelFaders[(size_t) slot].tooltipText = [this, slot] { return levelFaderTip (slot); };
     }
-    knob (weaveKnob, pid::weave, "WEAVE", "text");
+    knob (weaveKnob, pid::weave, "WEAVE", role::text);
 
     // 08 VAIVÉN
-    key (vaivenKey, pid::vaivenOn, "roll");
+    key (vaivenKey, pid::vaivenOn, role::roll);
     combo (routeBox, pid::vaivenRoute);
     combo (crossingBox, pid::vaivenCrossing);
-    key (tideKey, pid::vaivenTide, "roll");
+    key (tideKey, pid::vaivenTide, role::roll);
     combo (tideRateBox, pid::vaivenTideRate);
     combo (tideShapeBox, pid::vaivenTideShape);
-    key (vaivenPadKey, pid::vaivenPad, "pill");
-    knob (padXSlider, pid::vaivenPadX, {}, "text");
+    key (vaivenPadKey, pid::vaivenPad, role::pill);
+    knob (padXSlider, pid::vaivenPadX, {}, role::text);
     padXSlider.setSliderStyle (juce::Slider::LinearHorizontal);
-    knob (padYSlider, pid::vaivenPadY, {}, "text");
+    knob (padYSlider, pid::vaivenPadY, {}, role::text);
     padYSlider.setSliderStyle (juce::Slider::LinearVertical);
-    knob (ferryKnob, pid::vaivenPos, "FERRY", "roll");
+    knob (ferryKnob, pid::vaivenPos, "FERRY", role::roll);
     pill (keepKey, HelpKey::keep);
     keepKey.onClick = [this] { keepVaiven(); };
     vaivenStrip.onMessage = [this] (const juce::String& text) { showMessage (text); };
     content.addAndMakeVisible (vaivenStrip);
     // Its drags open and name their own undo steps, which a press's step would replace.
-    vaivenStrip.getProperties().set ("namesOwnSteps", true);
+    vaivenStrip.getProperties().set (role::namesOwnSteps, true);
 
     // 09 LFO: the five controls of one LFO and its scope before the next LFO's.
     for (int lfo = 0; lfo < 3; ++lfo)
     {
         const auto k = (size_t) lfo;
-        key (lfoKeys[k], pid::lfoOn (lfo), "roll");
+        key (lfoKeys[k], pid::lfoOn (lfo), role::roll);
         combo (waveBoxes[k], pid::lfoWave (lfo));
         combo (rateBoxes[k], pid::lfoRate (lfo));
         combo (targetBoxes[k], pid::lfoTarget (lfo));
-        knob (depthKnobs[k], pid::lfoDepth (lfo), "DEPTH", "roll");
+        knob (depthKnobs[k], pid::lfoDepth (lfo), "DEPTH", role::roll);
         content.addAndMakeVisible (lfoScopes[k]);
     }
 
     for (auto* bipolar : { &scanKnob, &pitchKnob, &fineKnob, &depthKnobs[0], &depthKnobs[1], &depthKnobs[2] })
-        bipolar->getProperties().set ("bipolar", true);
+        bipolar->getProperties().set (role::bipolar, true);
 }
 
 //==============================================================================
@@ -309,7 +311,7 @@ void OrvoVelunorEditor::bindKnob (juce::Slider& slider, int index, const juce::S
                                   const juce::String& tooltip, juce::String side)
 {
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    slider.getProperties().set ("side", side);
+    slider.getProperties().set (role::side, side);
     bindSlider (slider, index, tooltip);
 
     // The editor turns knobs by the wheel itself, so that notches in a row make one undo
@@ -339,7 +341,7 @@ void OrvoVelunorEditor::bindSlider (juce::Slider& slider, int index, const juce:
     // where no compositor runs, and would lie over the tooltips.
     slider.setPopupDisplayEnabled (true, true, &content, 2000);
     slider.setTooltip (tooltip);
-    slider.getProperties().set ("midiTarget", index);
+    slider.getProperties().set (role::midiTarget, index);
 
     // From here on the slider's range is the parameter's, in plain units.
     sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
@@ -353,12 +355,12 @@ void OrvoVelunorEditor::bindKey (juce::Button& button, int index, const juce::St
     const auto& spec = paramSpecs()[(size_t) index];
 
     button.setClickingTogglesState (true);
-    button.getProperties().set ("style", style);
+    button.getProperties().set (role::style, style);
     button.setTooltip (tooltip);
     if (button.getButtonText().isEmpty())
         button.setButtonText (spec.name);
-    if (! button.getProperties().contains ("midiTarget"))
-        button.getProperties().set ("midiTarget", index);
+    if (! button.getProperties().contains (role::midiTarget))
+        button.getProperties().set (role::midiTarget, index);
 
     buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
         processor.apvts, spec.id, button));
@@ -374,7 +376,7 @@ void OrvoVelunorEditor::bindCombo (juce::ComboBox& combo, int index, const juce:
 
     combo.addItemList (spec.choices, 1);
     combo.setTooltip (tooltip);
-    combo.getProperties().set ("midiTarget", index);
+    combo.getProperties().set (role::midiTarget, index);
 
     comboAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
         processor.apvts, spec.id, combo));
@@ -425,11 +427,14 @@ bool OrvoVelunorEditor::keyPressed (const juce::KeyPress& key)
             processor.midiMap->learnTarget = -1;
             showMessage ("MIDI LEARN CANCELLED");
         }
-        else if (randomDock != nullptr)   toggleRandomDock();
-        else if (resetDock != nullptr)    toggleResetPanel();
-        else if (padPanel != nullptr)     toggleOrvoPad();
-        else if (historyPanel != nullptr) toggleHistory();
-        else if (thanksPage.isVisible())  thanksPage.close();
+        else if (const auto panel = firstOpenPanel())
+        {
+            closePanel (*panel);
+        }
+        else if (thanksPage.isVisible())
+        {
+            thanksPage.close();
+        }
         else if (isRecording())
         {
             processor.engine.recordCommand.store (GrainEngine::commandStop);
@@ -439,7 +444,7 @@ bool OrvoVelunorEditor::keyPressed (const juce::KeyPress& key)
         {
             showMap (false);
         }
-        else if (processor.rawValues[pid::freeze]->load() > 0.5f)
+        else if (ui::isOnNow (processor, pid::freeze))
         {
             processor.toggleEscarcha();
             showMessage ("ESCARCHA  |  THAWED  |  THE THREAD MOVES AGAIN");

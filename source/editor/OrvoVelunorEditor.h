@@ -8,8 +8,9 @@
 // component, so that it outlives them all, and the registers of attachments after every
 // control, so that each attachment goes before the control it drives.
 
-#include "editor/ChooserRequest.h"
 #include "editor/CanvasBackground.h"
+#include "editor/CanvasPanels.h"
+#include "editor/ChooserRequest.h"
 #include "editor/HelpTexts.h"
 #include "editor/KeyFocusKeeper.h"
 #include "editor/ModuleZones.h"
@@ -62,7 +63,7 @@ public:
     void showMap (bool show);
 
     /** Opens the WXYZ pad over the canvas, or closes it. */
-    void toggleOrvoPad();
+    void toggleOrvoPad() { togglePanel (orvo::velunor::CanvasPanel::pad); }
 
     /** Makes a skin current, recolours the canvas and the open panels and remembers it. */
     void applySkin (orvo::velunor::Skin skin);
@@ -180,6 +181,9 @@ private:
     /** Paints the canvas beneath the controls. */
     void paintContent (juce::Graphics&);
 
+    /** Where the mixer's band shows its counter. */
+    juce::Rectangle<int> counterArea() const;
+
     /** Where the name of thread slot 0..4's sound is drawn, under its level fader. */
     juce::Rectangle<int> threadNameArea (int slot) const;
 
@@ -190,7 +194,6 @@ private:
     bool isRecording() const;
 
     // Threads: helpers of the menus above.
-    orvo::velunor::SamplePtr soundOnThread (int slot) const;
     juce::File startFolderFor (int slot) const;
     void launchFileChooser (const orvo::velunor::ChooserRequest&, std::function<void (const juce::Array<juce::File>&)>);
 
@@ -204,21 +207,36 @@ private:
     void savePreset();
     void showMidiLinks();
     void showViewMenu();
-    void toggleRandomDock();
-    void toggleResetPanel();
-    void toggleHistory();
+    void toggleRandomDock() { togglePanel (orvo::velunor::CanvasPanel::random); }
+    void toggleResetPanel() { togglePanel (orvo::velunor::CanvasPanel::reset); }
+    void toggleHistory() { togglePanel (orvo::velunor::CanvasPanel::history); }
     void showThreadMenu (int thread);
     void showLoadMenu();
     void keepVaiven();
     juce::String sourceLine() const;
 
-    // The RANDOM and RESET docks: their action handlers and their shared opening and closing.
-    using DockSlot = std::unique_ptr<orvo::velunor::ui::RandomDock> OrvoVelunorEditor::*;
+    // The panels over the canvas, all by the rules of CanvasPanels.h: one way to open,
+    // one to close, and one posted close for a request from inside a panel.
+    void togglePanel (orvo::velunor::CanvasPanel);
+    void closePanel (orvo::velunor::CanvasPanel);
+    juce::Component* panelOpen (orvo::velunor::CanvasPanel) const;   // null while closed
+    juce::Button& panelKey (orvo::velunor::CanvasPanel);
+    std::optional<orvo::velunor::CanvasPanel> firstOpenPanel() const;   // in ESC's order
+
+    /** A panel's onClose: posted, so the panel is never destroyed inside its own callback,
+        and then closing only that very panel, if it and the editor are still there. */
+    std::function<void()> closeRequest (orvo::velunor::CanvasPanel, juce::Component& which);
+
+    // Each panel's builder: makes it with its handlers and returns it, not yet shown.
+    juce::Component& buildPanel (orvo::velunor::CanvasPanel);
+    juce::Component& buildRandomDock();
+    juce::Component& buildResetDock();
+    juce::Component& buildHistoryPanel();
+    juce::Component& buildOrvoPad();
+
+    // The RANDOM and RESET docks' action handlers.
     void showRandomStatus (const juce::String& status);
     void resetGroups (const juce::StringArray& groups);
-    void openDock (DockSlot slot, std::unique_ptr<orvo::velunor::ui::RandomDock> dock, const juce::String& settingsKey,
-                   juce::Button& topKey, void (OrvoVelunorEditor::*toggle)());
-    void closeDock (DockSlot slot, const juce::String& settingsKey, juce::Button& topKey);
 
     //==============================================================================
     OrvoVelunorProcessor& processor;
@@ -297,6 +315,7 @@ private:
     void showModuleMenu (const ModuleZone& zone);
     std::array<float, orvo::velunor::numParams> recordedValues() const;
     void followThreads();
+    void followMixerBand();
     void followHint();
     void markHeardValues();
     void followModuleLights();
@@ -334,6 +353,17 @@ private:
     std::array<juce::Rectangle<int>, 9> zoneBounds;
     juce::String hint;
     std::array<bool, 8> moduleLights {};
+
+    /** What the mixer's band shows: the counter, and per thread its sound and whether a
+        drop of it sounds. */
+    struct MixerBand
+    {
+        int drops = -1, keys = -1;
+        bool keysOn = false;
+        std::array<orvo::velunor::SamplePtr, orvo::velunor::GrainEngine::numSlots> sounds;
+        std::array<bool, orvo::velunor::GrainEngine::numSlots> sounding {};
+    };
+    MixerBand shownBand;
 
     // Last, so that it is gone before anything it might hand the focus to.
     orvo::velunor::KeyFocusKeeper keyFocus { *this };

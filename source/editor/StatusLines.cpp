@@ -26,22 +26,22 @@ namespace
 juce::String statusHint (const HintInputs& in)
 {
     const auto& v = in.values;
-    const bool live = v[pid::source] > 0.5f;
-    const bool keys = v[pid::keysOn] > 0.5f;
+    const bool live = isOn (v[pid::source]);
+    const bool keys = isOn (v[pid::keysOn]);
 
     if (live && ! in.inputHeard)
         return "LIVE, NO SOUND IN YET  |  PUT VELUNOR ON A TRACK THAT PLAYS, OR SOURCE: SAMPLE";
     if (! live && in.threadMissing[(size_t) currentThread (v[pid::thread])])
         return "THIS THREAD IS MISSING  |  CLICK ITS NAME > FIND IT AGAIN";
     if (v[pid::mix] < 0.01f)
-        return v[pid::dryOn] > 0.5f ? "MIX 0  |  ONLY THE DRY IS HEARD" : "MIX 0, DRY OFF  |  NOTHING IS HEARD";
+        return isOn (v[pid::dryOn]) ? "MIX 0  |  ONLY THE DRY IS HEARD" : "MIX 0, DRY OFF  |  NOTHING IS HEARD";
     if (keys && in.soundingVoices == 0)
         return "KEYS ON  |  PLAY A NOTE (OR TURN KEYS OFF: THE DEW FORMS ON ITS OWN)";
     if (! keys && ! live && ! in.standalone && ! in.sounding)
         return "KEYS OFF  |  THE DEW FORMS WHILE THE SONG PLAYS";
     if (in.freezeFade > 0.5f)
         return "ESCARCHA  |  THE THREAD IS FROZEN; PRESS IT (OR ESC) TO THAW";
-    if (v[pid::vaivenOn] > 0.5f && ! in.anyShore)
+    if (isOn (v[pid::vaivenOn]) && ! in.anyShore)
         return juce::String::fromUTF8 ("VAIV\xc3\x89N ON, NO SHORES YET  |  CLICK B TO TAKE A PRESET");
 
     for (int lfo = 0; lfo < 3; ++lfo)

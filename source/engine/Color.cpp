@@ -34,7 +34,7 @@ float Color::glideOver (int n) const noexcept
 {
     // A 20 ms glide stepped once per call. Coefficients that depend on the rate are
     // worked out in double and applied in single precision.
-    return (float) (1.0 - std::exp (-(double) n / (0.02 * sampleRate)));
+    return (float) fx::glideStep ((double) n, 0.02, sampleRate);
 }
 
 float Color::holdOf (float bits) noexcept

@@ -80,12 +80,11 @@ namespace
         return p;
     }
 
-    /** Saturates a feedback value: a rational tanh, divided by the drive so that small
+    /** Saturates a feedback value: the soft clip, divided by the drive so that small
         signals pass at unity and the result never exceeds 1 / drive. */
-    inline float softClip (float v, float drive) noexcept
+    inline float feedbackClip (float v, float drive) noexcept
     {
-        const float z = std::clamp (v * drive, -3.0f, 3.0f);
-        return z * (27.0f + z * z) / (27.0f + 9.0f * z * z) / drive;
+        return fx::softClip (v * drive) / drive;
     }
 }
 
@@ -147,9 +146,9 @@ Echo::Block Echo::blockFor (const Settings& settings) const noexcept
     b.target = timeBeats[std::clamp (settings.time, 0, 7)] * 60.0 / tempo * rate;
     b.target = std::max (1.0, std::min (b.target, longestDelay));
 
-    b.glideStep = 1.0 - std::exp (-1.0 / (rate * character.glideSeconds));
-    b.lowStep = (float) (1.0 - std::exp (-juce::MathConstants<double>::twoPi * character.lowHz / rate));
-    b.highStep = (float) (1.0 - std::exp (-juce::MathConstants<double>::twoPi * character.highHz / rate));
+    b.glideStep = fx::glideStep (1.0, character.glideSeconds, rate);
+    b.lowStep = fx::onePoleStep (character.lowHz, rate);
+    b.highStep = fx::onePoleStep (character.highHz, rate);
     b.wowStep = character.wowHz / rate;
     b.flutterStep = flutterHz / rate;
     b.modSamples = (double) (character.depth * std::clamp (settings.wow, 0.0f, 1.0f)) * rate;
@@ -279,8 +278,8 @@ void Echo::processType (const Block& b, const float* dropsL, const float* dropsR
         }
         else
         {
-            fbL = softClip (b.feedback * hL, b.drive);
-            fbR = softClip (b.feedback * hR, b.drive);
+            fbL = feedbackClip (b.feedback * hL, b.drive);
+            fbR = feedbackClip (b.feedback * hR, b.drive);
         }
 
         // Ping-pong: the drops enter the left line in mono, each line feeds the other.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -18,6 +21,28 @@ constexpr float flushBelow = 1.0e-20f;
 inline float flush (float x) noexcept
 {
     return std::abs (x) < flushBelow ? 0.0f : x;
+}
+
+/** A rational tanh, held at +-1 from +-3 on: the soft clip of the feedback and shimmer
+    paths. Smooth through zero, where it passes small signals at unity. */
+inline float softClip (float x) noexcept
+{
+    const float z = std::clamp (x, -3.0f, 3.0f);
+    return z * (27.0f + z * z) / (27.0f + 9.0f * z * z);
+}
+
+/** 1 - e^(-2 pi f / rate): the step of a one-pole glide or filter at f Hz, worked out
+    in double and applied in single precision. */
+inline float onePoleStep (double hz, double rate) noexcept
+{
+    return (float) (1.0 - std::exp (-juce::MathConstants<double>::twoPi * hz / rate));
+}
+
+/** 1 - e^(-samples / (seconds x rate)): the step of a one-pole glide with a time
+    constant of `seconds`, taken once for `samples` samples. */
+inline double glideStep (double samples, double seconds, double rate) noexcept
+{
+    return 1.0 - std::exp (-samples / (seconds * rate));
 }
 
 /** A float's bits without its sign: zero for +0 and -0 only (a NaN is not zero), so

@@ -26,7 +26,9 @@ namespace orvo::velunor
     render() and reset(); prepare() runs before audio starts. The public members below
     the functions are the hand-over between threads, each with its own rule: the
     thread slots and the audition under `threadLock`, the take recorder's atomics (its
-    buffers only while it stands finished), and `display` under `displayLock`.
+    buffers only while it stands finished), and `display` under `displayLock`. The
+    message thread goes through publishedSound(), publishSound(), handAudition() and
+    copyDisplay(), which hold those rules, and never takes the locks itself.
     Everything private is the audio thread's alone; the tests reach it through
     TestAccess. The audio thread never allocates, never blocks and takes no lock other
     than a try-lock. */
@@ -214,6 +216,27 @@ public:
         with the same values. Audio thread. */
     void skipSilence (const float* values, std::int64_t samples, int blockLength, int callLength,
                       double hostBeat) noexcept;
+
+    //==============================================================================
+    // The message thread's side of the hand-over. Each holds the lock for one copy or
+    // one swap, and no sound is let go inside it; the audio thread only ever tries the
+    // locks, so these never make it wait.
+
+    /** The sound published on a slot (0..4), or none. Message thread. */
+    SamplePtr publishedSound (int slot) const;
+
+    /** Publishes a sound on a slot (0..4) and returns the one it replaces, which the
+        caller lets go after the lock. Whatever is published must also be held elsewhere
+        on the message thread (the processor's keepAlive): the audio thread drops its own
+        copies whenever it takes over, and the last reference must never go there. */
+    [[nodiscard]] SamplePtr publishSound (int slot, SamplePtr sound);
+
+    /** Hands a sound to the audition (none stops it) and returns the pending one it
+        replaces; the same rule as publishSound(). Message thread. */
+    [[nodiscard]] SamplePtr handAudition (SamplePtr sound);
+
+    /** Copies the whole display block: always one complete publication. Message thread. */
+    void copyDisplay (Display& into) const;
 
     //==============================================================================
     // Shared with the message thread.

@@ -1,4 +1,5 @@
 #include "engine/SoundMap.h"
+#include "common/FolderEntries.h"
 #include "soundfiles/SoundFileReader.h"
 #include "soundfiles/SoundFormats.h"
 
@@ -111,17 +112,19 @@ private:
     }
 
     // Depth first, every directory entered once by its real path. Empty when the job was
-    // stopped or outdated.
+    // stopped or outdated. A sound or a folder whose name is not UTF-8 is counted in
+    // `leftOut` and not followed: no path of it could be kept (in the list, a message or
+    // a song), and the framework's strings cannot hold it safely.
     std::optional<std::vector<juce::File>> collect()
     {
         std::vector<juce::File> files;
         std::set<std::filesystem::path> seen;
-        std::vector<juce::RangedDirectoryIterator> walk;
+        std::vector<orvo::FolderEntries> walk;
 
         auto enter = [&] (const juce::File& directory)
         {
             if (seen.insert (realPath (directory)).second)
-                walk.emplace_back (directory, false, "*", juce::File::findFilesAndDirectories);
+                walk.emplace_back (directory);
         };
 
         enter (root);
@@ -132,20 +135,29 @@ private:
                 return std::nullopt;
 
             auto& here = walk.back();
-            if (here == juce::RangedDirectoryIterator())
+            if (! here.next())
             {
                 walk.pop_back();
                 continue;
             }
 
-            const auto file = here->getFile();
-            const bool isDirectory = here->isDirectory();
-            ++here;   // before entering: entering may move the iterators
+            const auto file = here.getFile();
+            const bool isDirectory = here.isDirectory();
+            const bool isSound = ! isDirectory && file.hasFileExtension (soundExtensions);
 
-            if (isDirectory)
-                enter (file);
-            else if (file.hasFileExtension (soundExtensions))
+            if (! here.nameIsText())
+            {
+                if (isDirectory || isSound)
+                    ++map.leftOut;
+            }
+            else if (isDirectory)
+            {
+                enter (file);   // last: entering may move the entries
+            }
+            else if (isSound)
+            {
                 files.push_back (file);
+            }
         }
 
         return files;
@@ -241,6 +253,7 @@ void Map::setFolder (const juce::File& newFolder)
 
     listened = 0;
     found = 0;
+    leftOut = 0;
 
     if (newFolder.isDirectory())
     {

@@ -83,6 +83,7 @@ public:
     std::set<int> pending;
     std::atomic<int> listened { 0 };
     std::atomic<int> found { 0 };
+    std::atomic<int> leftOut { 0 };           // sounds and folders the scan passed over: names not UTF-8
     std::atomic<bool> ready { true };
     std::atomic<int> generation { 0 };
     juce::ThreadPool pool;

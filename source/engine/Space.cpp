@@ -45,12 +45,6 @@ namespace
         { 0.8,  1.4,  0.8f,  28.0f, 0.9f,  30.0f }     // CLOUD
     };
 
-    /** 1 - e^(-2 pi f / rate): the step of a one-pole glide at f Hz. */
-    inline float onePoleStep (double hz, double rate) noexcept
-    {
-        return (float) (1.0 - std::exp (-juce::MathConstants<double>::twoPi * hz / rate));
-    }
-
     /** The mixing matrix: the 8 x 8 Hadamard matrix in Sylvester order, whose entry is +1
         where row and column share an even number of set bits, else -1. */
     struct Hadamard
@@ -191,10 +185,10 @@ Space::Block Space::blockFor (const Settings& settings) const noexcept
 
     b.size = std::clamp (settings.size, 0.0f, 1.0f);
     b.mix = settings.mix;
-    b.kSize = onePoleStep (2.0, rate);
-    b.kLow = onePoleStep (4200.0, rate);
-    b.kBand = onePoleStep (180.0, rate);
-    b.kShimmer = onePoleStep (300.0, rate);
+    b.kSize = fx::onePoleStep (2.0, rate);
+    b.kLow = fx::onePoleStep (4200.0, rate);
+    b.kBand = fx::onePoleStep (180.0, rate);
+    b.kShimmer = fx::onePoleStep (300.0, rate);
     b.predelay = std::max (0, std::min ((int) (rate * 12.0 / 1000.0), (int) predelayLine.size() - 2));
     b.diffusion = character.diffusion;
     b.damping = 1.0f - 0.85f * std::clamp (0.45f * character.damping, 0.0f, 1.0f);
@@ -405,8 +399,7 @@ void Space::processType (const Block& b, const float* inL, const float* inR, flo
 
             shimmerHigh = fx::flush (shimmerHigh + (sh - shimmerHigh) * b.kShimmer);
             shimmerOut = sh - shimmerHigh;
-            const float v = std::clamp (2.0f * shimmerOut, -3.0f, 3.0f);
-            u += v * (27.0f + v * v) / (27.0f + 9.0f * v * v);
+            u += fx::softClip (2.0f * shimmerOut);
         }
         else
         {

@@ -163,29 +163,42 @@ public:
     const juce::String idPrefix;
 
     juce::RangedAudioParameter* axisParams[4] {};     // X, Y, Z, W; null when the tree lacks one
+
+    // The private runs below are the engine's own working state, touched only in
+    // PadEngine.cpp; each keeps its place in the declaration order.
+private:
     std::atomic<bool> axisMoved[4] {};
     float axisValues[4] {};                           // last axis values the timer acted on
 
+public:
     bool gestureOpen = false;
     bool touching = false;
+private:
     std::atomic<bool> ignoreAxisChanges { false };    // read by parameterChanged on any thread
     std::atomic<bool> treeRedirected { false };
     juce::Point<float> touchStart { 0.5f, 0.5f };
     std::vector<GestureTarget> gestureTargets;
     juce::uint32 lastMoveMs = 0;
+
+public:
     int changeCount = 0;
 
     std::atomic<double> hostBpm { 120.0 };
     std::atomic<double> hostPpq { 0.0 };
+private:
     std::atomic<bool> hostPlaying { false };
 
+public:
     /** Whether the drive was on at the last tick, for any thread that must know if the
         pad moves its targets by itself (the drive's own moves need no host event). */
     std::atomic<bool> drivingNow { false };
 
     juce::Point<float> driveCentre { 0.5f, 0.5f };
+private:
     double drivePhase = 0.0;                          // free-running phase in turns
     double lastTickMs = -1.0;                         // negative: the clock starts at the next tick
+
+public:
     std::int64_t driftStep = noDriftStep;
     juce::Point<float> driftFrom, driftTo;
     juce::Random random;

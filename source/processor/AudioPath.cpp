@@ -89,10 +89,12 @@ void OrvoVelunorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 void OrvoVelunorProcessor::takeParameterSnapshot()
 {
     // A host may hand us anything: a non-finite value falls back to the default and
-    // everything is held to its range, so no NaN reaches the engine.
+    // everything is held to its range, so no NaN reaches the engine. A learned
+    // controller's move is heard before the tree's copy has it.
     const auto& specs = paramSpecs();
+    const auto& moves = midiMap->moves;
     for (int k = 0; k < numParams; ++k)
-        blockValues[k] = heldToRange (specs[(size_t) k], rawValues[k]->load (std::memory_order_relaxed));
+        blockValues[k] = heldToRange (specs[(size_t) k], moves.heard (k, rawValues[k]->load (std::memory_order_relaxed)));
 }
 
 void OrvoVelunorProcessor::filterMidi (juce::MidiBuffer& midi)
@@ -123,16 +125,22 @@ void OrvoVelunorProcessor::applyLearnedControllers (const juce::MidiBuffer& midi
 {
     // Whatever their position in the block. A message too short for its kind, or with a
     // data byte above 127, is damaged and moves nothing.
+    bool moved = false;
     for (const auto event : midi)
     {
         const auto* d = event.data;
         const int type = event.numBytes > 0 ? (d[0] & 0xF0) : 0;
 
         if (type == 0xB0 && event.numBytes >= 3 && isDataByte (d[1]) && isDataByte (d[2]))
-            midiMap->handleController (d[0] & 0x0F, d[1], d[2]);
+            moved = midiMap->handleController (d[0] & 0x0F, d[1], d[2]) || moved;
         else if (type == 0xC0 && event.numBytes >= 2 && isDataByte (d[1]))
             midiMap->handleProgramChange (d[1]);
     }
+
+    // The listeners hear of the moves later, on the message thread; the change is
+    // counted now, inside the block that made it.
+    if (moved)
+        noteChange();
 }
 
 void OrvoVelunorProcessor::restartScanOnNewPosition()

@@ -59,3 +59,10 @@ void OrvoVelunorProcessor::noteChange()
     if (onChange)
         onChange();
 }
+
+void OrvoVelunorProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float)
+{
+    // A learned controller's move was counted in the block that made it.
+    if (! ParameterMoves::isTelling (index))
+        noteChange();
+}

@@ -1,8 +1,8 @@
 // The audition of MAP sounds: joins the map's cache to the grain engine's audition slot.
 #include "processor/OrvoVelunorProcessor.h"
 
-// The message thread holds the engine's spin lock for one pointer and one flag only;
-// the sound that goes out is released after the lock, never inside it. The audio thread
+// The engine hands the sound over under its lock and gives back the one that goes out,
+// which is released here, after the lock. The audio thread
 // drops its copies of an auditioned sound when the audition ends, fades out or the engine
 // resets, and the map may have let go of it by then: `keepAlive` holds it until the
 // timer's sweep finds nothing else does, so the last reference always goes here. A
@@ -13,15 +13,9 @@ void OrvoVelunorProcessor::handAuditionToEngine (orvo::velunor::SamplePtr sound)
     if (sound != nullptr)
         keepAlive.push_back (sound);
 
+    if (auto old = engine.handAudition (std::move (sound)); old != nullptr)
     {
-        const juce::SpinLock::ScopedLockType lock (engine.threadLock);
-        std::swap (engine.audition, sound);
-        engine.auditionChanged = true;
-    }
-
-    if (sound != nullptr)
-    {
-        sound.reset();
+        old.reset();
         wakeTimer();
     }
     noteChange();

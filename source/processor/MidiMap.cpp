@@ -212,12 +212,12 @@ juce::String MidiMap::targetName (int target)
 }
 
 //==============================================================================
-void MidiMap::handleController (int channelIndex, int controller, int value) noexcept
+bool MidiMap::handleController (int channelIndex, int controller, int value) noexcept
 {
     if (! juce::isPositiveAndBelow (channelIndex, numChannels)
         || ! juce::isPositiveAndBelow (controller, numControllers)
         || ! juce::isPositiveAndBelow (value, 128))
-        return;
+        return false;
 
     const int slot = slotIndex (channelIndex, controller);
     const int previous = lastValues[(size_t) slot];
@@ -241,12 +241,12 @@ void MidiMap::handleController (int channelIndex, int controller, int value) noe
             lastLearned.store (slot + 1);
         }
         learnTarget.store (-1);
-        return;
+        return false;
     }
 
     const int target = slots[(size_t) slot].load (std::memory_order_relaxed) - 1;
     if (target < 0)
-        return;
+        return false;
 
     const bool risingPress = value >= 64 && previous < 64;
 
@@ -254,27 +254,29 @@ void MidiMap::handleController (int channelIndex, int controller, int value) noe
     {
         if (risingPress && target < actionBase + numActions)
             pendingAction.store (target - actionBase);
-        return;
+        return false;
     }
 
     if (target >= (int) targets.size())
-        return;
+        return false;
 
     auto* parameter = targets[(size_t) target];
     if (parameter == nullptr)
-        return;
+        return false;
 
     // A knob follows the controller; a switch or a two-way choice would flicker on a
     // sweep, so it flips once per press instead.
     if (parameter->isBoolean() || parameter->getNumSteps() == 2)
     {
-        if (risingPress)
-            parameter->setValueNotifyingHost (parameter->getValue() >= 0.5f ? 0.0f : 1.0f);
+        if (! risingPress)
+            return false;
+        moves.move (target, parameter->getValue() >= 0.5f ? 0.0f : 1.0f);
     }
     else
     {
-        parameter->setValueNotifyingHost ((float) value / 127.0f);
+        moves.move (target, (float) value / 127.0f);
     }
+    return true;
 }
 
 void MidiMap::handleProgramChange (int program) noexcept

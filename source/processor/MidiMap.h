@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/ParameterMoves.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -81,8 +83,9 @@ public:
 
     /** A controller message that passed the channel filter: channel index 0..15,
         controller and value 0..127 (anything else is ignored). Learns when a target is
-        armed; otherwise moves the linked parameter or posts the linked action. */
-    void handleController (int channelIndex, int controller, int value) noexcept;
+        armed; otherwise moves the linked parameter (through `moves`) or posts the linked
+        action. True when it moved a parameter. */
+    bool handleController (int channelIndex, int controller, int value) noexcept;
 
     /** A program change that passed the filter; posted for the timer. */
     void handleProgramChange (int program) noexcept;
@@ -98,6 +101,10 @@ public:
     std::atomic<int> lastLearned { 0 };                 // slot index + 1; 0: none
     std::atomic<int> pendingAction { -1 };              // 0..4; -1: none
     std::atomic<int> pendingProgram { -1 };             // 0..127; -1: none
+
+    /** How the linked parameters move: at once for whatever reads them, their listeners
+        (the tree, an editor, the host) told on the message thread. Indexed as `targets`. */
+    ParameterMoves moves { targets };
 
 private:
     JUCE_DECLARE_NON_COPYABLE (MidiMap)

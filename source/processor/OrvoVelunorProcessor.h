@@ -399,7 +399,7 @@ private:
     std::atomic<juce::uint32> changes { 0 };   // see changeCount()
 
     void noteChange();
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { noteChange(); }
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override;
     void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
 
     /** Hands the auditioned sound (or none) to the engine. */

@@ -55,7 +55,8 @@ float OrvoVelunorProcessor::currentValue (const juce::RangedAudioParameter& p)
 void OrvoVelunorProcessor::flushParameterWrites()
 {
     // The tree's copy is the one public door to its flush; it also takes the tree's
-    // lock, as its own timer would.
+    // lock, as its own timer would. A learned controller's move not told yet joins too.
+    midiMap->moves.tellListeners();
     apvts.copyState();
 }
 

@@ -200,6 +200,11 @@ namespace
 //==============================================================================
 juce::ValueTree OrvoVelunorProcessor::copyState()
 {
+    // The tree takes in a learned controller's last move; only the message thread tells,
+    // and a host may save on another.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        midiMap->moves.tellListeners();
+
     auto tree = apvts.copyState();
     tree.setProperty ("presetName", presetName, nullptr);
     tree.setProperty ("factory", currentProgram, nullptr);
@@ -239,11 +244,7 @@ void OrvoVelunorProcessor::getStateInformation (juce::MemoryBlock& destData)
     juce::ValueTree threads (threadsType);
     for (int slot = 0; slot < GrainEngine::numSlots; ++slot)
     {
-        SamplePtr sound;
-        {
-            const juce::SpinLock::ScopedLockType lock (engine.threadLock);
-            sound = engine.threads[(size_t) slot];
-        }
+        const auto sound = engine.publishedSound (slot);
 
         juce::ValueTree thread (threadType);
         thread.setProperty ("slot", slot, nullptr);
@@ -302,18 +303,17 @@ void OrvoVelunorProcessor::readStateTree (const void* data, int sizeInBytes, juc
     if (declared <= 0 || declared > sizeInBytes - 8)
         return;
 
-    // The copy ends in zeros, so a damaged multi-byte character at the very end cannot
-    // make the decoder read past the host's block.
     const auto textLength = ::strnlen (bytes + 8, (size_t) declared);
     if (textLength == 0 || textLength > (size_t) orvo::largestDocument)
         return;
 
-    juce::HeapBlock<char> text (textLength + 4, true);
-    std::memcpy (text.get(), bytes + 8, textLength);
-    if (! orvo::isStrictUtf8 (text.get(), textLength))
+    // Our states are UTF-8 (the XML writer escapes every character past ASCII): text
+    // that is not is no state of ours.
+    const auto text = orvo::strictUtf8 (bytes + 8, textLength);
+    if (! text.has_value())
         return;
 
-    const auto xml = orvo::parseXmlText (juce::String::fromUTF8 (text.get(), (int) textLength));
+    const auto xml = orvo::parseXmlText (*text);
     if (xml == nullptr)
         return;
 
@@ -425,11 +425,7 @@ void OrvoVelunorProcessor::restoreThreads (const juce::ValueTree& threads, const
 
         if (entry == factoryMark)
         {
-            SamplePtr current;
-            {
-                const juce::SpinLock::ScopedLockType lock (engine.threadLock);
-                current = engine.threads[(size_t) slot];
-            }
+            const auto current = engine.publishedSound (slot);
 
             // The built-in sound is the same every time: keep the one already there.
             setThread (slot, current != nullptr && current->path.isEmpty() ? current : makeFactoryThread());

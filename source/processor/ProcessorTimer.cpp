@@ -74,6 +74,10 @@ void OrvoVelunorProcessor::timerCallback()
     if (messageManager == nullptr || ! messageManager->isThisTheMessageThread())
         return;
 
+    // The doorbell tells the listeners of learned controllers' moves at once; this only
+    // catches what a doorbell without a watching message loop left behind.
+    midiMap->moves.tellListeners();
+
     if (const int program = hostProgram.exchange (-1); program >= 0 && program != currentProgram)
         loadFactoryPreset (program);
 

@@ -1,4 +1,5 @@
 #include "processor/ProductFiles.h"
+#include "common/FolderEntries.h"
 #include "soundfiles/SoundFormats.h"
 
 #include <algorithm>
@@ -23,7 +24,10 @@ juce::File presetsFolder()
 
 juce::Array<juce::File> userPresetFiles()
 {
-    auto files = presetsFolder().findChildFiles (juce::File::findFiles, false, juce::String ("*") + presetExtension);
+    juce::Array<juce::File> files;
+    for (orvo::FolderEntries entries (presetsFolder()); entries.next();)
+        if (entries.nameIsText() && ! entries.isDirectory() && entries.getFile().hasFileExtension (presetExtension))
+            files.add (entries.getFile());
 
     // The folder lists in no particular order; a menu's ids must match the list the
     // user saw, and a name should stay where it was from one opening to the next.

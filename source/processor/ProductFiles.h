@@ -25,7 +25,8 @@ constexpr const char* presetExtension = ".velunor";
 /** The user's presets folder. */
 juce::File presetsFolder();
 
-/** The preset files in the presets folder (not its folders), in natural order by name. */
+/** The preset files in the presets folder (not its folders), in natural order by name;
+    a file whose name is not UTF-8 is not among them (it could not be named anywhere). */
 juce::Array<juce::File> userPresetFiles();
 
 /** The file that remembers the MAP folder. */

@@ -29,11 +29,7 @@ void OrvoVelunorProcessor::setThread (int slot, SamplePtr sound)
         keepAlive.push_back (sound);
 
     slot = juce::jlimit (0, 4, slot);
-    {
-        const juce::SpinLock::ScopedLockType lock (engine.threadLock);
-        // keepAlive also holds the old sound, so nothing is freed under the lock.
-        engine.threads[(size_t) slot] = std::move (sound);
-    }
+    engine.publishSound (slot, std::move (sound)).reset();   // keepAlive holds the old one too
     noteChange();
     sweepSamples();
 }
@@ -42,10 +38,7 @@ void OrvoVelunorProcessor::sweepSamples()
 {
     std::array<SamplePtr, 5> inUse;
     for (size_t i = 0; i < inUse.size(); ++i)
-    {
-        const juce::SpinLock::ScopedLockType lock (engine.threadLock);
-        inUse[i] = engine.threads[i];
-    }
+        inUse[i] = engine.publishedSound ((int) i);
 
     // A sound may sit in the list several times (two slots, undo then redo). It is
     // unused when the list's own copies are all that hold it; comparing the use count
@@ -70,11 +63,7 @@ void OrvoVelunorProcessor::swapThread (int slot, SamplePtr sound, const juce::St
     slot = juce::jlimit (0, 4, slot);
     missingPaths[slot] = {};
 
-    SamplePtr before;
-    {
-        const juce::SpinLock::ScopedLockType lock (engine.threadLock);
-        before = engine.threads[(size_t) slot];
-    }
+    auto before = engine.publishedSound (slot);
 
     // Knob writes the tree has not recorded yet belong to the step before this one.
     flushParameterWrites();
@@ -97,10 +86,7 @@ bool OrvoVelunorProcessor::loadThread (const juce::File& file, int slot)
 int OrvoVelunorProcessor::firstFreeThread()
 {
     for (int slot = 0; slot < 5; ++slot)
-    {
-        const juce::SpinLock::ScopedLockType lock (engine.threadLock);
-        if (engine.threads[(size_t) slot] == nullptr)
+        if (engine.publishedSound (slot) == nullptr)
             return slot;
-    }
     return -1;
 }

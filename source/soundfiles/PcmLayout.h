@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <vector>
 
 namespace orvo::velunor
 {
@@ -30,6 +31,12 @@ struct PcmLayout
     /** A WAV whose format tag says Ogg-Vorbis: the framework hands such a file to its
         Ogg reader, and so do we, to ours. */
     bool oggVorbisInside = false;
+
+    /** Where the identifiers of a WAV's "axml" and "iXML" chunks lie in the stream. The
+        framework's reader parses their text with its XML parser, which reads past text
+        that is not UTF-8 and recurses as deep as the elements nest; nothing of the
+        product uses that metadata, so the reader is shown other chunk names there. */
+    std::vector<juce::int64> xmlChunkNames;
 
     /** The layout of sound data in a sample format that the framework's readers copy as
         written: 8, 16, 24 or 32-bit integers or 32-bit floats, at least one channel, and

@@ -169,6 +169,7 @@ std::optional<PcmLayout> checkWavHeader (juce::InputStream& in)
 
     WavFormat format;
     std::optional<juce::int64> dataStart;
+    std::vector<juce::int64> xmlChunkNames;
     int chunks = 0;
 
     while ((juce::uint64) in.getPosition() < end && ! in.isExhausted())
@@ -205,6 +206,10 @@ std::optional<PcmLayout> checkWavHeader (juce::InputStream& in)
         {
             return std::nullopt;
         }
+        else if (type == chunkName ("axml") || type == chunkName ("iXML"))
+        {
+            xmlChunkNames.push_back (here - 8);
+        }
         else if (type == chunkName ("LIST"))
         {
             if ((juce::int64) length > remaining)
@@ -226,7 +231,10 @@ std::optional<PcmLayout> checkWavHeader (juce::InputStream& in)
     if (! dataStart)
         return std::nullopt;
 
-    return PcmLayout::of (format.channels, format.bits, format.bytesPerFrame, format.isFloat, *dataStart);
+    auto layout = PcmLayout::of (format.channels, format.bits, format.bytesPerFrame, format.isFloat, *dataStart);
+    if (layout)
+        layout->xmlChunkNames = std::move (xmlChunkNames);
+    return layout;
 }
 
 } // namespace orvo::velunor

@@ -1,6 +1,7 @@
 #include "views/HistoryPanel.h"
 
 #include "editor/look/Fonts.h"
+#include "editor/look/Roles.h"
 #include "editor/look/Skins.h"
 #include "processor/StepNames.h"
 
@@ -23,7 +24,7 @@ HistoryPanel::HistoryPanel (juce::UndoManager& manager)
     list.setColour (juce::ListBox::outlineColourId, juce::Colours::transparentBlack);
     addAndMakeVisible (list);
 
-    closeKey.getProperties().set ("style", "pill");
+    closeKey.getProperties().set (role::style, role::pill);
     closeKey.setTooltip ("Close HISTORY (ESC)");
     closeKey.onClick = [this]
     {

@@ -3,8 +3,11 @@
 #include "views/MapView.h"
 
 #include "common/KeyFocus.h"
+#include "common/SafeInput.h"
+#include "editor/look/Roles.h"
 #include "processor/OrvoVelunorProcessor.h"
 #include "processor/ProductFiles.h"
+#include "views/HeardValues.h"
 #include "views/MapGeometry.h"
 
 #include <algorithm>
@@ -47,13 +50,13 @@ namespace
 MapView::MapView (OrvoVelunorProcessor& p)
     : processor (p)
 {
-    folderKey.getProperties().set ("style", "pill");
+    folderKey.getProperties().set (role::style, role::pill);
     folderKey.setTooltip ("FOLDER: the folder of sounds the MAP lays out (and its folders inside, up to 3000 sounds). "
                           "Kept with the song");
     folderKey.onClick = [this] { chooseFolder(); };
     addAndMakeVisible (folderKey);
 
-    recKey.getProperties().set ("style", "pill");
+    recKey.getProperties().set (role::style, role::pill);
     recKey.setClickingTogglesState (true);
     recKey.setTooltip ("REC: on, everything you hear while you drag across the MAP is recorded; let go and the take "
                        "becomes the INTO thread (kept in Music / Marvesk / ORVO VELUNOR / Takes; UNDO takes it back)");
@@ -229,7 +232,7 @@ void MapView::mouseDoubleClick (const juce::MouseEvent& e)
         return;
 
     // A sound on a thread is heard only from SAMPLE; the switch joins the load's step.
-    if (processor.rawValues[pid::source]->load() > 0.5f)
+    if (choiceNow (processor, pid::source) == 1)
         processor.setParameterValue (pid::source, 0.0f);
 
     say ("THREAD " + juce::String (targetThread + 1) + "  |  " + soundName (entry) + "  |  UNDO BRINGS BACK WHAT WAS THERE");
@@ -262,6 +265,12 @@ void MapView::resized()
 }
 
 //==============================================================================
+bool MapView::mapTakeRunning() const
+{
+    const int state = processor.engine.recordState.load();
+    return (state == GrainEngine::recordArmed || state == GrainEngine::recordRunning) && ! processor.takeFromInput;
+}
+
 void MapView::timerCallback()
 {
     processor.finishWaitingAudition();
@@ -271,11 +280,21 @@ void MapView::timerCallback()
     if (recKey.getToggleState() != recordOn)
         recKey.setToggleState (recordOn, juce::dontSendNotification);
 
+    // The hint's take length is copied here, so that painting takes no lock.
+    takeSeconds = 0.0f;
+    if (mapTakeRunning())
+    {
+        GrainEngine::Display display;
+        processor.engine.copyDisplay (display);
+        takeSeconds = display.recordSeconds;
+    }
+
     // After the release the trail shrinks by one point a tick.
     if (! dragging && ! dragTrail.empty())
         dragTrail.pop_front();
 
-    repaint();
+    if (! (currentFace() == painted))
+        repaint();
 }
 
 void MapView::followEntries()
@@ -306,11 +325,15 @@ void MapView::followEntries()
         entryGeneration = generation;
     }
 
-    // The scan of a folder chosen here has ended: say so when nothing in it could be used.
+    // The scan of a folder chosen here has ended: say so when names in it had to be
+    // passed over, or when nothing in it could be used.
     if (awaitedFolder != juce::File() && ready)
     {
-        if (map.getFolder() == awaitedFolder && map.getNumEntries() == 0)
-            say ("MAP  |  " + awaitedFolder.getFileName().toUpperCase() + "  |  NO SOUND IN IT COULD BE USED  |  PRESS FOLDER FOR ANOTHER");
+        const auto name = awaitedFolder.getFileName().toUpperCase();
+        if (map.getFolder() == awaitedFolder && map.leftOut.load() > 0)
+            say ("MAP  |  " + name + "  |  LEFT OUT " + juce::String (map.leftOut.load()) + " NAMES THAT ARE NOT UTF-8  |  RENAME THEM TO USE THEM");
+        else if (map.getFolder() == awaitedFolder && map.getNumEntries() == 0)
+            say ("MAP  |  " + name + "  |  NO SOUND IN IT COULD BE USED  |  PRESS FOLDER FOR ANOTHER");
         awaitedFolder = juce::File();
     }
 }
@@ -331,6 +354,15 @@ void MapView::chooseFolder()
 
 void MapView::folderChosen (const juce::File& folder)
 {
+    // The chooser hands over the file system's bytes. A path that is not UTF-8 could be
+    // neither listed safely nor kept with the song: the MAP keeps what it has.
+    if (! orvo::strictUtf8 (folder.getFullPathName()).has_value())
+    {
+        const auto shown = orvo::repairedUtf8 (folder.getFullPathName()).fromLastOccurrenceOf ("/", false, false).toUpperCase();
+        say ("MAP  |  " + shown + "  |  ITS PATH IS NOT UTF-8  |  THE MAP KEEPS ITS SOUNDS");
+        return;
+    }
+
     const auto name = folder.getFileName().toUpperCase();
 
     // A folder that cannot be listed would leave an empty map where the user's sounds

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "engine/GrainEngine.h"
 #include "engine/SoundMap.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -69,6 +71,27 @@ private:
     /** Copies the map's entries when they may have changed since the last copy. */
     void followEntries();
 
+    /** Everything the painting reads that can change without a repaint asked for: the
+        timer repaints the view only when it differs from the last painting's. */
+    struct Face
+    {
+        int width = 0, height = 0, skin = -1;
+        juce::String folder;
+        size_t entries = 0;
+        bool ready = false, dotsStale = false, recordOn = false, recording = false, takeFromInput = false;
+        int listened = 0, found = 0, targetThread = 0, hoverIndex = -1, auditionedIndex = -1, recordState = 0;
+        float recordSeconds = 0.0f;
+        std::array<bool, GrainEngine::numSlots> holds {};
+        std::vector<juce::Point<float>> trail;
+
+        bool operator== (const Face&) const = default;
+    };
+
+    Face currentFace() const;
+
+    /** True while a take of what the MAP plays is armed or running. */
+    bool mapTakeRunning() const;
+
     void paintTopRow (juce::Graphics&) const;
     void paintMap (juce::Graphics&);
     void paintHint (juce::Graphics&) const;
@@ -96,6 +119,8 @@ private:
     juce::Colour dotsColour;         // the accent they were drawn in
     float dotsScale = 1.0f;          // screen pixels per unit they were drawn at
     bool dotsStale = true;           // the entries changed since they were drawn
+    Face painted;                    // what the last painting showed
+    float takeSeconds = 0.0f;        // the running MAP take's length, copied by the timer
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MapView)
 };

@@ -29,6 +29,36 @@ void MapView::paint (juce::Graphics& g)
     paintTopRow (g);
     paintMap (g);
     paintHint (g);
+    painted = currentFace();
+}
+
+MapView::Face MapView::currentFace() const
+{
+    Face face;
+    face.width = getWidth();
+    face.height = getHeight();
+    face.skin = currentSkin;
+
+    const auto& map = processor.map;
+    face.folder = map.getFolder().getFullPathName();
+    face.entries = entries.size();
+    face.ready = map.ready.load();
+    face.listened = face.ready ? 0 : map.listened.load();
+    face.found = face.ready ? 0 : map.found.load();
+    face.dotsStale = dotsStale;
+
+    face.targetThread = targetThread;
+    face.hoverIndex = hoverIndex;
+    face.auditionedIndex = auditionedIndex;
+    face.recordOn = recordOn;
+    face.recording = recording;
+    face.recordState = processor.engine.recordState.load();
+    face.takeFromInput = processor.takeFromInput;
+    face.recordSeconds = takeSeconds;
+    for (size_t i = 0; i < face.holds.size(); ++i)
+        face.holds[i] = processor.engine.publishedSound ((int) i) != nullptr;
+    face.trail.assign (dragTrail.begin(), dragTrail.end());
+    return face;
 }
 
 void MapView::paintTopRow (juce::Graphics& g) const
@@ -48,21 +78,14 @@ void MapView::paintTopRow (juce::Graphics& g) const
     g.drawText (title, juce::Rectangle<int> (12, 7, inner - 284, 18), juce::Justification::centredLeft, true);
     g.drawText ("INTO", juce::Rectangle<int> (inner - 258, 6, 32, 18), juce::Justification::centredRight, true);
 
-    // Which threads hold a sound: one pointer test each, under the engine's spin lock.
-    std::array<bool, GrainEngine::numSlots> holds {};
-    {
-        const juce::SpinLock::ScopedLockType lock (processor.engine.threadLock);
-        for (size_t i = 0; i < holds.size(); ++i)
-            holds[i] = processor.engine.threads[i] != nullptr;
-    }
-
     for (int i = 0; i < GrainEngine::numSlots; ++i)
     {
+        const bool holds = processor.engine.publishedSound (i) != nullptr;
         const auto box = threadBoxBounds (i, getWidth());
         const bool target = i == targetThread;
         g.setColour (target ? skinColour (9) : skinColour (6));
         g.fillRoundedRectangle (box, 3.0f);
-        g.setColour (target ? skinColour (0) : (holds[(size_t) i] ? skinColour (8) : readableDim()));
+        g.setColour (target ? skinColour (0) : (holds ? skinColour (8) : readableDim()));
         g.drawText (juce::String (i + 1), box, juce::Justification::centred, true);
     }
 }
@@ -171,20 +194,13 @@ void MapView::paintHint (juce::Graphics& g) const
 {
     const auto line = juce::Rectangle<int> (12, std::max (getHeight() - 4, 0) - 15, std::max (getWidth() - 4, 0) - 20, 12);
     const auto thread = juce::String (targetThread + 1);
-    const int state = processor.engine.recordState.load();
-    const bool mapTake = (state == GrainEngine::recordArmed || state == GrainEngine::recordRunning) && ! processor.takeFromInput;
 
     g.setFont (monoFont());
 
-    if (mapTake)
+    if (mapTakeRunning())
     {
-        float seconds = 0.0f;
-        {
-            const juce::SpinLock::ScopedLockType lock (processor.engine.displayLock);
-            seconds = processor.engine.display.recordSeconds;
-        }
         g.setColour (skinColour (11));
-        drawSqueezedText (g, "REC  " + juce::String ((double) seconds, 1) + " S  INTO THREAD " + thread + "  |  LET GO TO KEEP IT",
+        drawSqueezedText (g, "REC  " + juce::String ((double) takeSeconds, 1) + " S  INTO THREAD " + thread + "  |  LET GO TO KEEP IT",
                           line, juce::Justification::centredLeft);
         return;
     }

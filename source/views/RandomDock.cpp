@@ -1,6 +1,7 @@
 #include "views/RandomDock.h"
 
 #include "editor/look/Fonts.h"
+#include "editor/look/Roles.h"
 #include "editor/look/Skins.h"
 
 #include <cmath>
@@ -64,7 +65,7 @@ RandomDock::RandomDock (std::vector<Chip> chips, std::vector<Quick> quicks, cons
         key.setButtonText (chip.name);
         key.setTooltip (chip.tip);
         key.setClickingTogglesState (true);
-        key.getProperties().set ("style", "pill");
+        key.getProperties().set (role::style, role::pill);
         key.onClick = [this]
         {
             updateRollKey();
@@ -77,7 +78,7 @@ RandomDock::RandomDock (std::vector<Chip> chips, std::vector<Quick> quicks, cons
     for (auto& quick : quicks)
     {
         auto key = std::make_unique<juce::TextButton> (quick.label);
-        key->getProperties().set ("style", "pill");
+        key->getProperties().set (role::style, role::pill);
         key->setTooltip ("Tick " + (quick.groups.size() == (int) chipKeys.size() ? juce::String ("everything")
                                                                                    : quick.groups.joinIntoString (", ")));
         key->onClick = [this, groups = quick.groups] { setTicked (groups); };
@@ -97,14 +98,14 @@ RandomDock::RandomDock (std::vector<Chip> chips, std::vector<Quick> quicks, cons
     else
         addChildComponent (amount);
 
-    rollKey.getProperties().set ("style", "pill");
+    rollKey.getProperties().set (role::style, role::pill);
     rollKey.setToggleState (true, juce::dontSendNotification);
     rollKey.setButtonText (words.action);
     rollKey.setTooltip (words.actionTip);
     rollKey.onClick = [this] { roll(); };
     addAndMakeVisible (rollKey);
 
-    closeKey.getProperties().set ("style", "pill");
+    closeKey.getProperties().set (role::style, role::pill);
     closeKey.setButtonText (words.close);
     closeKey.setTooltip (words.closeTip);
     closeKey.onClick = [this]
@@ -114,7 +115,7 @@ RandomDock::RandomDock (std::vector<Chip> chips, std::vector<Quick> quicks, cons
     };
     addAndMakeVisible (closeKey);
 
-    originalKey.getProperties().set ("style", "pill");
+    originalKey.getProperties().set (role::style, role::pill);
     originalKey.onClick = [this]
     {
         if (onOriginal)

@@ -2,7 +2,9 @@
 // named steps, double-clicks, and sound files dropped onto the threads.
 
 #include "views/ThreadView.h"
+#include "views/ThreadViewCanvas.h"
 
+#include "common/SafeInput.h"
 #include "processor/OrvoVelunorProcessor.h"
 #include "views/HeardValues.h"
 #include "processor/StepNames.h"
@@ -12,7 +14,10 @@
 namespace orvo::velunor::ui
 {
 
-ThreadView::ThreadView (OrvoVelunorProcessor& p) : processor (p) {}
+ThreadView::ThreadView (OrvoVelunorProcessor& p) : processor (p), canvas (std::make_unique<Canvas> (*this))
+{
+    addAndMakeVisible (*canvas);
+}
 
 ThreadView::~ThreadView()
 {
@@ -25,14 +30,9 @@ ThreadGeometry ThreadView::geometry() const
     return { (float) getWidth(), (float) getHeight(), isLive() };
 }
 
-float ThreadView::raw (int index) const
-{
-    return processor.rawValues[index]->load();
-}
-
 juce::Point<float> ThreadView::sunPosition (const ThreadGeometry& g) const
 {
-    return g.sunAt (raw (pid::colorOn) > 0.5f, heardOrRaw (processor, pid::tone), heardOrRaw (processor, pid::drive));
+    return g.sunAt (isOnNow (processor, pid::colorOn), heardOrRaw (processor, pid::tone), heardOrRaw (processor, pid::drive));
 }
 
 int ThreadView::zoneAt (juce::Point<float> point) const
@@ -108,8 +108,8 @@ void ThreadView::mouseDown (const juce::MouseEvent& e)
     switch (dragZone)
     {
         case threadsZone:
-            startA = raw (pid::position);
-            startB = raw (pid::size);
+            startA = plainNow (processor, pid::position);
+            startB = plainNow (processor, pid::size);
             if (! e.mods.isShiftDown() && ! e.mods.isAltDown())
             {
                 writeParameter (pid::position, g.positionAt (e.position.x));
@@ -119,18 +119,18 @@ void ThreadView::mouseDown (const juce::MouseEvent& e)
             break;
 
         case windZone:
-            startA = raw (pid::spray);
-            startB = raw (pid::density);
+            startA = plainNow (processor, pid::spray);
+            startB = plainNow (processor, pid::density);
             break;
 
         case groundZone:
-            startA = raw (pid::pitch);
+            startA = plainNow (processor, pid::pitch);
             break;
 
         case sunZone:
-            startA = raw (pid::tone);
-            startB = raw (pid::drive);
-            if (raw (pid::colorOn) < 0.5f)
+            startA = plainNow (processor, pid::tone);
+            startB = plainNow (processor, pid::drive);
+            if (! isOnNow (processor, pid::colorOn))
                 writeParameter (pid::colorOn, 1.0f);
             break;
 
@@ -143,7 +143,7 @@ void ThreadView::mouseDown (const juce::MouseEvent& e)
 
         case levelZone:
             dragRow = juce::jmax (0, g.levelRowAt (e.position));
-            startA = raw (pid::threadLevel (dragRow));
+            startA = plainNow (processor, pid::threadLevel (dragRow));
             break;
 
         default:
@@ -172,46 +172,45 @@ void ThreadView::mouseDrag (const juce::MouseEvent& e)
             if (e.mods.isAltDown())
             {
                 if (std::abs (d.y) > 2.0f)
-                    writeParameter (pid::size, juce::jlimit (5.0f, 2000.0f, startB * std::exp2 (k * d.y / -45.0f)));
+                    writeParameter (pid::size, startB * std::exp2 (k * d.y / -45.0f));
                 break;
             }
-            writeParameter (pid::position, shift ? juce::jlimit (0.0f, 1.0f, startA + 0.2f * d.x / l)
-                                                 : g.positionAt (e.position.x));
+            writeParameter (pid::position, shift ? startA + 0.2f * d.x / l : g.positionAt (e.position.x));
             if (! g.live)
                 writeParameter (pid::thread, g.rowAt (e.position.y));
             break;
 
         case windZone:
             if (std::abs (d.x) > 2.0f)
-                writeParameter (pid::spray, juce::jlimit (0.0f, 1.0f, startA + k * d.x / l));
+                writeParameter (pid::spray, startA + k * d.x / l);
             if (std::abs (d.y) > 2.0f)
-                writeParameter (pid::density, juce::jlimit (0.5f, 120.0f, startB * std::exp2 (k * d.y / -30.0f)));
+                writeParameter (pid::density, startB * std::exp2 (k * d.y / -30.0f));
             break;
 
         case groundZone:
         {
             // Whole semitones, one per 5 px; with shift free, one per 30 px.
             const float v = shift ? startA - d.y / 30.0f : std::round (startA - d.y / 5.0f);
-            writeParameter (pid::pitch, juce::jlimit (-24.0f, 24.0f, v));
+            writeParameter (pid::pitch, v);
             break;
         }
 
         case sunZone:
             if (shift)
             {
-                writeParameter (pid::tone, juce::jlimit (200.0f, 20000.0f, startA * std::exp2 (-0.2f * d.y / 25.0f)));
-                writeParameter (pid::drive, juce::jlimit (0.0f, 1.0f, startB + 0.2f * d.x / across));
+                writeParameter (pid::tone, startA * std::exp2 (-0.2f * d.y / 25.0f));
+                writeParameter (pid::drive, startB + 0.2f * d.x / across);
             }
             else
             {
                 const float u = juce::jlimit (0.0f, 1.0f, (sun.getBottom() - e.position.y) / down);
                 writeParameter (pid::tone, 200.0f * std::pow (100.0f, u));
-                writeParameter (pid::drive, juce::jlimit (0.0f, 1.0f, (e.position.x - sun.getX()) / across));
+                writeParameter (pid::drive, (e.position.x - sun.getX()) / across);
             }
             break;
 
         case levelZone:
-            writeParameter (pid::threadLevel (dragRow), juce::jlimit (0.0f, 1.0f, startA + k * d.y / -60.0f));
+            writeParameter (pid::threadLevel (dragRow), startA + k * d.y / -60.0f);
             break;
 
         default:
@@ -238,7 +237,7 @@ void ThreadView::mouseDoubleClick (const juce::MouseEvent& e)
         case windZone:
         case groundZone:
             processor.toggleEscarcha();
-            say (raw (pid::freeze) > 0.5f ? "ESCARCHA  |  THE DEW FREEZES ON THE THREAD (DOUBLE-CLICK OR ESC TO THAW)"
+            say (isOnNow (processor, pid::freeze) ? "ESCARCHA  |  THE DEW FREEZES ON THE THREAD (DOUBLE-CLICK OR ESC TO THAW)"
                                           : "ESCARCHA  |  THAWED  |  THE THREAD MOVES AGAIN");
             break;
 
@@ -256,20 +255,20 @@ void ThreadView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
     switch (zone)
     {
         case threadsZone:
-            wheelStep (pid::size, juce::jlimit (5.0f, 2000.0f, raw (pid::size) * std::exp2 (2.0f * b)));
+            wheelStep (pid::size, plainNow (processor, pid::size) * std::exp2 (2.0f * b));
             break;
 
         case windZone:
-            wheelStep (pid::density, juce::jlimit (0.5f, 120.0f, raw (pid::density) * std::exp2 (2.0f * b)));
+            wheelStep (pid::density, plainNow (processor, pid::density) * std::exp2 (2.0f * b));
             break;
 
         case groundZone:
             // A wheel with no vertical movement counts as a notch down.
-            wheelStep (pid::pitch, juce::jlimit (-24.0f, 24.0f, raw (pid::pitch) + (b > 0.0f ? 1.0f : -1.0f)));
+            wheelStep (pid::pitch, plainNow (processor, pid::pitch) + (b > 0.0f ? 1.0f : -1.0f));
             break;
 
         case sunZone:
-            wheelStep (pid::resonance, juce::jlimit (0.0f, 1.0f, raw (pid::resonance) + 0.25f * b));
+            wheelStep (pid::resonance, plainNow (processor, pid::resonance) + 0.25f * b);
             break;
 
         case levelZone:
@@ -278,7 +277,7 @@ void ThreadView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
             if (row >= 0)
                 dragRow = row;
             const int index = pid::threadLevel (dragRow);
-            wheelStep (index, juce::jlimit (0.0f, 1.0f, raw (index) + 0.25f * b));
+            wheelStep (index, plainNow (processor, index) + 0.25f * b);
             break;
         }
 
@@ -290,8 +289,9 @@ void ThreadView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
 //==============================================================================
 bool ThreadView::isInterestedInFileDrag (const juce::StringArray& files)
 {
+    // A drop holds the file system's bytes: the name is judged by its text.
     for (const auto& path : files)
-        if (isThreadSoundFile (path))
+        if (isThreadSoundFile (orvo::repairedUtf8 (path)))
             return true;
     return false;
 }
@@ -312,10 +312,16 @@ void ThreadView::filesDropped (const juce::StringArray& paths, int, int y)
 {
     fileDragOver = false;
 
+    // A path that is not UTF-8 is judged by its text and handed on untouched, for
+    // fillThreads to refuse.
     juce::Array<juce::File> files;
     for (const auto& path : paths)
-        if (isThreadSoundFile (path) && juce::File::isAbsolutePath (path))
-            files.add (juce::File (path));
+    {
+        const auto text = orvo::strictUtf8 (path);
+        const auto shown = text.value_or (orvo::repairedUtf8 (path));
+        if (isThreadSoundFile (shown) && juce::File::isAbsolutePath (shown))
+            files.add (text.has_value() ? juce::File (*text) : juce::File::createFileWithoutCheckingPath (path));
+    }
 
     fillThreads (files, juce::roundToInt (geometry().rowAt ((float) y)));
     repaint();
@@ -323,7 +329,22 @@ void ThreadView::filesDropped (const juce::StringArray& paths, int, int y)
 
 void ThreadView::fillThreads (const juce::Array<juce::File>& files, int row)
 {
-    loader.load (files, [this, row = juce::jlimit (0, 4, row), loaded = 0] (const juce::File& file, SamplePtr sound) mutable
+    row = juce::jlimit (0, 4, row);
+
+    // A drop or a chooser hands over the file system's bytes as they are. A path that is
+    // not UTF-8 could be kept neither with the song nor in a message, and the framework's
+    // strings would read past it: it is refused before anything reads it.
+    juce::Array<juce::File> readable;
+    for (const auto& file : files)
+    {
+        if (orvo::strictUtf8 (file.getFullPathName()).has_value())
+            readable.add (file);
+        else
+            say ("THREAD " + juce::String (row + 1) + "  |  COULD NOT READ "
+                 + fileNameOf (orvo::repairedUtf8 (file.getFullPathName())).toUpperCase() + "  |  ITS PATH IS NOT UTF-8");
+    }
+
+    loader.load (readable, [this, row, loaded = 0] (const juce::File& file, SamplePtr sound) mutable
     {
         return placeSound (file, std::move (sound), row, loaded);
     });
@@ -348,7 +369,7 @@ bool ThreadView::placeSound (const juce::File& file, SamplePtr sound, int& row, 
     }
 
     processor.swapThread (row, sound, thread + "  " + sound->name);
-    if (raw (pid::source) > 0.5f)
+    if (choiceNow (processor, pid::source) == 1)
         processor.setParameterValue (pid::source, 0.0f);   // in the load's own step
 
     ++loaded;

@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class OrvoVelunorProcessor;
 
@@ -25,7 +26,11 @@ namespace orvo::velunor::ui
     and sound files dropped on the view fill threads.
 
     The view has no timer: the editor's timer copies the engine's display block and the
-    thread sounds into it every tick and repaints it. Message thread only. */
+    thread sounds into it every tick and calls refresh(), which repaints only what changed.
+    Inside its frame an opaque canvas keeps the picture in an image in the pixels the
+    window is painted in, and redraws into it only the parts that changed: while nothing
+    but the drifting specks moves, a tick costs the few pixels around each speck. Message
+    thread only. */
 class ThreadView : public juce::Component,
                    public juce::FileDragAndDropTarget
 {
@@ -41,6 +46,12 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** Repaints what changed since the view was last drawn: all of it when anything but
+        the specks' drift changed, else the few pixels around each speck that moved. The
+        editor's timer calls it after writing the members below. */
+    void refresh();
 
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void fileDragEnter (const juce::StringArray& files, int x, int y) override;
@@ -50,7 +61,8 @@ public:
     /** Loads sound files onto the threads, each as its own undo step with its own
         message: the first file that reads onto `row`, each later one onto the first empty
         thread, until none is left. The files are read off the message thread; a file that
-        does not read says so and leaves its thread as it was. */
+        does not read says so and leaves its thread as it was, and so does one whose path
+        is not UTF-8, unread. */
     void fillThreads (const juce::Array<juce::File>& files, int row);
 
     /** True while files handed to fillThreads are still being read or placed. */
@@ -68,6 +80,8 @@ public:
     /** Opens the menu of a thread 0..4. */
     std::function<void (int)> onThreadMenu;
 
+    static constexpr int numSpecks = 40;
+
     // Written by the editor's timer, every tick.
     GrainEngine::Display display;                                  // the engine's last display block
     std::array<std::shared_ptr<const Sample>, 5> threads;          // the five thread sounds
@@ -76,17 +90,110 @@ public:
     juce::uint32 lastTick = 0;                                     // millisecond counter of the last tick
 
 private:
-    bool isLive() const { return display.liveSource == 1; }
+    /** The inside of the frame (ThreadViewCanvas.cpp). */
+    class Canvas;
 
-    /** A parameter's raw value, in its own units. */
-    float raw (int index) const;
+    /** Everything the painting reads but the clock that moves the specks. Two scenes
+        that are the same paint the same picture, specks aside. */
+    struct Scene
+    {
+        int width = 0, height = 0, skin = -1;
+        GrainEngine::Display display;
+        std::array<std::shared_ptr<const Sample>, 5> threads;
+        float frost = 0.0f;
+        int hoverZone = 0;
+        bool fileDragOver = false;
+        std::array<float, 11> values {};   // the parameters the painting reads, as it reads them
+        std::array<juce::String, 5> missing;
+        int takeSlot = -1;
+        juce::String sourceLine;
+
+        bool sameAs (const Scene&) const;
+    };
+
+    Scene currentScene() const;
+
+    /** Where a painting is wanted, in the view's coordinates: everywhere, only within
+        some areas, or only what reaches outside one area. What cannot touch it is not
+        drawn at all, so a small area costs little. */
+    struct Wanted
+    {
+        std::vector<juce::Rectangle<float>> within;   // empty: no limit
+        juce::Rectangle<float> outside;               // empty: no limit
+
+        bool everywhere() const { return within.empty() && outside.isEmpty(); }
+        bool touches (juce::Rectangle<float> area) const;
+        bool touchesAny (const std::vector<juce::Rectangle<float>>& boxes, float margin = 0.0f) const;
+    };
+
+    /** Fills a shape, or where one narrow area is wanted, just the part of it that
+        decides the pixels there. */
+    static void fillWithin (juce::Graphics&, const juce::Path& shape, const Wanted&);
+
+    /** A row's five strands as the painting fills them: their outlines, and the boxes
+        that stretches of ten points lie in, to tell whether a small area touches them. */
+    struct Strands
+    {
+        std::weak_ptr<const Sample> sound;   // what they were made for
+        int width = 0, height = 0;
+        float scale = 0.0f;
+        std::array<juce::Path, 5> outlines;
+        std::array<std::vector<juce::Rectangle<float>>, 5> stretches;
+        juce::Rectangle<float> bounds;
+    };
+
+    /** A row's rest line, dashed as the painting fills it where the row has no sound, and
+        the boxes its stretches lie in; kept until the size changes. */
+    struct RestLine
+    {
+        int width = 0, height = 0;
+        bool live = false;
+        juce::Path dashed;
+        std::vector<juce::Rectangle<float>> stretches;
+    };
+
+    const RestLine& restLineOf (int row, const ThreadGeometry&) const;
+
+    /** One line of text laid out as Graphics::drawText lays it out (ellipsis when too
+        long), or squeezed as drawSqueezedText does, kept while the text, the font and the
+        box stay: a painting that only touches a line draws the kept glyphs, and one that
+        misses the glyphs skips them. */
+    struct TextLine
+    {
+        juce::String text;
+        juce::Font font { juce::FontOptions() };
+        juce::Rectangle<float> box;
+        juce::Justification justification { juce::Justification::left };
+        bool squeezed = false;
+        juce::GlyphArrangement glyphs;
+        juce::Rectangle<float> inked;   // where the glyphs lie
+    };
+
+    enum KeptLine { sourceLine = 5, hintLine, noSoundLine, numKeptLines };   // 0..4: the rows' labels
+
+    /** Draws one line of text as Graphics::drawText does, or when `squeezed` as
+        drawSqueezedText does, through the kept layout. */
+    void drawLine (juce::Graphics&, KeptLine, const juce::String& text, juce::Rectangle<float> box,
+                   juce::Justification, bool squeezed, const Wanted&) const;
+
+    /** The strands of a row at this size and pixel scale. A sound's are kept until the
+        sound, the size or the scale changes; LIVE's, which move with the input, are made
+        into `scratch`. */
+    const Strands& strandsOf (int row, const ThreadGeometry&, float scale, Strands& scratch) const;
+
+    /** The canvas's place in the view: the inner box less a margin, where nothing of the
+        view behind it shows through the frame's fill. */
+    juce::Rectangle<int> canvasArea() const;
+
+    bool isLive() const { return display.liveSource == 1; }
 
     juce::Point<float> sunPosition (const ThreadGeometry&) const;
     int zoneAt (juce::Point<float>) const;
 
     void say (const juce::String& text) const;
 
-    /** Writes a plain value, opening the parameter's change gesture on its first write. */
+    /** Writes a plain value, opening the parameter's change gesture on its first write.
+        The parameter holds the value to its own range, so callers never spell it. */
     void writeParameter (int index, float plainValue);
     void closeGestures();
 
@@ -96,17 +203,23 @@ private:
     /** Places one read file of a fillThreads batch; false once no thread is left. */
     bool placeSound (const juce::File& file, SamplePtr sound, int& row, int& loaded);
 
-    // Painting, in ThreadViewPainting.cpp.
-    void paintSpecks (juce::Graphics&, const ThreadGeometry&) const;
-    void paintSun (juce::Graphics&, const ThreadGeometry&) const;
-    void paintSprayWindow (juce::Graphics&, const ThreadGeometry&) const;
-    void paintRows (juce::Graphics&, const ThreadGeometry&) const;
-    void paintStrands (juce::Graphics&, const ThreadGeometry&, int row, float emphasis, juce::Colour silk) const;
+    // Painting, in ThreadViewPainting.cpp. The glow goes over the frame's fill; the
+    // layers go over the glow.
+    void paintGlow (juce::Graphics&, const ThreadGeometry&) const;
+    void paintLayers (juce::Graphics&, const ThreadGeometry&, const Wanted&) const;
+    /** Where the specks are drawn now, and where they would be at these clock times. */
+    std::array<juce::Rectangle<float>, numSpecks> speckAreas (const ThreadGeometry&) const;
+    std::array<juce::Rectangle<float>, numSpecks> speckAreas (const ThreadGeometry&, const std::array<float, numSpecks>& times) const;
+    void paintSpecks (juce::Graphics&, const ThreadGeometry&, const Wanted&) const;
+    void paintSun (juce::Graphics&, const ThreadGeometry&, const Wanted&) const;
+    void paintSprayWindow (juce::Graphics&, const ThreadGeometry&, const Wanted&) const;
+    void paintRows (juce::Graphics&, const ThreadGeometry&, const Wanted&) const;
+    void paintStrands (juce::Graphics&, const ThreadGeometry&, int row, float emphasis, juce::Colour silk, const Wanted&) const;
     void paintFrost (juce::Graphics&, const ThreadGeometry&, int row, float emphasis) const;
-    void paintLabel (juce::Graphics&, const ThreadGeometry&, int row, float closeness) const;
-    void paintSizeBracket (juce::Graphics&, const ThreadGeometry&) const;
-    void paintDrops (juce::Graphics&, const ThreadGeometry&) const;
-    void paintTexts (juce::Graphics&, const ThreadGeometry&) const;
+    void paintLabel (juce::Graphics&, const ThreadGeometry&, int row, float closeness, const Wanted&) const;
+    void paintSizeBracket (juce::Graphics&, const ThreadGeometry&, const Wanted&) const;
+    void paintDrops (juce::Graphics&, const ThreadGeometry&, const Wanted&) const;
+    void paintTexts (juce::Graphics&, const ThreadGeometry&, const Wanted&) const;
 
     OrvoVelunorProcessor& processor;
     int dragRow = 0;              // row of the last press on a name strip or a level fader
@@ -116,6 +229,18 @@ private:
     juce::Point<float> downPos;
     float startA = 0.0f, startB = 0.0f;   // values taken at the press, per zone
     juce::Array<int> openGestures;
+
+    /** The clock time each speck is drawn at. refresh() moves a speck on to the clock only
+        once it has drifted half a pixel: a faint speck of a pixel and a bit moving by less
+        shows no step, and each step costs a redraw around it. speckTimesAt is the clock
+        they were set at; once the clock moves without refresh(), all are drawn at it. */
+    std::array<float, numSpecks> speckTimes {};
+    float speckTimesAt = -1.0f;
+
+    std::unique_ptr<Canvas> canvas;
+    mutable std::array<Strands, 5> keptStrands;
+    mutable std::array<RestLine, 5> keptRestLines;
+    mutable std::array<TextLine, numKeptLines> keptLines;
 
     // Last: it goes first, so nothing it hands over reaches a view being torn down.
     SoundLoader loader;

@@ -1,7 +1,9 @@
 // The thread view's painting: silk strands that fan out with the loudness of their sound,
 // the drops the engine plays on them, the spray window and grain size at the play
 // position, the sun of COLOR, drifting dew and frost, the names, levels and texts.
-// Everything is drawn from the view's members; nothing here writes.
+// Everything is drawn from the view's members; nothing here writes. Each thing drawn is
+// first tested against where the painting is wanted, so that redrawing a few small
+// areas (the specks' drift) does not cost the whole picture.
 
 #include "views/ThreadView.h"
 
@@ -10,7 +12,9 @@
 #include "processor/OrvoVelunorProcessor.h"
 #include "views/HeardValues.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace orvo::velunor::ui
 {
@@ -40,11 +44,134 @@ namespace
 
     constexpr int numRows = 5;
     constexpr int strandPoints = 200;
+    constexpr int strandStretch = 4;    // points per box when a strand is tested against small areas
+
+    /** An area grown by what anti-aliasing and line widths add around it. */
+    juce::Rectangle<float> reach (juce::Rectangle<float> area) { return area.expanded (2.0f); }
+
+    /** The area a line or a path's stretch between two corners covers, grown likewise. */
+    juce::Rectangle<float> reach (juce::Point<float> a, juce::Point<float> b) { return juce::Rectangle<float> (a, b).expanded (2.0f); }
+
+    /** Keeps the part of a closed polygon on one side of an upright line: the polygon's own
+        corners on that side in their order, and where an edge crosses the line, the point
+        where it does (Sutherland and Hodgman's clipping). */
+    std::vector<juce::Point<float>> keepSide (const std::vector<juce::Point<float>>& polygon, float x, bool keepRight)
+    {
+        const auto inside = [&] (juce::Point<float> p) { return keepRight ? p.x >= x : p.x <= x; };
+        std::vector<juce::Point<float>> kept;
+        kept.reserve (polygon.size() + 2);
+
+        for (size_t i = 0; i < polygon.size(); ++i)
+        {
+            const auto from = polygon[i == 0 ? polygon.size() - 1 : i - 1];
+            const auto to = polygon[i];
+            if (inside (from) != inside (to))
+                kept.push_back ({ x, from.y + (to.y - from.y) * (x - from.x) / (to.x - from.x) });
+            if (inside (to))
+                kept.push_back (to);
+        }
+        return kept;
+    }
+
+    /** The part of a filled shape that decides its pixels between two upright lines a few
+        pixels beyond an area to fill: each closed part clipped to the strip between them.
+        Further left, a part adds to each scan line only its net winding, which the clipped
+        part keeps along the strip's left side; further right it adds nothing within the
+        area. The edges within the strip are the shape's own, so the area's pixels come out
+        as the whole shape paints them. A shape with curves or open parts is kept whole. */
+    juce::Path outlineBetween (const juce::Path& shape, float left, float right)
+    {
+        juce::Path part;
+        part.setUsingNonZeroWinding (shape.isUsingNonZeroWinding());
+
+        std::vector<juce::Point<float>> polygon;
+        bool closed = true;
+        const auto addPolygon = [&]
+        {
+            const auto [low, high] = std::minmax_element (polygon.begin(), polygon.end(),
+                                                          [] (auto a, auto b) { return a.x < b.x; });
+            if (polygon.size() >= 3 && high->x >= left && low->x <= right)
+            {
+                const auto kept = keepSide (keepSide (polygon, left, true), right, false);
+                if (kept.size() >= 3)
+                {
+                    part.startNewSubPath (kept.front());
+                    for (size_t i = 1; i < kept.size(); ++i)
+                        part.lineTo (kept[i]);
+                    part.closeSubPath();
+                }
+            }
+            polygon.clear();
+        };
+
+        for (juce::Path::Iterator it (shape); it.next();)
+        {
+            switch (it.elementType)
+            {
+                case juce::Path::Iterator::startNewSubPath:
+                    if (! closed)
+                        return shape;
+                    polygon.push_back ({ it.x1, it.y1 });
+                    closed = false;
+                    break;
+
+                case juce::Path::Iterator::lineTo:
+                    if (closed)
+                        return shape;
+                    polygon.push_back ({ it.x1, it.y1 });
+                    break;
+
+                case juce::Path::Iterator::closePath:
+                    addPolygon();
+                    closed = true;
+                    break;
+
+                case juce::Path::Iterator::quadraticTo:
+                case juce::Path::Iterator::cubicTo:
+                default:
+                    return shape;
+            }
+        }
+
+        return closed ? part : shape;
+    }
 }
+
+bool ThreadView::Wanted::touches (juce::Rectangle<float> area) const
+{
+    if (! outside.isEmpty() && outside.contains (area))
+        return false;
+    if (within.empty())
+        return true;
+    return std::any_of (within.begin(), within.end(), [&] (const auto& w) { return w.intersects (area); });
+}
+
+bool ThreadView::Wanted::touchesAny (const std::vector<juce::Rectangle<float>>& boxes, float margin) const
+{
+    return everywhere() || std::any_of (boxes.begin(), boxes.end(), [&] (const auto& b) { return touches (b.expanded (margin)); });
+}
+
+void ThreadView::fillWithin (juce::Graphics& g, const juce::Path& shape, const Wanted& wanted)
+{
+    // A thread's outline crosses the whole view: the framework reads all of it to fill a
+    // few pixels. Where one narrow area is wanted, only the part that decides its pixels
+    // is filled (see outlineBetween).
+    if (wanted.within.size() != 1)
+    {
+        g.fillPath (shape);
+        return;
+    }
+
+    const auto area = wanted.within.front();
+    const float margin = 8.0f + 4.0f / std::max (0.1f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    g.fillPath (outlineBetween (shape, area.getX() - margin, area.getRight() + margin));
+}
+
 
 //==============================================================================
 void ThreadView::paint (juce::Graphics& g)
 {
+    // The frame, and of the picture what reaches out of the canvas, which draws the rest.
     const auto geo = geometry();
     const auto inner = geo.innerBox();
 
@@ -53,24 +180,39 @@ void ThreadView::paint (juce::Graphics& g)
     g.setColour (skinColour (2));
     g.drawRoundedRectangle (inner, 3.0f, 1.0f);
 
+    paintGlow (g, geo);
+    paintLayers (g, geo, Wanted { {}, canvasArea().toFloat() });
+}
+
+void ThreadView::paintGlow (juce::Graphics& g, const ThreadGeometry& geo) const
+{
+    const auto inner = geo.innerBox();
+    const juce::Graphics::ScopedSaveState clipped (g);
+    g.reduceClipRegion (inner.toNearestInt());
+
+    g.setGradientFill (juce::ColourGradient (withAlphaByte (skinColour (3), 0), 0.0f, 2.0f,
+                                             withAlphaByte (skinColour (10), 0x12), 0.0f, geo.innerHeight + 2.0f, false));
+    g.fillRect (inner);
+}
+
+void ThreadView::paintLayers (juce::Graphics& g, const ThreadGeometry& geo, const Wanted& wanted) const
+{
+    const auto inner = geo.innerBox();
+
     {
         const juce::Graphics::ScopedSaveState clipped (g);
         g.reduceClipRegion (inner.toNearestInt());
 
-        g.setGradientFill (juce::ColourGradient (withAlphaByte (skinColour (3), 0), 0.0f, 2.0f,
-                                                 withAlphaByte (skinColour (10), 0x12), 0.0f, geo.innerHeight + 2.0f, false));
-        g.fillRect (inner);
-
-        paintSpecks (g, geo);
-        paintSun (g, geo);
-        paintSprayWindow (g, geo);
-        paintRows (g, geo);
-        paintDrops (g, geo);
+        paintSpecks (g, geo, wanted);
+        paintSun (g, geo, wanted);
+        paintSprayWindow (g, geo, wanted);
+        paintRows (g, geo, wanted);
+        paintDrops (g, geo, wanted);
     }
 
-    paintTexts (g, geo);
+    paintTexts (g, geo, wanted);
 
-    if (fileDragOver)
+    if (fileDragOver && wanted.touches (reach (inner)))
     {
         g.setColour (withAlphaByte (skinColour (9), 0xcc));
         g.drawRoundedRectangle (4.0f, 4.0f, juce::jmax (0.0f, geo.innerWidth - 4.0f),
@@ -78,33 +220,64 @@ void ThreadView::paint (juce::Graphics& g)
     }
 }
 
-void ThreadView::paintSpecks (juce::Graphics& g, const ThreadGeometry& geo) const
+std::array<juce::Rectangle<float>, ThreadView::numSpecks> ThreadView::speckAreas (const ThreadGeometry& geo) const
+{
+    // Where refresh() left them, unless the clock was moved on without it.
+    std::array<float, numSpecks> times;
+    if (juce::exactlyEqual (speckTimesAt, clock))
+        times = speckTimes;
+    else
+        times.fill (clock);
+    return speckAreas (geo, times);
+}
+
+std::array<juce::Rectangle<float>, ThreadView::numSpecks> ThreadView::speckAreas (const ThreadGeometry& geo,
+                                                                                   const std::array<float, numSpecks>& times) const
 {
     // They sink slowly and come to rest while ESCARCHA freezes.
+    std::array<juce::Rectangle<float>, numSpecks> areas {};
     if (! (geo.innerHeight > 0.0f))
-        return;
+        return areas;
 
-    for (juce::uint32 i = 0; i < 40; ++i)
+    for (juce::uint32 i = 0; i < (juce::uint32) numSpecks; ++i)
     {
         const juce::uint32 s = i * 0x165667b1u;
         const double speed = unit (s + 0x777ec18du) * 4.0 + 2.0;
-        const double fall = unit (s + 0x4fa9d65eu) * (double) geo.innerHeight + (1.0 - frost) * speed * clock;
+        const double fall = unit (s + 0x4fa9d65eu) * (double) geo.innerHeight + (1.0 - frost) * speed * times[i];
         const auto y = (float) std::fmod (fall, (double) geo.innerHeight) + 2.0f;
         const float x = unit (s + 0x27d4eb2fu) * geo.innerWidth + 2.0f;
+        areas[i] = { x, y, 1.3f, 1.3f };
+    }
+    return areas;
+}
 
+void ThreadView::paintSpecks (juce::Graphics& g, const ThreadGeometry& geo, const Wanted& wanted) const
+{
+    if (! (geo.innerHeight > 0.0f))
+        return;
+
+    const auto areas = speckAreas (geo);
+    for (juce::uint32 i = 0; i < (juce::uint32) numSpecks; ++i)
+    {
+        if (! wanted.touches (reach (areas[i])))
+            continue;
+
+        const juce::uint32 s = i * 0x165667b1u;
         g.setColour (withAlpha (skinColour (8), unit (s + 0x9f53acbcu) * 0.1f + 0.08f));
-        g.fillEllipse (x, y, 1.3f, 1.3f);
+        g.fillEllipse (areas[i]);
     }
 }
 
-void ThreadView::paintSun (juce::Graphics& g, const ThreadGeometry& geo) const
+void ThreadView::paintSun (juce::Graphics& g, const ThreadGeometry& geo, const Wanted& wanted) const
 {
     const auto sun = sunPosition (geo);
     const float r = ThreadGeometry::sunRadius;
     const auto disc = juce::Rectangle<float> (sun.x - r, sun.y - r, 2.0f * r, 2.0f * r);
 
-    if (raw (pid::colorOn) <= 0.5f)
+    if (! isOnNow (processor, pid::colorOn))
     {
+        if (! wanted.touches (reach (disc)))
+            return;
         g.setColour (withAlphaByte (skinColour (10), hoverZone == sunZone ? 0x99 : 0x4c));
         g.drawEllipse (disc, 1.0f);
         return;
@@ -114,6 +287,8 @@ void ThreadView::paintSun (juce::Graphics& g, const ThreadGeometry& geo) const
 
     // The glow widens with RESONANCE: 39 to 104 px.
     const float glow = (heardOrRaw (processor, pid::resonance) * 5.0f + 3.0f) * 13.0f;
+    if (! wanted.touches (reach (disc.withSizeKeepingCentre (2.0f * glow, 2.0f * glow).getUnion (disc))))
+        return;
     g.setGradientFill (juce::ColourGradient (withAlphaByte (c, 0x59), sun.x, sun.y,
                                              withAlphaByte (c, 0), sun.x + glow, sun.y, true));
     g.fillEllipse (sun.x - glow, sun.y - glow, 2.0f * glow, 2.0f * glow);
@@ -135,7 +310,7 @@ void ThreadView::paintSun (juce::Graphics& g, const ThreadGeometry& geo) const
     g.drawEllipse (disc, 1.0f);
 }
 
-void ThreadView::paintSprayWindow (juce::Graphics& g, const ThreadGeometry& geo) const
+void ThreadView::paintSprayWindow (juce::Graphics& g, const ThreadGeometry& geo, const Wanted& wanted) const
 {
     const float xp = geo.xAt (display.playPosition);
     const float half = geo.span * heardOrRaw (processor, pid::spray) * 0.5f;
@@ -145,14 +320,17 @@ void ThreadView::paintSprayWindow (juce::Graphics& g, const ThreadGeometry& geo)
     // The window wraps around the ends of the threads.
     g.setColour (withAlphaByte (skinColour (9), hoverZone == windZone ? 0x17 : 0x0d));
     for (int j = -1; j <= 1; ++j)
-        g.fillRect (xp - half + (float) j * geo.span, 2.0f, 2.0f * half, geo.innerHeight);
+        if (const juce::Rectangle<float> band (xp - half + (float) j * geo.span, 2.0f, 2.0f * half, geo.innerHeight);
+            wanted.touches (reach (band)))
+            g.fillRect (band);
 
     g.setColour (withAlphaByte (skinColour (9), 0x40));
     for (const float x : { xp - half, xp + half })
-        for (float y = 6.0f; y < geo.innerHeight + 2.0f; y += 6.0f)
-            g.fillRect (x, y, 0.8f, 2.0f);
+        if (wanted.touches (reach ({ x, 6.0f, 0.8f, geo.innerHeight })))
+            for (float y = 6.0f; y < geo.innerHeight + 2.0f; y += 6.0f)
+                g.fillRect (x, y, 0.8f, 2.0f);
 
-    if (yT > 2.0f)
+    if (yT > 2.0f && wanted.touches (reach ({ xp - 1.0f, 2.0f, 2.0f, yT - 2.0f })))
     {
         g.setGradientFill (juce::ColourGradient (withAlphaByte (skinColour (9), 0), xp, 2.0f,
                                                  withAlphaByte (skinColour (9), 0x73), xp, yT, false));
@@ -160,14 +338,15 @@ void ThreadView::paintSprayWindow (juce::Graphics& g, const ThreadGeometry& geo)
     }
 }
 
-void ThreadView::paintRows (juce::Graphics& g, const ThreadGeometry& geo) const
+void ThreadView::paintRows (juce::Graphics& g, const ThreadGeometry& geo, const Wanted& wanted) const
 {
     const auto silk = skinColour (8).interpolatedWith (juce::Colours::white, frost * 0.4f);
 
     g.setColour (withAlphaByte (skinColour (7), 0x99));
     const float postTop = geo.anchor (0) - 8.0f, postBottom = geo.innerHeight - 16.0f;
-    g.drawLine (ThreadGeometry::threadLeft, postTop, ThreadGeometry::threadLeft, postBottom, 1.2f);
-    g.drawLine (geo.innerWidth - 16.0f, postTop, geo.innerWidth - 16.0f, postBottom, 1.2f);
+    for (const float x : { ThreadGeometry::threadLeft, geo.innerWidth - 16.0f })
+        if (wanted.touches (reach ({ x, postTop }, { x, postBottom })))
+            g.drawLine (x, postTop, x, postBottom, 1.2f);
 
     const int rows = geo.live ? 1 : numRows;
     for (int row = 0; row < rows; ++row)
@@ -176,60 +355,103 @@ void ThreadView::paintRows (juce::Graphics& g, const ThreadGeometry& geo) const
         const float closeness = juce::jlimit (0.0f, 1.0f, 1.0f - std::abs ((float) row - display.thread));
         const float emphasis = geo.live ? 1.0f : closeness * 0.68f + 0.32f;
 
+        // The frost needles stand at most 11 px off the rest line.
+        const auto& rest = restLineOf (row, geo);
+
         if (geo.live || threads[(size_t) row] != nullptr)
         {
-            paintStrands (g, geo, row, emphasis, silk);
-            if (frost > 0.01f)
+            paintStrands (g, geo, row, emphasis, silk, wanted);
+            if (frost > 0.01f && wanted.touchesAny (rest.stretches, 12.0f))
                 paintFrost (g, geo, row, emphasis);
         }
-        else
+        else if (wanted.touchesAny (rest.stretches))
         {
-            juce::Path rest;
-            for (int j = 0; j < strandPoints; j += 4)
-            {
-                const float t = (float) j / (float) (strandPoints - 1);
-                const juce::Point<float> point (geo.xAt (t), geo.restY (row, t));
-                if (j == 0)
-                    rest.startNewSubPath (point);
-                else
-                    rest.lineTo (point);
-            }
-            juce::Path dashed;
-            const float dashes[] { 3.0f, 4.0f };
-            juce::PathStrokeType (0.7f).createDashedStroke (dashed, rest, dashes, 2);
             g.setColour (withAlpha (silk, closeness * 0.2f + 0.18f));
-            g.fillPath (dashed);
+            fillWithin (g, rest.dashed, wanted);
         }
 
         if (geo.live)
         {
             const float anchor = geo.anchor (row);
+            const juce::Rectangle<float> held (geo.innerWidth - 56.0f, anchor - 22.0f, 36.0f, 10.0f), ago (24.0f, anchor - 22.0f, 50.0f, 10.0f);
+            if (! wanted.touches (reach (held.getUnion (ago))))
+                continue;
             g.setFont (monoFont());
             g.setColour (withAlphaByte (skinColour (9), 0xcc));
-            g.drawText (frost > 0.5f ? "HELD" : "NOW", juce::Rectangle<float> (geo.innerWidth - 56.0f, anchor - 22.0f, 36.0f, 10.0f),
-                        juce::Justification::centredRight, true);
-            g.drawText ("8 S AGO", juce::Rectangle<float> (24.0f, anchor - 22.0f, 50.0f, 10.0f),
-                        juce::Justification::centredLeft, true);
+            g.drawText (frost > 0.5f ? "HELD" : "NOW", held, juce::Justification::centredRight, true);
+            g.drawText ("8 S AGO", ago, juce::Justification::centredLeft, true);
         }
         else
         {
-            paintLabel (g, geo, row, closeness);
+            paintLabel (g, geo, row, closeness, wanted);
         }
     }
 
-    paintSizeBracket (g, geo);
+    paintSizeBracket (g, geo, wanted);
 }
 
-void ThreadView::paintStrands (juce::Graphics& g, const ThreadGeometry& geo, int row, float emphasis, juce::Colour silk) const
+const ThreadView::RestLine& ThreadView::restLineOf (int row, const ThreadGeometry& geo) const
 {
+    auto& kept = keptRestLines[(size_t) row];
+    if (kept.width == getWidth() && kept.height == getHeight() && kept.live == geo.live && ! kept.dashed.isEmpty())
+        return kept;
+
+    kept.width = getWidth();
+    kept.height = getHeight();
+    kept.live = geo.live;
+    kept.stretches.clear();
+
+    juce::Path rest;
+    juce::Point<float> last;
+    for (int j = 0; j < strandPoints; j += 4)
+    {
+        const float t = (float) j / (float) (strandPoints - 1);
+        const juce::Point<float> point (geo.xAt (t), geo.restY (row, t));
+        if (j == 0)
+        {
+            rest.startNewSubPath (point);
+        }
+        else
+        {
+            rest.lineTo (point);
+            kept.stretches.push_back (reach (last, point));
+        }
+        last = point;
+    }
+
+    kept.dashed.clear();
+    const float dashes[] { 3.0f, 4.0f };
+    juce::PathStrokeType (0.7f).createDashedStroke (kept.dashed, rest, dashes, 2);
+    return kept;
+}
+
+const ThreadView::Strands& ThreadView::strandsOf (int row, const ThreadGeometry& geo, float scale, Strands& scratch) const
+{
+    const auto& sound = threads[(size_t) row];
+    auto& kept = keptStrands[(size_t) row];
+    if (! geo.live && kept.sound.lock() == sound && kept.width == getWidth() && kept.height == getHeight()
+        && juce::exactlyEqual (kept.scale, scale))
+        return kept;
+
+    auto& s = geo.live ? scratch : kept;
+    s.sound = geo.live ? std::shared_ptr<const Sample>() : sound;
+    s.width = getWidth();
+    s.height = getHeight();
+    s.scale = scale;
+    s.bounds = {};
+
     // Loud passages fan the five strands apart and make them tremble; silence leaves them
     // on the rest line. LIVE reads its ring with the newest input at the right end.
     const float spread = geo.live ? geo.band / 1.5f : geo.band / 5.0f;
-    const auto* overview = geo.live ? display.liveOverview.data() : threads[(size_t) row]->overview.data();
+    const auto* overview = geo.live ? display.liveOverview.data() : sound->overview.data();
     const int fillBin = geo.live ? (int) std::floor (juce::jlimit (0.0f, 1.0f, display.liveFill) * 512.0f) : 0;
 
     for (int strand = 0; strand < 5; ++strand)
     {
+        auto& stretches = s.stretches[(size_t) strand];
+        stretches.clear();
+        juce::Point<float> low, high;
+
         juce::Path path;
         for (int j = 0; j < strandPoints; ++j)
         {
@@ -244,12 +466,48 @@ void ThreadView::paintStrands (juce::Graphics& g, const ThreadGeometry& geo, int
                 path.startNewSubPath (point);
             else
                 path.lineTo (point);
+
+            // A stretch shares its first point with the last one's end.
+            low = j == 0 ? point : juce::Point<float> (std::min (low.x, point.x), std::min (low.y, point.y));
+            high = j == 0 ? point : juce::Point<float> (std::max (high.x, point.x), std::max (high.y, point.y));
+            if ((j % strandStretch == 0 && j > 0) || j == strandPoints - 1)
+            {
+                stretches.push_back (reach (low, high));
+                s.bounds = s.bounds.getUnion (stretches.back());
+                low = high = point;
+            }
         }
+
+        // What the framework's stroke does: the outline made at the context's pixel
+        // scale, then filled.
+        const bool middle = strand == 2;
+        auto& outline = s.outlines[(size_t) strand];
+        outline.clear();
+        juce::PathStrokeType (middle ? 1.1f : 0.6f).createStrokedPath (outline, path, {}, scale);
+    }
+
+    return s;
+}
+
+void ThreadView::paintStrands (juce::Graphics& g, const ThreadGeometry& geo, int row, float emphasis, juce::Colour silk,
+                               const Wanted& wanted) const
+{
+    Strands scratch;
+    const auto& s = strandsOf (row, geo, g.getInternalContext().getPhysicalPixelScaleFactor(), scratch);
+    if (! wanted.touches (s.bounds))
+        return;
+
+    for (int strand = 0; strand < 5; ++strand)
+    {
+        // Tested a stretch at a time: a strand crosses the whole view, a speck's few
+        // pixels rarely lie on it.
+        if (! wanted.touchesAny (s.stretches[(size_t) strand]))
+            continue;
 
         const bool middle = strand == 2;
         const float alpha = middle ? emphasis * 0.85f : emphasis * (0.22f + 0.08f * (float) std::abs (strand - 2));
         g.setColour (withAlpha (silk, alpha));
-        g.strokePath (path, juce::PathStrokeType (middle ? 1.1f : 0.6f));
+        fillWithin (g, s.outlines[(size_t) strand], wanted);
     }
 }
 
@@ -274,8 +532,15 @@ void ThreadView::paintFrost (juce::Graphics& g, const ThreadGeometry& geo, int r
     }
 }
 
-void ThreadView::paintLabel (juce::Graphics& g, const ThreadGeometry& geo, int row, float closeness) const
+void ThreadView::paintLabel (juce::Graphics& g, const ThreadGeometry& geo, int row, float closeness, const Wanted& wanted) const
 {
+    const float anchor = geo.anchor (row);
+    const float x = geo.innerWidth - 9.0f;
+    const juce::Rectangle<float> fader (x, anchor - 9.0f, 4.0f, 18.0f);
+    const bool labelWanted = wanted.touches (reach (geo.nameStrip (row)));
+    if (! labelWanted && ! wanted.touches (reach (fader)))
+        return;
+
     const auto digit = juce::String (row + 1);
     const auto& sound = threads[(size_t) row];
     const auto& missing = processor.missingPaths[row];
@@ -307,14 +572,18 @@ void ThreadView::paintLabel (juce::Graphics& g, const ThreadGeometry& geo, int r
         colour = hoverZone == nameZone ? textColour() : quietColour();
     }
 
-    g.setFont (monoFont());
-    g.setColour (colour);
-    g.drawText (label, geo.nameStrip (row), juce::Justification::centredLeft, true);
+    if (labelWanted)
+    {
+        g.setFont (monoFont());
+        g.setColour (colour);
+        drawLine (g, (KeptLine) row, label, geo.nameStrip (row), juce::Justification::centredLeft, false, wanted);
+    }
 
     // The level fader: all of them light up together under the pointer.
-    const float anchor = geo.anchor (row);
+    if (! wanted.touches (reach (fader)))
+        return;
+
     const float level = heardOrRaw (processor, pid::threadLevel (row));
-    const float x = geo.innerWidth - 9.0f;
     g.setColour (skinColour (6));
     g.fillRoundedRectangle (x, anchor - 9.0f, 4.0f, 18.0f, 1.5f);
 
@@ -323,12 +592,14 @@ void ThreadView::paintLabel (juce::Graphics& g, const ThreadGeometry& geo, int r
     g.fillRoundedRectangle (x, yF, 4.0f, juce::jmax (0.0f, anchor + 9.0f - yF), 1.5f);
 }
 
-void ThreadView::paintSizeBracket (juce::Graphics& g, const ThreadGeometry& geo) const
+void ThreadView::paintSizeBracket (juce::Graphics& g, const ThreadGeometry& geo, const Wanted& wanted) const
 {
     const int row = juce::jlimit (0, 4, juce::roundToInt (display.thread));
     const float xp = geo.xAt (display.playPosition);
     const float yB = geo.restY (row, display.playPosition) - 9.0f;
     const float width = juce::jlimit (2.0f, juce::jmax (2.0f, geo.span), geo.span * display.sizeFraction);
+    if (! wanted.touches (reach ({ xp, yB - 3.0f, width, 6.0f })))
+        return;
 
     g.setColour (withAlphaByte (skinColour (9), hoverZone == threadsZone ? 0xf2 : 0x99));
     g.drawLine (xp, yB, xp + width, yB, 1.0f);
@@ -336,7 +607,7 @@ void ThreadView::paintSizeBracket (juce::Graphics& g, const ThreadGeometry& geo)
     g.drawLine (xp + width, yB - 3.0f, xp + width, yB + 3.0f, 1.0f);
 }
 
-void ThreadView::paintDrops (juce::Graphics& g, const ThreadGeometry& geo) const
+void ThreadView::paintDrops (juce::Graphics& g, const ThreadGeometry& geo, const Wanted& wanted) const
 {
     const auto c = skinColour (9).interpolatedWith (juce::Colours::white, frost * 0.6f);
     const float rh = geo.rowPitch;
@@ -356,6 +627,14 @@ void ThreadView::paintDrops (juce::Graphics& g, const ThreadGeometry& geo) const
         const float size = juce::jlimit (0.4f, 1.0f, drop.span * 25.0f + 0.4f);
         const float r = size * std::sqrt (loud) * 5.5f + 1.8f;
 
+        // The string, the tail, the body and its highlight.
+        const float tail = juce::jlimit (0.0f, 22.0f, drop.span * geo.span * 0.5f);
+        const auto extent = reach (juce::Rectangle<float> (x - r, yD - 1.15f * r, 2.0f * r, 2.3f * r))
+                                .getUnion (reach ({ x - tail, yD }, { x + tail, yD }))
+                                .getUnion (reach ({ x, yT }, { x, yD - r }));
+        if (! wanted.touches (extent))
+            continue;
+
         if (std::abs (yD - yT) > 8.0f)
         {
             g.setColour (withAlpha (skinColour (8), loud * 0.12f + 0.04f));
@@ -363,7 +642,6 @@ void ThreadView::paintDrops (juce::Graphics& g, const ThreadGeometry& geo) const
         }
 
         // The tail trails behind the drop: to the right for a reversed one.
-        const float tail = juce::jlimit (0.0f, 22.0f, drop.span * geo.span * 0.5f);
         g.setColour (withAlpha (c, loud * 0.18f));
         g.drawLine (x, yD, drop.reverse ? x + tail : x - tail, yD, 0.8f);
 
@@ -376,35 +654,84 @@ void ThreadView::paintDrops (juce::Graphics& g, const ThreadGeometry& geo) const
     }
 }
 
-void ThreadView::paintTexts (juce::Graphics& g, const ThreadGeometry& geo) const
+void ThreadView::paintTexts (juce::Graphics& g, const ThreadGeometry& geo, const Wanted& wanted) const
 {
     const float lineHeight = juce::jmin (12.0f, juce::jmax (0.0f, geo.innerHeight - 12.0f));
     const float lineWidth = juce::jmax (0.0f, geo.innerWidth - 20.0f);
 
     g.setFont (monoFont());
-    if (sourceInfoText != nullptr)
+    const juce::Rectangle<float> sourceArea (12.0f, 8.0f, juce::jmax (0.0f, lineWidth - 80.0f), lineHeight);
+    if (sourceInfoText != nullptr && wanted.touches (reach (sourceArea)))
     {
         g.setColour (textColour());
-        drawSqueezedText (g, sourceInfoText(),
-                          juce::Rectangle<float> (12.0f, 8.0f, juce::jmax (0.0f, lineWidth - 80.0f), lineHeight).toNearestInt(),
-                          juce::Justification::centredLeft);
+        drawLine (g, sourceLine, sourceInfoText(), sourceArea.toNearestInt().toFloat(), juce::Justification::centredLeft, true, wanted);
     }
 
-    g.setColour (hoverZone == outsideZone ? quietColour() : textColour());
-    drawSqueezedText (g, zoneHint (hoverZone),
-                      juce::Rectangle<float> (12.0f, juce::jmax (0.0f, geo.innerHeight - 12.0f) + 8.0f - lineHeight, lineWidth,
-                                              lineHeight).toNearestInt(),
-                      juce::Justification::centredLeft);
+    const juce::Rectangle<float> hintArea (12.0f, juce::jmax (0.0f, geo.innerHeight - 12.0f) + 8.0f - lineHeight, lineWidth, lineHeight);
+    if (wanted.touches (reach (hintArea)))
+    {
+        g.setColour (hoverZone == outsideZone ? quietColour() : textColour());
+        drawLine (g, hintLine, zoneHint (hoverZone), hintArea.toNearestInt().toFloat(), juce::Justification::centredLeft, true, wanted);
+    }
 
-    if (! display.hasSource && ! geo.live)
+    if (! display.hasSource && ! geo.live && wanted.touches (reach ({ 2.0f, geo.top, geo.innerWidth, geo.band })))
     {
         const float m = juce::jmin (18.0f, geo.band);
         g.setFont (sansFont (14.0f));
         g.setColour (skinColour (11));
-        g.drawText ("NO THREAD YET  |  DROP A SOUND FILE ON A THREAD, OR CLICK A THREAD'S NAME",
-                    juce::Rectangle<float> (2.0f, geo.top + geo.band - m, geo.innerWidth, m),
-                    juce::Justification::centred, true);
+        drawLine (g, noSoundLine, "NO THREAD YET  |  DROP A SOUND FILE ON A THREAD, OR CLICK A THREAD'S NAME",
+                  juce::Rectangle<float> (2.0f, geo.top + geo.band - m, geo.innerWidth, m), juce::Justification::centred, false,
+                  wanted);
     }
+}
+
+void ThreadView::drawLine (juce::Graphics& g, KeptLine slot, const juce::String& text, juce::Rectangle<float> box,
+                           juce::Justification justification, bool squeezed, const Wanted& wanted) const
+{
+    if (text.isEmpty() || (squeezed && box.isEmpty()))
+        return;
+
+    // Laid out at the origin and drawn moved to the box, as the framework does.
+    auto& line = keptLines[(size_t) slot];
+    const auto font = g.getCurrentFont();
+    if (line.text != text || ! (line.font == font) || line.box != box || line.justification != justification
+        || line.squeezed != squeezed)
+    {
+        line.text = text;
+        line.font = font;
+        line.box = box;
+        line.justification = justification;
+        line.squeezed = squeezed;
+        line.glyphs.clear();
+        if (squeezed)
+        {
+            line.glyphs.addFittedText (font, text, 0.0f, 0.0f, box.getWidth(), box.getHeight(), justification, 1, squeezedTextScale);
+        }
+        else
+        {
+            line.glyphs.addCurtailedLineOfText (font, text, 0.0f, 0.0f, box.getWidth(), true);
+            line.glyphs.justifyGlyphs (0, line.glyphs.getNumGlyphs(), 0.0f, 0.0f, box.getWidth(), box.getHeight(), justification);
+        }
+        line.inked = line.glyphs.getBoundingBox (0, -1, true).translated (box.getX(), box.getY());
+    }
+
+    if (! wanted.touches (reach (line.inked)) || ! g.clipRegionIntersects (box.getSmallestIntegerContainer()))
+        return;
+
+    const auto moved = juce::AffineTransform::translation (box.getX(), box.getY());
+    if (wanted.within.empty())
+    {
+        line.glyphs.draw (g, moved);
+        return;
+    }
+
+    // Small areas: only the glyphs that reach into them, each drawn as the whole line
+    // would draw it.
+    const juce::Graphics::ScopedSaveState state (g);
+    for (int i = 0; i < line.glyphs.getNumGlyphs(); ++i)
+        if (const auto& glyph = line.glyphs.getGlyph (i);
+            ! glyph.isWhitespace() && wanted.touches (glyph.getBounds().translated (box.getX(), box.getY()).expanded (3.0f)))
+            glyph.draw (g, moved);
 }
 
 } // namespace orvo::velunor::ui

@@ -8,6 +8,7 @@
 #include "processor/OrvoVelunorProcessor.h"
 #include "processor/ProductFiles.h"
 #include "processor/StepNames.h"
+#include "views/HeardValues.h"
 #include "views/VaivenGeometry.h"
 
 namespace orvo::velunor::ui
@@ -70,12 +71,12 @@ juce::String VaivenStrip::tooltipAt (juce::Point<float> point)
 //==============================================================================
 bool VaivenStrip::padMode() const
 {
-    return processor.rawValues[pid::vaivenPad]->load() > 0.5f;
+    return isOnNow (processor, pid::vaivenPad);
 }
 
 int VaivenStrip::routeLength() const
 {
-    return vaiven::routeLength (processor.rawValues[pid::vaivenRoute]->load());
+    return vaiven::routeLength (plainNow (processor, pid::vaivenRoute));
 }
 
 void VaivenStrip::say (const juce::String& text) const
@@ -140,7 +141,7 @@ void VaivenStrip::mouseDrag (const juce::MouseEvent& e)
 
 void VaivenStrip::mouseUp (const juce::MouseEvent&)
 {
-    const bool vaivenOn = processor.rawValues[pid::vaivenOn]->load() >= 0.5f;
+    const bool vaivenOn = isOnNow (processor, pid::vaivenOn);
 
     if (draggingPuck)
     {

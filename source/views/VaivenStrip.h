@@ -2,7 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
+#include <optional>
 
 class OrvoVelunorProcessor;
 
@@ -16,7 +18,8 @@ namespace orvo::velunor::ui
 
     It keeps no state of its own but the two drag flags: the shores are the processor's,
     the positions are parameters and the heard place comes from the audio thread. It has
-    no timer; the editor's timer repaints it. */
+    no timer; the editor's timer calls refresh(), which repaints it when what it shows
+    changed. */
 class VaivenStrip : public juce::Component,
                     public juce::SettableTooltipClient
 {
@@ -35,6 +38,9 @@ public:
     /** The tooltip at a point: over a stored shore's tab or corner row, the shore's whole
         name (its tab may show it cut); elsewhere how the face shown now works. */
     juce::String tooltipAt (juce::Point<float> point);
+
+    /** Repaints the strip when anything it draws differs from its last painting. */
+    void refresh();
 
     /** The menu of shore 1..7 (B..H) as it opens now, offering the user presets in
         `presetFiles` as items 1000 + their position. */
@@ -67,12 +73,25 @@ private:
     /** Names the drag's undo step at its release, unless it already shows a name. */
     void nameDragStep (const char* what);
 
+    /** Everything the painting reads. */
+    struct Face
+    {
+        int width = 0, height = 0, skin = -1;
+        std::array<float, 11> values {};   // the VAIVÉN knobs and where the audio thread heard the crossing
+        std::array<std::optional<juce::String>, 8> shores;
+
+        bool sameAs (const Face&) const;
+    };
+
+    Face currentFace() const;
+
     void paintLine (juce::Graphics&) const;
     void paintPad (juce::Graphics&) const;
 
     OrvoVelunorProcessor& processor;
     bool draggingFerry = false;
     bool draggingPuck = false;
+    Face painted;   // what the last painting showed
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VaivenStrip)
 };

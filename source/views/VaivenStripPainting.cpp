@@ -8,6 +8,7 @@
 #include "editor/look/Skins.h"
 #include "engine/ShoreBlend.h"
 #include "processor/OrvoVelunorProcessor.h"
+#include "views/HeardValues.h"
 #include "views/VaivenGeometry.h"
 
 #include <cmath>
@@ -28,8 +29,41 @@ namespace
     constexpr int tidePoints = 96;
 }
 
+VaivenStrip::Face VaivenStrip::currentFace() const
+{
+    Face face;
+    face.width = getWidth();
+    face.height = getHeight();
+    face.skin = currentSkin;
+
+    const auto raw = [this] (int index) { return plainNow (processor, index); };
+    face.values = { raw (pid::vaivenOn), raw (pid::vaivenPad), raw (pid::vaivenRoute), raw (pid::vaivenPos),
+                    raw (pid::vaivenPadX), raw (pid::vaivenPadY), raw (pid::vaivenTide), raw (pid::vaivenTideShape),
+                    processor.shownFerry.load (std::memory_order_relaxed), processor.shownPuckX.load (std::memory_order_relaxed),
+                    processor.shownPuckY.load (std::memory_order_relaxed) };
+
+    for (size_t i = 0; i < face.shores.size(); ++i)
+        if (const auto& shore = processor.shores[i])
+            face.shores[i] = shore->name;
+    return face;
+}
+
+bool VaivenStrip::Face::sameAs (const Face& o) const
+{
+    return width == o.width && height == o.height && skin == o.skin && shores == o.shores
+        && std::equal (values.begin(), values.end(), o.values.begin(), [] (float a, float b) { return juce::exactlyEqual (a, b); });
+}
+
+void VaivenStrip::refresh()
+{
+    if (! currentFace().sameAs (painted))
+        repaint();
+}
+
 void VaivenStrip::paint (juce::Graphics& g)
 {
+    painted = currentFace();
+
     if (padMode())
         paintPad (g);
     else
@@ -41,7 +75,7 @@ void VaivenStrip::paintLine (juce::Graphics& g) const
     const auto width = (float) getWidth();
     const float t = shoreTabWidth (width);
     const int n = routeLength();
-    const bool on = processor.rawValues[pid::vaivenOn]->load() > 0.5f;
+    const bool on = isOnNow (processor, pid::vaivenOn);
     const auto quiet = quietColour();
 
     for (int i = 0; i < 8; ++i)
@@ -82,7 +116,7 @@ void VaivenStrip::paintLine (juce::Graphics& g) const
         g.fillEllipse (((float) i + 0.5f) * t - 2.0f, 41.0f, 4.0f, 4.0f);
 
     // The ring is where the hand put the ferry; the dot is where the crossing is heard.
-    const float hand = processor.rawValues[pid::vaivenPos]->load();
+    const float hand = plainNow (processor, pid::vaivenPos);
     g.setColour (skinColour (7));
     g.drawEllipse (ferryX (hand, width, n) - 5.0f, 38.0f, 10.0f, 10.0f, 1.0f);
 
@@ -96,8 +130,8 @@ void VaivenStrip::paintPad (juce::Graphics& g) const
     const auto width = (float) getWidth();
     const float side = padSide ((float) getHeight());
     const juce::Rectangle<float> square (0.5f, 0.5f, side, side);
-    const bool on = processor.rawValues[pid::vaivenOn]->load() > 0.5f;
-    const juce::Point<float> hand (processor.rawValues[pid::vaivenPadX]->load(), processor.rawValues[pid::vaivenPadY]->load());
+    const bool on = isOnNow (processor, pid::vaivenOn);
+    const juce::Point<float> hand (plainNow (processor, pid::vaivenPadX), plainNow (processor, pid::vaivenPadY));
 
     g.setColour (skinColour (3).darker (0.4f));
     g.fillRect (square);
@@ -147,10 +181,10 @@ void VaivenStrip::paintPad (juce::Graphics& g) const
         g.drawText (letters[k], juce::Rectangle<float> (16.0f, 14.0f).withCentre (corner + inward), juce::Justification::centred, false);
     }
 
-    if (processor.rawValues[pid::vaivenTide]->load() > 0.5f)
+    if (isOnNow (processor, pid::vaivenTide))
     {
         // The tide's round about the hand's position, as the audio thread drives the puck.
-        const int shape = (int) processor.rawValues[pid::vaivenTideShape]->load();
+        const int shape = choiceNow (processor, pid::vaivenTideShape);
         juce::Path path;
         for (int i = 0; i <= tidePoints; ++i)
         {

@@ -1,6 +1,7 @@
 #include "editor/look/LookAndFeel.h"
 
 #include "editor/look/Fonts.h"
+#include "editor/look/Roles.h"
 #include "editor/look/Skins.h"
 
 #include <cmath>
@@ -30,32 +31,32 @@ namespace
         the key's own state. */
     bool isHeard (const juce::Button& button)
     {
-        if (const auto* heard = button.getProperties().getVarPointer ("heard"))
+        if (const auto* heard = button.getProperties().getVarPointer (role::heard))
             return (bool) *heard;
         return button.getToggleState();
     }
 
     std::optional<float> heardPosition (const juce::Component& component)
     {
-        if (const auto* heard = component.getProperties().getVarPointer ("heard"))
+        if (const auto* heard = component.getProperties().getVarPointer (role::heard))
             return juce::jlimit (0.0f, 1.0f, (float) (double) *heard);
         return std::nullopt;
     }
 
     juce::String styleOf (const juce::Component& component)
     {
-        return component.getProperties().getWithDefault ("style", "pill").toString();
+        return component.getProperties().getWithDefault (role::style, role::pill).toString();
     }
 
-    bool hasDot (const juce::String& style) { return style == "roll" || style == "player" || style == "light"; }
+    bool hasDot (const juce::String& style) { return style == role::roll || style == role::player || style == role::light; }
 
     /** The key's accent: gold for "light", the cool accent for "roll" and "player",
         the text colour otherwise. */
     juce::Colour accentOf (const juce::String& style)
     {
-        if (style == "light")
+        if (style == role::light)
             return c (10);
-        return style == "roll" || style == "player" ? c (9) : c (8);
+        return style == role::roll || style == role::player ? c (9) : c (8);
     }
 
     juce::TextLayout layoutTooltipText (const juce::String& text, float maximumWidth)
@@ -134,7 +135,7 @@ void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
     const float w = (float) button.getWidth(), h = (float) button.getHeight();
     const juce::Rectangle<float> r (0.5f, 0.5f, max0 (w - 1.0f), max0 (h - 1.0f));
 
-    if (style == "tab")
+    if (style == role::tab)
     {
         if (button.getToggleState())
         {
@@ -144,10 +145,10 @@ void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
         return;
     }
 
-    if (style == "preset")
+    if (style == role::preset)
         return;
 
-    if (style == "icon")
+    if (style == role::icon)
     {
         if (highlighted || down)
         {
@@ -191,11 +192,11 @@ void LookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, b
     const auto dim = readableColour (c (7), c (1), 5.0f);
 
     juce::Colour colour;
-    if (style == "tab")
+    if (style == role::tab)
         colour = button.getToggleState() ? c (8) : (highlighted ? withAlpha (8, 0xcc) : dim);
-    else if (style == "icon")
+    else if (style == role::icon)
         colour = highlighted ? c (8) : dim;
-    else if (style == "preset")
+    else if (style == role::preset)
         colour = highlighted ? c (8) : withAlpha (8, 0xe6);
     else
         colour = isHeard (button) ? c (3) : (highlighted ? c (8) : dim);
@@ -204,11 +205,11 @@ void LookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, b
         colour = quietColour();
 
     juce::Font font = sansFont (14.0f);
-    if (style == "tab")
+    if (style == role::tab)
         font = uiFont (currentPalette().titleFace ? 11.0f : 14.0f);
-    else if (style == "preset")
+    else if (style == role::preset)
         font = sansFont (15.5f);
-    else if (style == "icon")
+    else if (style == role::icon)
         font = sansFont (16.0f);
 
     const int w = button.getWidth(), h = button.getHeight();
@@ -237,7 +238,7 @@ void LookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, 
     const float w = (float) width, h = (float) height;
     drawKeyBox (g, { 0.5f, 0.5f, max0 (w - 1.0f), max0 (h - 1.0f) }, box.isMouseOver (true));
 
-    if ((bool) box.getProperties().getWithDefault ("heard", false))
+    if ((bool) box.getProperties().getWithDefault (role::heard, false))
     {
         g.setColour (c (10));
         g.drawRoundedRectangle (juce::Rectangle<float> (1.0f, 1.0f, max0 (w - 2.0f), max0 (h - 2.0f)), 3.0f, 1.2f);
@@ -305,9 +306,9 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int xi, int yi, int width
                                     float sliderPos, float startAngle, float endAngle, juce::Slider& slider)
 {
     const auto& props = slider.getProperties();
-    const bool bipolar = props.getWithDefault ("bipolar", false);
-    const auto side = props.getWithDefault ("side", "text").toString();
-    const auto accent = side == "light" ? c (10) : (side == "roll" ? c (9) : withAlpha (8, 0xcc));
+    const bool bipolar = props.getWithDefault (role::bipolar, false);
+    const auto side = props.getWithDefault (role::side, role::text).toString();
+    const auto accent = side == role::light ? c (10) : (side == role::roll ? c (9) : withAlpha (8, 0xcc));
     const auto markerColour = accent == c (10) ? c (8) : c (10);
 
     const float w = max0 ((float) width - 4.0f), h = max0 ((float) height - 4.0f);

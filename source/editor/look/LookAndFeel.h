@@ -3,11 +3,8 @@
 // Draws the framework's controls in the product's style and the current skin's colours.
 // Its characteristic idea is the "heard" mark: next to the value the user set, a control
 // can show what the engine actually plays (knob ticks and a gold marker, a fader's
-// level bar, a lit key). Controls steer the drawing through component properties:
-//   "style"   keys: "pill" (when absent), "tab", "preset", "icon", "light", "roll", "player"
-//   "heard"   keys and combo boxes: bool; sliders: the heard value as a 0..1 travel position
-//   "bipolar" rotary sliders: the lit arc starts at the middle of the travel
-//   "side"    rotary sliders: "light", "roll" or anything else: the accent colour
+// level bar, a lit key). Controls steer the drawing through the component properties
+// that Roles.h names.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

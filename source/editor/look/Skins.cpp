@@ -155,7 +155,7 @@ void drawHeader (juce::Graphics& g, juce::Rectangle<float> strip, const juce::St
 void drawSqueezedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
                        juce::Justification justification, int maximumLines)
 {
-    g.drawFittedText (text, area, justification, maximumLines, 0.7f);
+    g.drawFittedText (text, area, justification, maximumLines, squeezedTextScale);
 }
 
 juce::Font uiFont (float height)

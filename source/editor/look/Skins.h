@@ -70,6 +70,9 @@ void drawHeader (juce::Graphics& g, juce::Rectangle<float> strip, const juce::St
 void drawSqueezedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
                        juce::Justification justification, int maximumLines = 1);
 
+/** How far drawSqueezedText squeezes a line before it cuts it. */
+inline constexpr float squeezedTextScale = 0.7f;
+
 /** The skin's title font for a height: the sans-serif face enlarged in ORVO, the
     display face in NOCHE. */
 juce::Font uiFont (float height);

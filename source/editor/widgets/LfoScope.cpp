@@ -2,6 +2,7 @@
 
 #include "editor/look/Skins.h"
 #include "processor/OrvoVelunorProcessor.h"
+#include "views/HeardValues.h"
 
 namespace orvo::velunor::ui
 {
@@ -16,9 +17,16 @@ LfoScope::~LfoScope() = default;
 
 void LfoScope::push (float output)
 {
+    const float newest = ring[(size_t) ((head + length - 1) % length)];
+    steady = juce::exactlyEqual (output, newest) ? std::min (steady + 1, length) : 0;
+
     ring[(size_t) head] = output;
     head = (head + 1) % length;
-    repaint();
+
+    // The trace before and after is one flat line at the same height when the last
+    // `length` + 1 readings are alike; the colour follows the LFO's switch.
+    if (steady < length || isOnNow (processor, pid::lfoOn (lfo)) != drawnOn)
+        repaint();
 }
 
 void LfoScope::paint (juce::Graphics& g)
@@ -47,7 +55,8 @@ void LfoScope::paint (juce::Graphics& g)
     for (int i = 1; i < length; ++i)
         trace.lineTo (5.0f + (float) i * traceWidth / (float) (length - 1), yOf (i));
 
-    const bool on = processor.rawValues[pid::lfoOn (lfo)]->load() > 0.5f;
+    const bool on = isOnNow (processor, pid::lfoOn (lfo));
+    drawnOn = on;
     g.setColour (on ? skinColour (9).withAlpha ((juce::uint8) 230) : skinColour (7).withAlpha ((juce::uint8) 115));
     g.strokePath (trace, juce::PathStrokeType (1.2f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 

@@ -20,7 +20,8 @@ public:
     LfoScope (const OrvoVelunorProcessor& processor, int lfo);
     ~LfoScope() override;
 
-    /** Adds the newest reading (-1..1) and repaints. */
+    /** Adds the newest reading (-1..1) and repaints, unless the trace would look the same:
+        once every reading in the ring is the same, one more alike changes nothing. */
     void push (float output);
 
     void paint (juce::Graphics&) override;
@@ -29,7 +30,9 @@ private:
     const OrvoVelunorProcessor& processor;
     const int lfo;
     std::array<float, length> ring {};
-    int head = 0;   // where the next reading goes: the oldest one sits here
+    int head = 0;     // where the next reading goes: the oldest one sits here
+    int steady = 0;   // readings in a row equal to the one before them
+    bool drawnOn = false;   // the LFO's switch as the last painting showed it
 };
 
 } // namespace orvo::velunor::ui

@@ -1,0 +1,395 @@
+// Editor window benchmark: the editor as a producer meets it. It opens in a real top-level
+// window whose peer paints as in a host, the message loop runs, and another thread plays
+// the processor in real time, one block every block period, as a host's audio thread
+// does. Per row it reports
+//   - the message thread's CPU time over the measured seconds, as a share of one core;
+//   - the audio thread's mean CPU per block, and its slowest block: wall time against
+//     its own CPU time, with the waits (voluntary context switches: the thread slept on
+//     something), preemptions (involuntary ones: the machine was busy) and page faults
+//     inside that block.
+// A block whose wall time is far above its CPU time with waits in it waited for something;
+// one with preemptions only was pushed aside by other processes.
+//
+// The window needs an X display at least 1750 x 1512 for the 175 % rows:
+//   xvfb-run -a -s "-screen 0 1920x1600x24" OrvoVelunorBench 10 "editor window"
+// Run it with an empty home folder (HOME=$(mktemp -d)) so that no stored setting counts.
+
+#include "TestKit.h"
+#include "editor/OrvoVelunorEditor.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+
+// The framework's own step of its Linux message loop, as a host runs it: it sleeps until
+// an event, a message or a timer is due, and dispatches it.
+namespace juce::detail
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+using namespace orvo::velunor;
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+}
+
+rusage threadUsage()
+{
+    rusage u {};
+    getrusage (RUSAGE_THREAD, &u);
+    return u;
+}
+
+/** Runs the message loop as a host does for `milliseconds`; `each` runs between events. */
+void runMessageLoop (int milliseconds, const std::function<void()>& each = {})
+{
+    bool done = false;
+    juce::Timer::callAfterDelay (milliseconds, [&done] { done = true; });
+    while (! done)
+    {
+        juce::detail::dispatchNextMessageOnSystemQueue (false);
+        if (each)
+            each();
+    }
+}
+
+/** A host's audio thread: calls processBlock once every block period, presses the keys it
+    was given in the first measured block and holds them, and keeps the figures of the
+    blocks it plays while measuring. */
+class RealTimePlayer
+{
+public:
+    struct Block
+    {
+        int index = 0;   // counted from the first measured block, the one the keys go down in
+        double wallMs = 0.0, cpuMs = 0.0;
+        long waits = 0, preemptions = 0, minorFaults = 0, majorFaults = 0;
+    };
+
+    RealTimePlayer (OrvoVelunorProcessor& p, std::vector<int> keys, int controller)
+        : processor (p), heldKeys (std::move (keys)), sweptController (controller)
+    {
+        processor.setPlayHead (&head);
+        worker = std::thread ([this] { run(); });
+    }
+
+    ~RealTimePlayer()
+    {
+        stopping = true;
+        worker.join();
+        processor.setPlayHead (nullptr);
+    }
+
+    void measure (bool on) { measuring = on; }
+
+    /** Valid once the player has stopped (its destructor) or while it is not measuring. */
+    const Block& worst() const { return slowest; }
+    double meanCpuMs() const { return blocks > 0 ? cpuSum / blocks : 0.0; }
+    int blocksThatWaited() const { return blocksWaiting; }
+    long pageFaults() const { return faults; }
+    bool isRealTime() const { return realTime; }
+
+private:
+    void run()
+    {
+        // As a host's audio thread: real-time priority where the system grants it, so
+        // that other processes on the machine do not push it aside.
+        sched_param priority {};
+        priority.sched_priority = 70;
+        realTime = getenv ("NO_RT") == nullptr && pthread_setschedparam (pthread_self(), SCHED_FIFO, &priority) == 0;
+        pthread_setname_np (pthread_self(), "bench audio");
+
+        juce::AudioBuffer<float> audio (2, blockSize);
+        juce::MidiBuffer midi;
+        midi.ensureSize (1024);
+
+        const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration> (
+            std::chrono::duration<double> (blockSize / rate));
+        auto next = std::chrono::steady_clock::now();
+
+        while (! stopping)
+        {
+            // The keys go down with the first measured block: the first chord counts.
+            const bool counted = measuring.load();
+            const bool pressing = counted && blocks == 0;
+            const auto usageBefore = threadUsage();
+            const double cpuBefore = threadCpuSeconds();
+            const auto wallBefore = std::chrono::steady_clock::now();
+
+            midi.clear();
+            if (pressing)
+                for (const int key : heldKeys)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 100), 0);
+            if (counted && sweptController >= 0)
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, sweptController, std::abs (blocks % 254 - 127)), 0);
+
+            audio.clear();
+            processor.processBlock (audio, midi);
+            head.ppq += blockSize * head.bpm / 60.0 / rate;
+
+            const auto wallAfter = std::chrono::steady_clock::now();
+            const double cpuAfter = threadCpuSeconds();
+            const auto usageAfter = threadUsage();
+
+            if (counted)
+            {
+                Block b;
+                b.index = blocks;
+                b.wallMs = std::chrono::duration<double, std::milli> (wallAfter - wallBefore).count();
+                b.cpuMs = (cpuAfter - cpuBefore) * 1000.0;
+                b.waits = usageAfter.ru_nvcsw - usageBefore.ru_nvcsw;
+                b.preemptions = usageAfter.ru_nivcsw - usageBefore.ru_nivcsw;
+                b.minorFaults = usageAfter.ru_minflt - usageBefore.ru_minflt;
+                b.majorFaults = usageAfter.ru_majflt - usageBefore.ru_majflt;
+                if (b.wallMs > slowest.wallMs)
+                    slowest = b;
+                cpuSum += b.cpuMs;
+                blocksWaiting += b.waits > 0 ? 1 : 0;
+                faults += b.minorFaults + b.majorFaults;
+                ++blocks;
+            }
+
+            next += period;
+            const auto now = std::chrono::steady_clock::now();
+            if (next < now)
+                next = now;   // late: the next block follows at once, as a host catches up
+            std::this_thread::sleep_until (next);
+        }
+    }
+
+    OrvoVelunorProcessor& processor;
+    const std::vector<int> heldKeys;
+    const int sweptController;   // moved every measured block, up and down; -1: none
+    testkit::PlayingHead head;
+    std::atomic<bool> stopping { false }, measuring { false };
+    Block slowest;
+    double cpuSum = 0.0;
+    int blocks = 0, blocksWaiting = 0;
+    long faults = 0;
+    std::atomic<bool> realTime { false };
+    std::thread worker;
+};
+
+/** What a row may touch: the processor before the editor opens, then the editor. */
+struct Stage
+{
+    OrvoVelunorProcessor& processor;
+    const juce::File& sounds;   // a folder of WAV files: "thread 1.wav" .. "thread 5.wav" and more
+};
+
+struct Row
+{
+    const char* name;
+    float scale;                                                    // 0: the editor stays closed
+    std::vector<int> keys;                                          // held from the first measured block
+    int controller;                                                 // swept on channel 1 every block; -1: none
+    std::function<void (Stage&)> beforeOpening;
+    std::function<void (OrvoVelunorEditor&)> afterOpening;
+    std::function<std::function<void()> (Stage&)> whileMeasuring;   // work done between events
+};
+
+/** Ten seconds of stereo at 44.1 kHz, each file its own mix of a decaying tone and noise. */
+bool writeSounds (const juce::File& folder)
+{
+    constexpr double fileRate = 44100.0;
+    for (int i = 0; i < 12; ++i)
+    {
+        const double hz = 110.0 * (1.0 + 0.37 * i);
+        const auto name = i < 5 ? juce::String ("thread ") + juce::String (i + 1) : juce::String ("sound ") + juce::String (i);
+        auto fill = [hz, i] (int channel, int n)
+        {
+            auto x = ((std::uint32_t) n + (std::uint32_t) i * 7919u) * 2654435761u;
+            x ^= x >> 15;
+            const double t = n / fileRate;
+            const auto v = (float) (0.5 * std::exp (-std::fmod (t, 2.0)) * std::sin (2.0 * juce::MathConstants<double>::pi * hz * t)
+                                    + 0.05 * ((double) (x & 0xffffff) / 16777216.0 - 0.5));
+            return channel == 0 ? v : -v;
+        };
+        if (! testkit::writeWav (folder.getChildFile (name + ".wav"), fileRate, 2, (int) (10.0 * fileRate), fill, 16).existsAsFile())
+            return false;
+    }
+    return true;
+}
+
+void loadFiveThreads (Stage& stage)
+{
+    for (int slot = 0; slot < GrainEngine::numSlots; ++slot)
+        stage.processor.loadThread (stage.sounds.getChildFile ("thread " + juce::String (slot + 1) + ".wav"), slot);
+}
+
+struct RowResult
+{
+    double messagePercent = 0.0;
+    RealTimePlayer::Block worst;
+    double meanBlockCpuMs = 0.0;
+    int blocksThatWaited = 0;
+    long pageFaults = 0;
+    bool realTime = false;
+};
+
+RowResult runRow (const Row& row, const juce::File& sounds, double seconds)
+{
+    OrvoVelunorProcessor processor;
+    processor.setPlayConfigDetails (2, 2, rate, blockSize);
+    processor.prepareToPlay (rate, blockSize);
+
+    Stage stage { processor, sounds };
+    if (row.beforeOpening)
+        row.beforeOpening (stage);
+
+    RowResult result;
+    {
+        RealTimePlayer player (processor, row.keys, row.controller);
+
+        std::unique_ptr<juce::AudioProcessorEditor> window;
+        if (row.scale > 0.0f)
+        {
+            window.reset (processor.createEditorIfNeeded());
+            auto& editor = dynamic_cast<OrvoVelunorEditor&> (*window);
+            editor.setSize (juce::roundToInt (1000.0f * row.scale), juce::roundToInt (864.0f * row.scale));
+            editor.addToDesktop (0);
+            editor.setVisible (true);
+            if (row.afterOpening)
+                row.afterOpening (editor);
+        }
+
+        // Settle: the window maps, paints whole once, the drops of a chord come up.
+        runMessageLoop (2000);
+
+        std::function<void()> work;
+        if (row.whileMeasuring)
+            work = row.whileMeasuring (stage);
+
+        player.measure (true);
+        const double start = threadCpuSeconds();
+        runMessageLoop ((int) (seconds * 1000.0), work);
+        result.messagePercent = 100.0 * (threadCpuSeconds() - start) / seconds;
+        player.measure (false);
+
+        // The audio thread finishes its block before the figures are read.
+        runMessageLoop (50);
+        result.worst = player.worst();
+        result.meanBlockCpuMs = player.meanCpuMs();
+        result.blocksThatWaited = player.blocksThatWaited();
+        result.pageFaults = player.pageFaults();
+        result.realTime = player.isRealTime();
+
+        if (window != nullptr)
+            processor.editorBeingDeleted (window.get());
+        window.reset();
+    }
+    processor.releaseResources();
+    return result;
+}
+} // namespace
+
+// Declared in the benchmark's main file, which calls it after the editor's own figures.
+void runEditorWindowBench (double seconds, const juce::String& only)
+{
+    std::printf ("\nEditor in a window, the processor playing in real time: %.0f s per row\n", seconds);
+
+    auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    if (display == nullptr)
+    {
+        std::printf ("  no display: run under xvfb-run (see bench/EditorWindowBench.cpp)\n");
+        return;
+    }
+    if (display->totalArea.getWidth() < 1750 || display->totalArea.getHeight() < 1512)
+        std::printf ("  !! the display is %d x %d, smaller than the 175 %% window\n",
+                     display->totalArea.getWidth(), display->totalArea.getHeight());
+
+    testkit::TemporaryFolder folder ("OrvoVelunorWindowBench");
+    if (! writeSounds (folder.file))
+    {
+        std::printf ("  could not write the sounds\n");
+        return;
+    }
+
+    const std::vector<int> chord { 57, 60, 64, 67 };
+    const auto vaivenOn = [] (Stage& s)
+    {
+        loadFiveThreads (s);
+        auto* p = s.processor.params[pid::vaivenOn];
+        p->setValueNotifyingHost (1.0f);
+    };
+    const auto mapOf = [] (Stage& s)
+    {
+        s.processor.map.setFolder (s.sounds);
+        testkit::eventually ([&] { return s.processor.map.ready.load() && s.processor.map.getNumEntries() > 0; });
+    };
+
+    // A controller linked to DENSITY, as MIDI learn leaves it, moves it every block.
+    constexpr int learnedController = 74;
+    const auto learnDensity = [] (Stage& s)
+    {
+        loadFiveThreads (s);
+        s.processor.midiMap->slots[(size_t) MidiMap::slotIndex (0, learnedController)].store (pid::density + 1);
+    };
+
+    // Every half second the message thread reads a sound file onto a thread, as a
+    // double-click on the MAP does, or loads the next factory preset, while the editor
+    // paints what follows from it.
+    const auto loadWhilePlaying = [] (Stage& s) -> std::function<void()>
+    {
+        auto next = std::make_shared<juce::uint32> (juce::Time::getMillisecondCounter());
+        auto count = std::make_shared<int> (0);
+        return [&s, next, count]
+        {
+            const auto now = juce::Time::getMillisecondCounter();
+            if (now < *next)
+                return;
+            *next = now + 250;
+            const int n = (*count)++;
+            if (n % 2 == 0)
+                s.processor.loadThread (s.sounds.getChildFile ("sound " + juce::String (5 + n / 2 % 7) + ".wav"), n / 2 % 5);
+            else
+                s.processor.loadFactoryPreset (1 + n / 2 % 20);
+        };
+    };
+
+    const Row rows[] {
+        { "INIT, the editor closed", 0.0f, {}, -1, {}, {}, {} },
+        { "INIT, idle, 100 %", 1.0f, {}, -1, {}, {}, {} },
+        { "INIT, idle, 175 %", 1.75f, {}, -1, {}, {}, {} },
+        { "five threads, VAIVEN on, idle, 100 %", 1.0f, {}, -1, vaivenOn, {}, {} },
+        { "MAP shown, idle, 100 %", 1.0f, {}, -1, mapOf, [] (OrvoVelunorEditor& e) { e.showMap (true); }, {} },
+        { "INIT, a chord sounding, 100 %", 1.0f, chord, -1, {}, {}, {} },
+        { "INIT, a chord sounding, 175 %", 1.75f, chord, -1, {}, {}, {} },
+        { "a chord while sounds and presets load, 100 %", 1.0f, chord, learnedController, learnDensity, {}, loadWhilePlaying },
+    };
+
+    std::printf ("%-38s %9s %11s  %s\n", "row", "message", "audio mean", "audio: slowest block (its index), blocks that waited, page faults");
+    for (const auto& row : rows)
+    {
+        if (only.isNotEmpty() && ! juce::String ("editor window " + juce::String (row.name)).containsIgnoreCase (only))
+            continue;
+
+        const auto r = runRow (row, folder.file, seconds);
+        const auto& w = r.worst;
+        std::printf ("%-38s %8.2f%% %8.3f ms  %.2f ms wall / %.2f ms CPU (#%d: %ld waits, %ld preempted, %ld faults); "
+                     "%d waited; %ld faults%s\n",
+                     row.name, r.messagePercent, r.meanBlockCpuMs, w.wallMs, w.cpuMs, w.index, w.waits, w.preemptions,
+                     w.minorFaults + w.majorFaults, r.blocksThatWaited, r.pageFaults, r.realTime ? "" : "; not real-time");
+    }
+}

@@ -1,0 +1,74 @@
+#include "processor/ParameterMoves.h"
+
+#include <utility>
+
+namespace orvo::velunor
+{
+
+namespace
+{
+    thread_local int tellingIndex = -1;   // the processor index whose move is being told
+}
+
+ParameterMoves::ParameterMoves (std::vector<juce::RangedAudioParameter*> parametersIn)
+    : parameters (std::move (parametersIn)),
+      moved (std::make_unique<std::atomic<std::uint32_t>[]> (parameters.size())),
+      told (std::make_unique<std::atomic<std::uint32_t>[]> (parameters.size()))
+{
+}
+
+void ParameterMoves::move (int index, float normalised) noexcept
+{
+    if (! juce::isPositiveAndBelow (index, (int) parameters.size()) || parameters[(size_t) index] == nullptr)
+        return;
+
+    auto& parameter = *parameters[(size_t) index];
+    parameter.setValue (normalised);
+
+    // Released after the value: whoever sees the count sees the value.
+    moved[(size_t) index].fetch_add (1, std::memory_order_release);
+
+    if (onMove)
+        onMove (parameter.getParameterIndex(), normalised);
+
+    doorbell.ring();
+}
+
+float ParameterMoves::heard (int index, float treeValue) const noexcept
+{
+    if (! juce::isPositiveAndBelow (index, (int) parameters.size()) || parameters[(size_t) index] == nullptr)
+        return treeValue;
+
+    // Acquired: once the listeners have been told, the tree's copy holds what they heard.
+    if (moved[(size_t) index].load (std::memory_order_relaxed) == told[(size_t) index].load (std::memory_order_acquire))
+        return treeValue;
+
+    // What the tree's copy will hold once told: the same conversion of the same value.
+    const auto& parameter = *parameters[(size_t) index];
+    return parameter.convertFrom0to1 (parameter.getValue());
+}
+
+void ParameterMoves::tellListeners()
+{
+    for (size_t i = 0; i < parameters.size(); ++i)
+    {
+        const auto count = moved[i].load (std::memory_order_acquire);
+        if (count == told[i].load (std::memory_order_relaxed) || parameters[i] == nullptr)
+            continue;
+
+        // The value as it is now: a later move is told again, with its own count.
+        auto& parameter = *parameters[i];
+        {
+            const juce::ScopedValueSetter<int> telling (tellingIndex, parameter.getParameterIndex());
+            parameter.sendValueChangedMessageToListeners (parameter.getValue());
+        }
+        told[i].store (count, std::memory_order_release);
+    }
+}
+
+bool ParameterMoves::isTelling (int parameterIndex) noexcept
+{
+    return parameterIndex >= 0 && tellingIndex == parameterIndex;
+}
+
+} // namespace orvo::velunor
