@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # One-time (idempotent) set-up of a fresh Debian machine for building ORVO VELUNOR:
-# Debian packages, the JUCE 8.0.6 sources with the framework's build tool, the CLAP ABI
-# headers and the two typefaces. Everything fetched or built here lands in the cache
-# folder outside the repository; nothing here is committed.
+# Debian packages, the JUCE 8.0.6 sources, the CLAP ABI headers and the two typefaces.
+# Everything fetched or built here lands in the cache folder outside the repository;
+# nothing here is committed.
 #
 #   ORVO_CACHE   cache folder (default ~/.cache/orvo-velunor)
 set -euo pipefail
@@ -135,26 +135,6 @@ for p in "$PATCH_DIR"/*.patch; do
   patch -d "$JUCE_DIR/src" -p1 -F0 -s -f --no-backup-if-mismatch < "$p"
   echo "setup: applied $(basename "$p")"
 done
-
-# ---- JUCE's build tool, built once ----------------------------------------
-# The framework's CMake would otherwise configure and compile its `juceaide` tool again
-# in every new build folder (minutes of one core); the project imports this copy. A
-# debug build, as the framework makes its own: no link-time optimisation to wait for.
-JUCEAIDE="$JUCE_DIR/bin/juceaide"
-if [ ! -x "$JUCEAIDE" ]; then
-  tools="$JUCE_DIR/tools-build"
-  rm -rf "$tools"
-  launcher=()
-  command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  CCACHE_DIR="${CCACHE_DIR:-$CACHE/ccache}" cmake -S "$JUCE_DIR/src" -B "$tools" -DCMAKE_BUILD_TYPE=Debug \
-    -DJUCE_BUILD_HELPER_TOOLS=ON "${launcher[@]}" > "$JUCE_DIR/tools-build.log"
-  CCACHE_DIR="${CCACHE_DIR:-$CACHE/ccache}" cmake --build "$tools" --target juceaide -j "$(nproc)" >> "$JUCE_DIR/tools-build.log"
-  built=$(find "$tools" -type f -name juceaide -perm -u+x | head -n1)
-  [ -n "$built" ] || { echo "setup: juceaide was not built (see $JUCE_DIR/tools-build.log)" >&2; exit 1; }
-  mkdir -p "$JUCE_DIR/bin"
-  cp "$built" "$JUCEAIDE.tmp" && mv "$JUCEAIDE.tmp" "$JUCEAIDE"
-  rm -rf "$tools"
-fi
 
 # ---- CLAP ABI headers from Debian 13's dpf-source package -----------------
 # Only the package's copy of the public CLAP headers is kept (in clap/include/clap);

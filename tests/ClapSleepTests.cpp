@@ -17,7 +17,7 @@ using namespace claptest;
 
 namespace
 {
-    constexpr double rate = 48000.0;
+    constexpr double clapRate = 48000.0;
     constexpr double bpm = 120.0;
 
     struct Scenario
@@ -44,7 +44,7 @@ namespace
         Host host;
         Plugin plugin (module, host);
         EXPECT_TRUE (plugin.initialised);
-        EXPECT_TRUE (plugin.activate (rate, s.blockFrames));
+        EXPECT_TRUE (plugin.activate (clapRate, s.blockFrames));
 
         for (const auto& [name, value] : s.settings)
             plugin.set (plugin.idOf (name), value);
@@ -67,7 +67,7 @@ namespace
             const bool playing = s.playing (b);
             const auto transport = playingAt (beats, bpm, playing);
             if (playing)
-                beats += s.blockFrames * bpm / 60.0 / rate;
+                beats += s.blockFrames * bpm / 60.0 / clapRate;
 
             out.events.clear();
             if (sleepAllowed)

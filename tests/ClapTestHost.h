@@ -5,6 +5,7 @@
 // out), records what the plug-in asks of it, runs a main loop of timers and file
 // descriptors on the test's thread, and builds event lists and audio blocks.
 
+#include "BuiltModule.h"
 #include "ClapExtensions.h"
 
 #include <clap/entry.h>
@@ -43,12 +44,12 @@ class Module
 public:
     Module()
     {
-        handle = ::dlopen (ORVO_CLAP_BINARY, RTLD_NOW | RTLD_LOCAL);
+        handle = ::dlopen (path.toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr)
             return;
 
         entry = static_cast<const clap_plugin_entry_t*> (::dlsym (handle, "clap_entry"));
-        if (entry != nullptr && entry->init (ORVO_CLAP_BINARY))
+        if (entry != nullptr && entry->init (path.toRawUTF8()))
         {
             initialised = true;
             factory = static_cast<const clap_plugin_factory_t*> (entry->get_factory (CLAP_PLUGIN_FACTORY_ID));
@@ -63,6 +64,7 @@ public:
             ::dlclose (handle);
     }
 
+    const juce::String path = builtModulePath (ORVO_CLAP_BINARY);
     void* handle = nullptr;
     const clap_plugin_entry_t* entry = nullptr;
     const clap_plugin_factory_t* factory = nullptr;

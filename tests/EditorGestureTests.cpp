@@ -2,6 +2,7 @@
 // the editor, which listens to every nested child), read back from the undo history: one
 // step per press, named after what it changed, whatever order the changes arrive in.
 
+#include "EditorPartsKit.h"
 #include "EditorTestKit.h"
 #include "MessageLoop.h"
 #include "TestKit.h"
@@ -13,9 +14,8 @@ using namespace orvo::velunor;
 
 namespace
 {
-OrvoVelunorEditor& asEditor (juce::AudioProcessorEditor& editor) { return dynamic_cast<OrvoVelunorEditor&> (editor); }
-
-juce::Timer& timerOf (juce::AudioProcessorEditor& editor) { return dynamic_cast<juce::Timer&> (editor); }
+using editorkit::asEditor;
+using editorkit::timerOf;
 
 /** A left-button event on a component at a point of its own, pressed at `down`. */
 juce::MouseEvent eventAt (juce::Component& component, juce::Point<float> at, juce::Point<float> down,

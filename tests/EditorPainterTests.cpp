@@ -2,6 +2,7 @@
 // scale, and the parts that come and go (the message, the frost glow) touch only their
 // own region.
 
+#include "EditorPartsKit.h"
 #include "EditorTestKit.h"
 #include "TestKit.h"
 #include "editor/OrvoVelunorEditor.h"
@@ -13,12 +14,9 @@ using namespace orvo::velunor;
 
 namespace
 {
-juce::Timer& timerOf (juce::AudioProcessorEditor& editor) { return dynamic_cast<juce::Timer&> (editor); }
-
-OrvoVelunorEditor::Content& canvasOf (juce::AudioProcessorEditor& editor)
-{
-    return *editorkit::childOfType<OrvoVelunorEditor::Content> (editor);
-}
+using editorkit::SkinScope;
+using editorkit::canvasOf;
+using editorkit::timerOf;
 
 /** The canvas's own painting, without its controls, at a scale. */
 juce::Image paintCanvas (OrvoVelunorEditor::Content& canvas, float scale = 1.0f)
@@ -40,14 +38,6 @@ bool sameIn (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> re
                 return false;
     return true;
 }
-
-/** Sets the skin for one test and puts the old one back. */
-struct SkinScope
-{
-    explicit SkinScope (int skin) { currentSkin = skin; }
-    ~SkinScope() { currentSkin = before; }
-    const int before = currentSkin;
-};
 
 const juce::Rectangle<int> wholeCanvas (0, 0, 1000, 864);
 } // namespace

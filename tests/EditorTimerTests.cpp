@@ -2,6 +2,7 @@
 // then what a tick does to the editor: heard marks, the preset label, the MIDI key and
 // the thread view's copy of the engine.
 
+#include "EditorPartsKit.h"
 #include "EditorTestKit.h"
 #include "TestKit.h"
 #include "editor/OrvoVelunorEditor.h"
@@ -12,7 +13,7 @@ using namespace orvo::velunor;
 
 namespace
 {
-juce::Timer& timerOf (juce::AudioProcessorEditor& editor) { return dynamic_cast<juce::Timer&> (editor); }
+using editorkit::timerOf;
 
 /** The inputs of a quiet, playing plug-in: SAMPLE, sound heard, keys off but sounding. */
 HintInputs playing()

@@ -1,6 +1,7 @@
 // The editor window: its size from the settings, its limits, its keys, its life in a
 // host, and where the VAIVÉN controls lie when PAD is on.
 
+#include "EditorPartsKit.h"
 #include "EditorTestKit.h"
 #include "MessageLoop.h"
 #include "TestKit.h"
@@ -23,12 +24,8 @@ void storeSettings (std::initializer_list<std::pair<const char*, const char*>> v
     ASSERT_TRUE (file->save());
 }
 
-OrvoVelunorEditor::Content& canvasOf (juce::AudioProcessorEditor& editor)
-{
-    return *editorkit::childOfType<OrvoVelunorEditor::Content> (editor);
-}
-
-juce::Timer& timerOf (juce::AudioProcessorEditor& editor) { return dynamic_cast<juce::Timer&> (editor); }
+using editorkit::canvasOf;
+using editorkit::timerOf;
 
 bool pressKey (juce::AudioProcessorEditor& editor, const juce::KeyPress& key) { return editor.keyPressed (key); }
 

@@ -18,7 +18,7 @@ namespace pid = orvo::velunor::pid;
 
 namespace
 {
-    constexpr double rate = 48000.0;
+    constexpr double effectsRate = 48000.0;
     constexpr int block = 64;
 
     struct Stereo
@@ -36,7 +36,7 @@ namespace
         return s;
     }
 
-    Stereo noise (size_t length, float amplitude, juce::int64 seed)
+    Stereo stereoNoise (size_t length, float amplitude, juce::int64 seed)
     {
         juce::Random random (seed);
         Stereo s (length);
@@ -61,7 +61,7 @@ namespace
     {
         EffectsTest()
         {
-            engine.prepare (rate, 512);
+            engine.prepare (effectsRate, 512);
             values[(size_t) pid::colorOn] = 0.0f;
             values[(size_t) pid::echoOn] = 0.0f;
             values[(size_t) pid::spaceOn] = 0.0f;
@@ -126,7 +126,7 @@ TEST_F (EffectsTest, EffectsOffOrAtMixZeroLeaveTheDropsAsTheyAre)
         { "both at mix 0", true, true, 2, 3 },
     };
 
-    const auto in = noise (9600, 0.5f, 7);
+    const auto in = stereoNoise (9600, 0.5f, 7);
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -153,7 +153,7 @@ TEST_F (EffectsTest, ColorOffPassesTheDropsWhateverItsKnobs)
     value (pid::drive) = 1.0f;
     value (pid::bits) = 1.0f;
 
-    const auto in = noise (2048, 0.8f, 3);
+    const auto in = stereoNoise (2048, 0.8f, 3);
     const auto out = process (in);
     EXPECT_EQ (out.l, in.l);
     EXPECT_EQ (out.r, in.r);
@@ -169,7 +169,7 @@ TEST_F (EffectsTest, ToneLowPassSnapsAfterPrepareAndGlidesAfterwards)
 
     Stereo sine (4800);
     for (size_t i = 0; i < sine.size(); ++i)
-        sine.l[i] = sine.r[i] = 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 5000.0 * (double) i / rate);
+        sine.l[i] = sine.r[i] = 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 5000.0 * (double) i / effectsRate);
 
     // The first block already filters at 200 Hz: no glide down from the default tone.
     Stereo out (sine.size());
@@ -399,7 +399,7 @@ TEST_F (EffectsTest, SpacePredelayAndShortestLineLeaveTheStartUntouched)
 
         // Nothing comes back before the impulse has crossed the predelay and the
         // shortest network line (less the modulation swing); then it does.
-        const double shortest = 29.7 * (offsets[type] + spans[type] * 0.5) * rate / 1000.0;
+        const double shortest = 29.7 * (offsets[type] + spans[type] * 0.5) * effectsRate / 1000.0;
         const int earliest = predelay + (int) shortest - 40;
         for (int i = 0; i < earliest; ++i)
         {
@@ -435,7 +435,7 @@ TEST_F (EffectsTest, DecayIsHeldWithinTheTypesRange)
         { "0.1 s counts as 0.2 s", 0, 0.1f, 0.2f, 0.3f },
     };
 
-    const auto in = noise (2000, 0.5f, 11);
+    const auto in = stereoNoise (2000, 0.5f, 11);
     Stereo input (24000);
     std::copy (in.l.begin(), in.l.end(), input.l.begin());
     std::copy (in.r.begin(), in.r.end(), input.r.begin());
@@ -485,7 +485,7 @@ TEST_F (EffectsTest, SpaceSizeGlidesWithATwoHertzPole)
     ASSERT_EQ (inside.space.sizeSmoothed, 0.5f);
 
     // One time constant of a 2 Hz one-pole is about 80 ms.
-    process (Stereo ((size_t) (rate / (juce::MathConstants<double>::twoPi * 2.0))));
+    process (Stereo ((size_t) (effectsRate / (juce::MathConstants<double>::twoPi * 2.0))));
     EXPECT_NEAR (inside.space.sizeSmoothed, 0.5f + 0.5f * (1.0f - std::exp (-1.0f)), 0.005f);
 }
 
@@ -507,7 +507,7 @@ TEST_F (EffectsTest, HotInputAtFullFeedbackStaysFinite)
     value (pid::spaceDecay) = 20.0f;
     value (pid::spaceMix) = 1.0f;
 
-    auto in = noise (48000, 4.0f, 5);
+    auto in = stereoNoise (48000, 4.0f, 5);
     in.l.resize (96000, 0.0f);
     in.r.resize (96000, 0.0f);
 
@@ -604,7 +604,7 @@ TEST_F (EffectsTest, ToneIsHeldWithinItsRangeAndBelowTheRatesLimit)
         { "20 kHz at 44.1 kHz", 44100.0, 20000.0f, 19845.0f },
     };
 
-    const auto in = noise (2048, 0.5f, 13);
+    const auto in = stereoNoise (2048, 0.5f, 13);
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -628,12 +628,12 @@ TEST_F (EffectsTest, ColorFollowsTheDrivenResonantLowPass)
     value (pid::drive) = 0.5f;
     value (pid::bits) = 0.0f;
 
-    const auto in = noise (4096, 0.8f, 17);
+    const auto in = stereoNoise (4096, 0.8f, 17);
     const auto out = process (in);
 
     // The same chain in double: tanh drive normalised at 0.5, then the trapezoidal
     // state-variable low-pass with damping 2 - 1.85 RESONANCE.
-    const double g = std::tan (juce::MathConstants<double>::pi * 3000.0 / rate);
+    const double g = std::tan (juce::MathConstants<double>::pi * 3000.0 / effectsRate);
     const double k = 2.0 - 1.85 * (double) 0.7f;
     const double a1 = 1.0 / (1.0 + g * (g + k));
     const double driveGain = 1.0 + 7.0 * 0.5;
@@ -703,7 +703,7 @@ TEST_F (EffectsTest, FirstEchoesCarryEachTypesFeedbackFilters)
         }
     };
 
-    auto pole = [] (double hz) { return std::exp (-juce::MathConstants<double>::twoPi * hz / rate); };
+    auto pole = [] (double hz) { return std::exp (-juce::MathConstants<double>::twoPi * hz / effectsRate); };
     auto soft = [] (double v, double drive) {
         const double z = std::clamp (v * drive, -3.0, 3.0);
         return z * (27.0 + z * z) / (27.0 + 9.0 * z * z) / drive;
@@ -760,7 +760,7 @@ TEST_F (EffectsTest, FeedbackNeverPassesItsTypesCeiling)
         { "REVERSE", 3, 1.0f / 1.1f },
     };
 
-    const auto in = noise (12000, 50.0f, 19);
+    const auto in = stereoNoise (12000, 50.0f, 19);
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -795,12 +795,12 @@ TEST_F (EffectsTest, SpaceFirstReflectionCarriesTheNetworksGains)
     // gain follow, and the right output takes 0.3 of it. Line 1 is the first heard on
     // the right; nothing reaches that side before.
     const double scale = 0.4 + 1.8 * 0.5;
-    const double delay = 37.1 * scale * rate / 1000.0;
+    const double delay = 37.1 * scale * effectsRate / 1000.0;
     const double written = -0.35 * std::pow ((double) 0.65f, 4.0);
     const int first = 576 + (int) delay;
     const double f = (double) first - delay - 575.0;
     const double c = (double) 0.6175f;
-    const double gain = std::pow (10.0, -3.0 * delay / rate);
+    const double gain = std::pow (10.0, -3.0 * delay / effectsRate);
 
     for (int i = 1; i < first; ++i)
         ASSERT_EQ (out.r[(size_t) i], 0.0f) << i;

@@ -27,14 +27,14 @@ juce::StringArray itemsOf (const juce::PopupMenu& menu)
 
 std::array<float, numParams> defaults() { return defaultValues(); }
 
-const juce::String vaiven = juce::String::fromUTF8 ("VAIV\xc3\x89N");
+const juce::String vaivenName = juce::String::fromUTF8 ("VAIV\xc3\x89N");
 } // namespace
 
 TEST (ModuleMenu, ZonesAreNamedWithoutTheirNumbers)
 {
     const char* expected[numZones] = { "EL HILO", "LAS GOTAS", "KEYS", "COLOR", "ECHO", "SPACE", "THE MIXER", nullptr, "LFO" };
     for (int zone = 0; zone < numZones; ++zone)
-        EXPECT_EQ (moduleZone (zone, {}).name, expected[zone] != nullptr ? juce::String (expected[zone]) : vaiven);
+        EXPECT_EQ (moduleZone (zone, {}).name, expected[zone] != nullptr ? juce::String (expected[zone]) : vaivenName);
 
     EXPECT_EQ (cleanZoneName ("07  THE MIXER  |  5 THREADS"), "THE MIXER");
     EXPECT_EQ (cleanZoneName ("  HISTORY "), "HISTORY");
@@ -89,7 +89,7 @@ TEST (ModuleMenu, ResultsGiveValuesTextAndMessage)
     EXPECT_FLOAT_EQ (dry->values[pid::dryOn], 1.0f);
     EXPECT_EQ (dry->text, "THE MIXER  ON");
 
-    const auto tide = moduleMenuStep (vaiven, vaivenTargets, firstModuleSwitchItem + 1, current);
+    const auto tide = moduleMenuStep (vaivenName, vaivenTargets, firstModuleSwitchItem + 1, current);
     ASSERT_TRUE (tide.has_value());
     EXPECT_FLOAT_EQ (tide->values[pid::vaivenTide], 0.0f);
     EXPECT_EQ (tide->text, "TIDE  OFF");

@@ -1,6 +1,7 @@
 // The WXYZ pad inside the editor: opened and closed over the canvas, in the skin's
 // colours, closed by ESC in its turn and by its own CLOSE key through the message loop.
 
+#include "EditorPartsKit.h"
 #include "EditorTestKit.h"
 #include "MessageLoop.h"
 #include "TestKit.h"
@@ -14,7 +15,8 @@ using namespace orvo::velunor;
 
 namespace
 {
-OrvoVelunorEditor& asEditor (juce::AudioProcessorEditor& editor) { return dynamic_cast<OrvoVelunorEditor&> (editor); }
+using editorkit::SkinScope;
+using editorkit::asEditor;
 
 juce::Button& padKeyOf (juce::AudioProcessorEditor& editor)
 {
@@ -23,13 +25,6 @@ juce::Button& padKeyOf (juce::AudioProcessorEditor& editor)
             return *key;
     throw std::runtime_error ("no pad key");
 }
-
-struct SkinScope
-{
-    explicit SkinScope (int skin) { currentSkin = skin; }
-    ~SkinScope() { currentSkin = before; }
-    const int before = currentSkin;
-};
 } // namespace
 
 TEST (PadHosting, OpensOverTheCanvasAndClosesAgain)

@@ -4,6 +4,7 @@
 // panels that come and go. The timers are called by hand; posted messages are delivered
 // by pumping the message queue.
 #include "EditorTestKit.h"
+#include "MessageLoop.h"
 #include "TestKit.h"
 #include "pad/PadPanel.h"
 #include "pad/PadTemplates.h"
@@ -21,15 +22,10 @@ using testkit::corners;
 using orvo::pad::Panel;
 using editorkit::MenuRow;
 
-namespace juce::detail
-{
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
     /** Delivers every message already posted (menus' and dialogs' callbacks, close requests). */
-    void pumpMessages()
+    void deliverPosted()
     {
         for (int i = 0; i < 100 && juce::detail::dispatchNextMessageOnSystemQueue (true); ++i) {}
     }
@@ -775,7 +771,7 @@ TEST_F (PadPanel, TheNameDialogSavesOnlyWhileThePanelIsThere)
 
     asking->getTextEditor ("name")->setText (" rain ");
     asking->exitModalState (1);
-    pumpMessages();
+    deliverPosted();
     EXPECT_EQ (dialog(), nullptr);
     ASSERT_EQ (savedTemplates().size(), 1u);
     EXPECT_EQ (savedTemplates()[0].name, "RAIN");
@@ -784,7 +780,7 @@ TEST_F (PadPanel, TheNameDialogSavesOnlyWhileThePanelIsThere)
     panel->templatesMenuResult (Panel::saveItem, {});
     ASSERT_NE (dialog(), nullptr);
     panel.reset();
-    pumpMessages();
+    deliverPosted();
     EXPECT_EQ (dialog(), nullptr);
     EXPECT_EQ (savedTemplates().size(), 1u);
 }
@@ -795,12 +791,12 @@ TEST_F (PadPanel, CloseIsPostedAndActsOnlyWhileThePanelExists)
     int closes = 0;
     panel->closeKey.onClick();                     // nobody listens: nothing
     EXPECT_FALSE (panel->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
-    pumpMessages();
+    deliverPosted();
 
     panel->onClose = [this, &closes] { ++closes; panel.reset(); };
     panel->closeKey.onClick();
     EXPECT_EQ (closes, 0);                         // never from inside the click
-    pumpMessages();
+    deliverPosted();
     EXPECT_EQ (closes, 1);
     EXPECT_EQ (panel, nullptr);
 
@@ -810,7 +806,7 @@ TEST_F (PadPanel, CloseIsPostedAndActsOnlyWhileThePanelExists)
     EXPECT_FALSE (panel->keyPressed (juce::KeyPress ('a')));
     EXPECT_TRUE (panel->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     panel.reset();                                 // gone before the request is delivered
-    pumpMessages();
+    deliverPosted();
     EXPECT_EQ (closes, 1);
 }
 

@@ -12,7 +12,7 @@ using namespace orvo::velunor;
 
 namespace
 {
-    constexpr double rate = 48000.0;
+    constexpr double playRate = 48000.0;
     constexpr int blockSize = 512;
 
     struct Rig
@@ -23,8 +23,8 @@ namespace
 
         Rig()
         {
-            processor.setPlayConfigDetails (2, 2, rate, blockSize);
-            processor.prepareToPlay (rate, blockSize);
+            processor.setPlayConfigDetails (2, 2, playRate, blockSize);
+            processor.prepareToPlay (playRate, blockSize);
             testkit::setPlain (*processor.params[pid::spaceOn], 0.0f);   // no tail to wait for
         }
 
@@ -38,7 +38,7 @@ namespace
                 audio.clear();
                 juce::MidiBuffer none;
                 processor.processBlock (audio, b == 0 ? first : none);
-                head.ppq += blockSize * head.bpm / 60.0 / rate;
+                head.ppq += blockSize * head.bpm / 60.0 / playRate;
             }
             return processor.isIdle();
         }
@@ -62,7 +62,7 @@ TEST (ProcessorIdle, SoundOrAnythingThatMovesByItselfKeepsItAwake)
         { "a take waiting for the input", [] (Rig& r) { r.processor.startRecording (1, true); }, {} },
         { "an auditioned sound", [] (Rig& r) {
               const juce::SpinLock::ScopedLockType lock (r.processor.engine.threadLock);
-              r.processor.engine.audition = testkit::makeConstant (10 * (int) rate, 0.1f, 0.1f);
+              r.processor.engine.audition = testkit::makeConstant (10 * (int) playRate, 0.1f, 0.1f);
               r.processor.engine.auditionChanged = true;
           }, {} },
         { "the pad's drive", [] (Rig& r) {

@@ -19,11 +19,11 @@ using testkit::patchChunkField;
 
 namespace
 {
-using Fill = std::function<float (int index)>;
+using MonoFill = std::function<float (int index)>;
 
 constexpr double pi = 3.14159265358979323846;
 
-Fill sine (double hz, double rate, double amplitude = 0.5)
+MonoFill sine (double hz, double rate, double amplitude = 0.5)
 {
     return [=] (int i) { return (float) (amplitude * std::sin (2.0 * pi * hz * i / rate)); };
 }
@@ -44,7 +44,7 @@ struct SoundMapTest : ::testing::Test
     }
 
     /** A mono WAV file. */
-    static juce::File writeWav (const juce::File& file, double rate, int frames, const Fill& fill, int bits = 32)
+    static juce::File writeWav (const juce::File& file, double rate, int frames, const MonoFill& fill, int bits = 32)
     {
         return testkit::writeWav (file, rate, 1, frames, [&] (int, int i) { return fill (i); }, bits);
     }
@@ -187,7 +187,7 @@ TEST_F (SoundMapTest, UnusableFilesGiveNoEntry)
     const auto nan = std::numeric_limits<float>::quiet_NaN();
     const auto inf = std::numeric_limits<float>::infinity();
 
-    struct Case { const char* name; int frames; Fill fill; bool usable; };
+    struct Case { const char* name; int frames; MonoFill fill; bool usable; };
     const Case cases[] = {
         { "63.wav",       63,   sine (440.0, 48000.0),                        false },
         { "64.wav",       64,   sine (440.0, 48000.0),                        true },

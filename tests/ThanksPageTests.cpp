@@ -44,7 +44,7 @@ std::vector<CreditEntry> namesOnly (std::initializer_list<const char*> names)
 
 juce::KeyPress key (int code, juce::ModifierKeys mods = {}) { return juce::KeyPress (code, mods, 0); }
 
-juce::MouseEvent eventAt (juce::Component& component, juce::Point<float> p, juce::ModifierKeys mods = {})
+juce::MouseEvent pointerAt (juce::Component& component, juce::Point<float> p, juce::ModifierKeys mods = {})
 {
     const auto now = juce::Time::getCurrentTime();
     return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
@@ -94,7 +94,7 @@ TEST (ThanksPage, AShortTableIsCentredAndCannotScroll)
     for (size_t i = 0; i < items.size(); ++i)
         EXPECT_FLOAT_EQ (items[i].order, (float) i);
 
-    page->mouseWheelMove (eventAt (*page, {}), wheelBy (-1.0f));
+    page->mouseWheelMove (pointerAt (*page, {}), wheelBy (-1.0f));
     EXPECT_TRUE (page->keyPressed (key (juce::KeyPress::pageDownKey)));
     EXPECT_FLOAT_EQ (page->getScroll(), 0.0f);
 }
@@ -129,10 +129,10 @@ TEST (ThanksPage, ATallTableShrinksThenScrollsNoFurtherThanItsEnd)
         EXPECT_FLOAT_EQ (page->getScroll(), expected);
     }
 
-    page->mouseWheelMove (eventAt (*page, {}), wheelBy (-1.0f));
+    page->mouseWheelMove (pointerAt (*page, {}), wheelBy (-1.0f));
     EXPECT_FLOAT_EQ (page->getScroll(), std::min (160.0f, most));
     for (int i = 0; i < 100; ++i)
-        page->mouseWheelMove (eventAt (*page, {}), wheelBy (-1.0f));
+        page->mouseWheelMove (pointerAt (*page, {}), wheelBy (-1.0f));
     EXPECT_FLOAT_EQ (page->getScroll(), most);
 
     // Shift or control with an arrow is not the page's.
@@ -217,7 +217,7 @@ TEST (ThanksPage, ClosesOnAClickOrItsKeysButNotWithModifiers)
     }
 
     page.showOver (parent);
-    page.mouseUp (eventAt (page, { 5.0f, 5.0f }, juce::ModifierKeys::rightButtonModifier));
+    page.mouseUp (pointerAt (page, { 5.0f, 5.0f }, juce::ModifierKeys::rightButtonModifier));
     EXPECT_FALSE (page.isVisible());
     EXPECT_FALSE (page.isTimerRunning());
 }
@@ -254,12 +254,12 @@ TEST (ThanksPage, NamesLightUpUnderTheMouseAndFadeIn)
     const auto names = itemsOfStyle (page, Item::name);
     const auto nameIndex = (int) (names[3] - page.getItems().data());
 
-    page.mouseMove (eventAt (page, names[3]->area.getCentre()));
+    page.mouseMove (pointerAt (page, names[3]->area.getCentre()));
     EXPECT_EQ (page.getHovered(), nameIndex);
-    page.mouseMove (eventAt (page, { 2.0f, 2.0f }));
+    page.mouseMove (pointerAt (page, { 2.0f, 2.0f }));
     EXPECT_EQ (page.getHovered(), -1);
-    page.mouseMove (eventAt (page, names[3]->area.getCentre()));
-    page.mouseExit (eventAt (page, {}));
+    page.mouseMove (pointerAt (page, names[3]->area.getCentre()));
+    page.mouseExit (pointerAt (page, {}));
     EXPECT_EQ (page.getHovered(), -1);
 
     // Nothing of the table is drawn at the start; it is once faded in.
@@ -287,7 +287,7 @@ TEST (ThanksPage, TheTitleSpotOpensThePageOnALeftClickInsideIt)
     int clicks = 0;
     spot.onClick = [&] { ++clicks; };
 
-    const auto release = [&] (juce::Point<float> p, juce::ModifierKeys mods) { spot.mouseUp (eventAt (spot, p, mods)); };
+    const auto release = [&] (juce::Point<float> p, juce::ModifierKeys mods) { spot.mouseUp (pointerAt (spot, p, mods)); };
 
     release ({ 50.0f, 15.0f }, juce::ModifierKeys::rightButtonModifier);
     release ({ 150.0f, 15.0f }, juce::ModifierKeys::leftButtonModifier);

@@ -1,5 +1,6 @@
 // Loads the built VST3 module through the framework's VST3 host, so the real entry
 // points, bus set-up and state bytes are exercised as a host would.
+#include "BuiltModule.h"
 #include "MessageLoop.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -21,7 +22,7 @@ namespace
     juce::File vst3Bundle()
     {
         // .../ORVO VELUNOR.vst3/Contents/<arch>/ORVO VELUNOR.so
-        return juce::File (ORVO_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+        return juce::File (builtModulePath (ORVO_VST3_BINARY)).getParentDirectory().getParentDirectory().getParentDirectory();
     }
 
     /** An instance of the built module as a host makes one; null (with the test failed)
@@ -60,7 +61,7 @@ namespace
         } finder;
         instance.getExtensions (finder);
 
-        void* module = ::dlopen (ORVO_VST3_BINARY, RTLD_NOW | RTLD_NOLOAD);
+        void* module = ::dlopen (builtModulePath (ORVO_VST3_BINARY).toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
         auto* getFactory = module != nullptr ? reinterpret_cast<IPluginFactory* (*)()> (::dlsym (module, "GetPluginFactory")) : nullptr;
         if (finder.component == nullptr || getFactory == nullptr)
         {
