@@ -125,9 +125,31 @@ private:
         bool touchesAny (const std::vector<juce::Rectangle<float>>& boxes, float margin = 0.0f) const;
     };
 
+    /** A shape to fill, kept with its closed straight-edged parts as lists of corners, so
+        that cutting out the part that decides a narrow area's pixels reads no path. */
+    struct Outline
+    {
+        juce::Path path;
+        std::vector<juce::Point<float>> corners;   // every part's corners, one part after the other
+        struct Part
+        {
+            size_t first = 0, count = 0;
+            float left = 0.0f, right = 0.0f;       // how far it reaches across
+        };
+        std::vector<Part> parts;
+        bool straight = false;                     // false: it has curves or open parts, and is filled whole
+
+        /** Takes a path and reads its parts. */
+        void set (juce::Path);
+
+        /** The part of the shape that decides its pixels between two upright lines a few
+            pixels beyond an area to fill; the whole shape when it is not straight. */
+        juce::Path between (float left, float right) const;
+    };
+
     /** Fills a shape, or where one narrow area is wanted, just the part of it that
         decides the pixels there. */
-    static void fillWithin (juce::Graphics&, const juce::Path& shape, const Wanted&);
+    static void fillWithin (juce::Graphics&, const Outline& shape, const Wanted&);
 
     /** A row's five strands as the painting fills them: their outlines, and the boxes
         that stretches of ten points lie in, to tell whether a small area touches them. */
@@ -136,7 +158,7 @@ private:
         std::weak_ptr<const Sample> sound;   // what they were made for
         int width = 0, height = 0;
         float scale = 0.0f;
-        std::array<juce::Path, 5> outlines;
+        std::array<Outline, 5> outlines;
         std::array<std::vector<juce::Rectangle<float>>, 5> stretches;
         juce::Rectangle<float> bounds;
     };
@@ -147,7 +169,7 @@ private:
     {
         int width = 0, height = 0;
         bool live = false;
-        juce::Path dashed;
+        Outline dashed;
         std::vector<juce::Rectangle<float>> stretches;
     };
 
@@ -180,8 +202,10 @@ private:
         into `scratch`. */
     const Strands& strandsOf (int row, const ThreadGeometry&, float scale, Strands& scratch) const;
 
-    /** The canvas's place in the view: the inner box less a margin, where nothing of the
-        view behind it shows through the frame's fill. */
+    /** The canvas's place in the view: the frame's inside, from its top line to its
+        bottom line, less the columns of its rounded corners, where nothing behind the view
+        shows through the frame's fill. A speck sinking through the bottom and coming back
+        at the top redraws only canvas pixels. */
     juce::Rectangle<int> canvasArea() const;
 
     bool isLive() const { return display.liveSource == 1; }
@@ -204,8 +228,8 @@ private:
     /** Places one read file of a fillThreads batch; false once no thread is left. */
     bool placeSound (const juce::File& file, SamplePtr sound, int& row, int& loaded);
 
-    // Painting, in ThreadViewPainting.cpp. The glow goes over the frame's fill; the
-    // layers go over the glow.
+    // Painting, in ThreadViewPainting.cpp. The frame and the glow over its fill go under
+    // the layers.
     void paintGlow (juce::Graphics&, const ThreadGeometry&) const;
     void paintLayers (juce::Graphics&, const ThreadGeometry&, const Wanted&) const;
     /** Where the specks are drawn now, and where they would be at these clock times. */

@@ -45,7 +45,9 @@ namespace
 
 juce::Rectangle<int> ThreadView::canvasArea() const
 {
-    return getLocalBounds().reduced (4);
+    // The corners' arcs (radius 3 from the inner box at 2) end 5 px in; one more for
+    // the stroke's joins.
+    return getLocalBounds().reduced (6, 2);
 }
 
 void ThreadView::resized()
@@ -123,13 +125,15 @@ void ThreadView::refresh()
         return;
     }
 
-    // Only the specks drifted: the pixels around each one that moved.
+    // Only the specks drifted: the pixels around each one that moved, within the frame,
+    // where the layers are clipped.
+    const auto inside = geo.innerBox().getSmallestIntegerContainer();
     const auto specks = speckAreas (geo);
     const auto& kept = canvas->keptSpecks();
     for (size_t i = 0; i < specks.size(); ++i)
         if (specks[i] != kept[i])
             for (const auto& area : pixelsAround (kept[i], specks[i]))
-                repaint (area);
+                repaint (area.getIntersection (inside));
 }
 
 //==============================================================================
@@ -258,9 +262,9 @@ void ThreadView::Canvas::paintDirectly (juce::Graphics& g) const
 
 void ThreadView::Canvas::drawGlow (const Chain& chain, juce::Rectangle<int> pixels)
 {
-    // The frame's fill and the glow: what lies under everything else, the same until
-    // the skin, the size or the scale changes.
-    juce::LowLevelGraphicsSoftwareRenderer context (glow, {}, juce::RectangleList<int> (pixels));
+    // The frame and the glow: what lies under everything else, the same until the skin,
+    // the size or the scale changes. With one column more, as draw() below explains.
+    juce::LowLevelGraphicsSoftwareRenderer context (glow, {}, juce::RectangleList<int> (pixels.withTrimmedRight (-1)));
     juce::Graphics g (context);
     chain.applyTo (g);
     g.setColour (skinColour (3));
