@@ -29,8 +29,8 @@ namespace orvo::velunor::ui
     thread sounds into it every tick and calls refresh(), which repaints only what changed.
     Inside its frame an opaque canvas keeps the picture in an image in the pixels the
     window is painted in, and redraws into it only the parts that changed: while nothing
-    but the drifting specks moves, a tick costs the few pixels around each speck. Message
-    thread only. */
+    but the drifting specks and the drops of a chord move, a tick costs the few pixels
+    around each of them. Message thread only. */
 class ThreadView : public juce::Component,
                    public juce::FileDragAndDropTarget
 {
@@ -49,8 +49,9 @@ public:
     void resized() override;
 
     /** Repaints what changed since the view was last drawn: all of it when anything but
-        the specks' drift changed, else the few pixels around each speck that moved. The
-        editor's timer calls it after writing the members below. */
+        the specks' drift and the drops changed, else the few pixels around each speck
+        that moved and each drop that changed. The editor's timer calls it after writing
+        the members below. */
     void refresh();
 
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
@@ -107,7 +108,13 @@ private:
         int takeSlot = -1;
         juce::String sourceLine;
 
-        bool sameAs (const Scene&) const;
+        /** The same picture, specks aside. */
+        bool sameAs (const Scene& o) const { return sameBesidesDrops (o) && sameDrops (o); }
+
+        /** The same picture but for the drops, specks aside: a picture that only needs
+            its drops redrawn, where they were and where they are. */
+        bool sameBesidesDrops (const Scene&) const;
+        bool sameDrops (const Scene&) const;
     };
 
     Scene currentScene() const;
@@ -244,6 +251,15 @@ private:
     void paintLabel (juce::Graphics&, const ThreadGeometry&, int row, float closeness, const Wanted&) const;
     void paintSizeBracket (juce::Graphics&, const ThreadGeometry&, const Wanted&) const;
     void paintDrops (juce::Graphics&, const ThreadGeometry&, const Wanted&) const;
+
+    /** Where a drop is drawn: its string, tail and body, grown by what anti-aliasing adds. */
+    static juce::Rectangle<float> dropExtent (const ThreadGeometry&, const GrainEngine::DisplayGrain&);
+
+    /** Where the drops of one display block are drawn that are not drawn the same in the
+        other: a drop left as it was needs no redraw. */
+    static bool sameDrop (const GrainEngine::DisplayGrain&, const GrainEngine::DisplayGrain&);
+    static std::vector<juce::Rectangle<float>> dropsChanged (const ThreadGeometry&, const GrainEngine::Display& before,
+                                                             const GrainEngine::Display& now);
     void paintTexts (juce::Graphics&, const ThreadGeometry&, const Wanted&) const;
 
     OrvoVelunorProcessor& processor;

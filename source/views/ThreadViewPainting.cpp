@@ -619,33 +619,74 @@ void ThreadView::paintSizeBracket (juce::Graphics& g, const ThreadGeometry& geo,
     g.drawLine (xp + width, yB - 3.0f, xp + width, yB + 3.0f, 1.0f);
 }
 
+namespace
+{
+    /** A drop's figures as it is drawn. */
+    struct DropShape
+    {
+        DropShape (const ThreadGeometry& geo, const GrainEngine::DisplayGrain& drop)
+        {
+            const float rh = geo.rowPitch;
+            const int row = juce::jlimit (0, 4, drop.thread);
+            x = geo.xAt (drop.position);
+            yT = geo.restY (row, drop.position);
+
+            // Higher-pitched drops hang higher.
+            const float offset = juce::jlimit (-0.45f * rh, 0.55f * rh, drop.pitch * rh * -0.03f);
+            yD = yT + 6.0f + offset;
+            loud = juce::jlimit (0.0f, 1.0f, drop.loudness);
+            const float size = juce::jlimit (0.4f, 1.0f, drop.span * 25.0f + 0.4f);
+            r = size * std::sqrt (loud) * 5.5f + 1.8f;
+            tail = juce::jlimit (0.0f, 22.0f, drop.span * geo.span * 0.5f);
+        }
+
+        float x = 0.0f, yT = 0.0f, yD = 0.0f, loud = 0.0f, r = 0.0f, tail = 0.0f;
+    };
+}
+
+juce::Rectangle<float> ThreadView::dropExtent (const ThreadGeometry& geo, const GrainEngine::DisplayGrain& drop)
+{
+    // The string, the tail, the body and its highlight.
+    const DropShape d (geo, drop);
+    return reach (juce::Rectangle<float> (d.x - d.r, d.yD - 1.15f * d.r, 2.0f * d.r, 2.3f * d.r))
+        .getUnion (reach ({ d.x - d.tail, d.yD }, { d.x + d.tail, d.yD }))
+        .getUnion (reach ({ d.x, d.yT }, { d.x, d.yD - d.r }));
+}
+
+std::vector<juce::Rectangle<float>> ThreadView::dropsChanged (const ThreadGeometry& geo, const GrainEngine::Display& before,
+                                                              const GrainEngine::Display& now)
+{
+    const int was = juce::jlimit (0, GrainEngine::displayGrainCount, before.grainCount);
+    const int is = juce::jlimit (0, GrainEngine::displayGrainCount, now.grainCount);
+
+    std::vector<juce::Rectangle<float>> areas;
+    for (int i = 0; i < std::max (was, is); ++i)
+    {
+        const auto& a = before.grains[(size_t) i];
+        const auto& b = now.grains[(size_t) i];
+        if (i < was && i < is && sameDrop (a, b))
+            continue;
+        if (i < was)
+            areas.push_back (dropExtent (geo, a));
+        if (i < is)
+            areas.push_back (dropExtent (geo, b));
+    }
+    return areas;
+}
+
 void ThreadView::paintDrops (juce::Graphics& g, const ThreadGeometry& geo, const Wanted& wanted) const
 {
     const auto c = skinColour (9).interpolatedWith (juce::Colours::white, frost * 0.6f);
-    const float rh = geo.rowPitch;
     const int count = juce::jlimit (0, GrainEngine::displayGrainCount, display.grainCount);
 
     for (int i = 0; i < count; ++i)
     {
         const auto& drop = display.grains[(size_t) i];
-        const int row = juce::jlimit (0, 4, drop.thread);
-        const float x = geo.xAt (drop.position);
-        const float yT = geo.restY (row, drop.position);
-
-        // Higher-pitched drops hang higher.
-        const float offset = juce::jlimit (-0.45f * rh, 0.55f * rh, drop.pitch * rh * -0.03f);
-        const float yD = yT + 6.0f + offset;
-        const float loud = juce::jlimit (0.0f, 1.0f, drop.loudness);
-        const float size = juce::jlimit (0.4f, 1.0f, drop.span * 25.0f + 0.4f);
-        const float r = size * std::sqrt (loud) * 5.5f + 1.8f;
-
-        // The string, the tail, the body and its highlight.
-        const float tail = juce::jlimit (0.0f, 22.0f, drop.span * geo.span * 0.5f);
-        const auto extent = reach (juce::Rectangle<float> (x - r, yD - 1.15f * r, 2.0f * r, 2.3f * r))
-                                .getUnion (reach ({ x - tail, yD }, { x + tail, yD }))
-                                .getUnion (reach ({ x, yT }, { x, yD - r }));
-        if (! wanted.touches (extent))
+        if (! wanted.touches (dropExtent (geo, drop)))
             continue;
+
+        const DropShape shape (geo, drop);
+        const float x = shape.x, yT = shape.yT, yD = shape.yD, loud = shape.loud, r = shape.r, tail = shape.tail;
 
         if (std::abs (yD - yT) > 8.0f)
         {
