@@ -249,10 +249,10 @@ void ThreadView::Canvas::paint (juce::Graphics& g)
                     dirty.add (around.getIntersection (pixels));
 
         std::vector<juce::Rectangle<int>> drops;
-        for (const auto& area : ThreadView::dropsChanged (view.geometry(), drawn.display, scene.display))
-            drops.push_back (area.transformedBy (chain->viewToPixels).getSmallestIntegerContainer().getIntersection (pixels));
-        for (const auto& area : merged (std::move (drops)))
-            dirty.add (area);
+        for (const auto& drop : ThreadView::dropsChanged (view.geometry(), drawn.display, scene.display))
+            drops.push_back (drop.transformedBy (chain->viewToPixels).getSmallestIntegerContainer().getIntersection (pixels));
+        for (const auto& around : merged (std::move (drops)))
+            dirty.add (around);
         dirty.consolidate();
     }
 
