@@ -38,6 +38,37 @@ struct Painted : Stage
         return changed;
     }
 };
+
+/** A view where the editor has it: on a canvas scaled as a whole. */
+struct Window
+{
+    Window (ThreadView& view, float s)
+    {
+        top.setSize (juce::roundToInt (700.0f * s), juce::roundToInt (420.0f * s));
+        canvas.setBounds (0, 0, 700, 420);
+        canvas.setTransform (juce::AffineTransform::scale (s));
+        top.addAndMakeVisible (canvas);
+        canvas.addAndMakeVisible (view);
+        view.setTopLeftPosition (36, 96);
+    }
+
+    juce::Image shot() { return top.createComponentSnapshot (top.getLocalBounds()); }
+
+    juce::Component top, canvas;
+};
+
+/** Pixels that differ between two pictures by more than `levels` on a channel. */
+int differingPixels (const juce::Image& a, const juce::Image& b, int levels = 0)
+{
+    if (a.getBounds() != b.getBounds())
+        return -1;
+
+    int differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            differing += editorkit::near (a.getPixelAt (x, y), b.getPixelAt (x, y), levels) ? 0 : 1;
+    return differing;
+}
 } // namespace
 
 TEST (ThreadViewPainting, TheSameStatePaintsTheSamePicture)
@@ -182,24 +213,6 @@ TEST (ThreadViewPainting, DriftingDewRepaintsAsTheWholePictureWould)
         setUp (whole);
         whole.view.threads = kept.view.threads;
 
-        // Each view where the editor has it: on a canvas scaled as a whole.
-        struct Window
-        {
-            Window (ThreadView& view, float s)
-            {
-                top.setSize (juce::roundToInt (700.0f * s), juce::roundToInt (420.0f * s));
-                canvas.setBounds (0, 0, 700, 420);
-                canvas.setTransform (juce::AffineTransform::scale (s));
-                top.addAndMakeVisible (canvas);
-                canvas.addAndMakeVisible (view);
-                view.setTopLeftPosition (36, 96);
-            }
-
-            juce::Image shot() { return top.createComponentSnapshot (top.getLocalBounds()); }
-
-            juce::Component top, canvas;
-        };
-
         Window keptWindow (kept.view, scale), wholeWindow (whole.view, scale);
         keptWindow.shot();
 
@@ -217,10 +230,54 @@ TEST (ThreadViewPainting, DriftingDewRepaintsAsTheWholePictureWould)
         const auto a = keptWindow.shot(), b = wholeWindow.shot();
         ASSERT_EQ (a.getBounds(), b.getBounds());
 
-        int differing = 0;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                differing += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-        EXPECT_EQ (differing, 0);
+        EXPECT_EQ (differingPixels (a, b), 0);
+    }
+}
+
+TEST (ThreadViewPainting, MovingDropsRepaintAsTheWholePictureWould)
+{
+    // While a chord plays, the view redraws around the drops that changed, where they
+    // were and where they are. Drops that move, swell and fade, come and go (the last of
+    // the list first), some unchanged: the kept picture must be the one a view painting
+    // the same state whole makes, pixel for pixel, unscaled and scaled.
+    for (const float scale : { 1.0f, 1.75f })
+    {
+        SCOPED_TRACE (scale);
+        Painted kept, whole;
+        for (const int row : { 1, 3 })
+            kept.view.threads[(size_t) row] = kept.view.threads[0];
+        whole.view.threads = kept.view.threads;
+
+        Window keptWindow (kept.view, scale), wholeWindow (whole.view, scale);
+        keptWindow.shot();
+
+        for (int tick = 0; tick < 40; ++tick)
+        {
+            auto& d = kept.view.display;
+            d.grainCount = std::array<int, 6> { 6, 9, 9, 3, 0, 7 }[(size_t) tick % 6];
+            for (int i = 0; i < d.grainCount; ++i)
+            {
+                auto& drop = d.grains[(size_t) i];
+                const bool still = i % 3 == 0;   // left as it was since it came
+                const float t = still ? 0.0f : (float) tick;
+                drop.thread = i % 5;
+                drop.position = std::fmod (0.17f * (float) i + 0.004f * t, 1.0f);
+                drop.span = 0.004f + 0.01f * (float) (i % 4);
+                drop.loudness = 0.5f + 0.5f * std::sin (0.7f * t + (float) i);
+                drop.pitch = (float) ((i * 7) % 25) - 12.0f;
+                drop.reverse = i % 2 == 1;
+            }
+
+            kept.view.clock += 0.033f;
+            kept.view.refresh();
+            keptWindow.shot();
+            whole.view.display = d;
+            whole.view.clock = kept.view.clock;
+            whole.view.refresh();
+        }
+
+        // A thin line redrawn in pieces (a tail crossing where one area to redraw ends
+        // and the next begins) may come out a level apart from the line drawn whole.
+        EXPECT_EQ (differingPixels (keptWindow.shot(), wholeWindow.shot(), 1), 0);
     }
 }

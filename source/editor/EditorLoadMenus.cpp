@@ -9,6 +9,8 @@
 #include "processor/StepNames.h"
 #include "views/ThreadGeometry.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 using namespace orvo::velunor;
@@ -305,6 +307,15 @@ juce::String OrvoVelunorEditor::sourceLine() const
 {
     const auto value = [this] (int index) { return ui::heardOrRaw (processor, index); };
 
+    // Asked for twice a tick to tell whether the thread view changed: the text is made
+    // again only when what it is made from changed, and otherwise is the very same
+    // string, which compares at once.
+    const std::array<double, 6> inputs { value (pid::source), value (pid::thread), value (pid::size), value (pid::density),
+                                        value (pid::grid), display.sourceSeconds };
+    if (shownSource.made && std::equal (inputs.begin(), inputs.end(), shownSource.inputs.begin(),
+                                        [] (double a, double b) { return juce::exactlyEqual (a, b); }))
+        return shownSource.text;
+
     juce::String line;
     if (nearestEven (value (pid::source)) == 1)
     {
@@ -325,5 +336,11 @@ juce::String OrvoVelunorEditor::sourceLine() const
         const auto& choices = paramSpecs()[(size_t) pid::grid].choices;
         line += "  ON " + (grid < choices.size() ? choices[grid] : juce::String());
     }
-    return line;
+
+    // A text equal to the last keeps the last's string.
+    if (! shownSource.made || line != shownSource.text)
+        shownSource.text = line;
+    shownSource.inputs = inputs;
+    shownSource.made = true;
+    return shownSource.text;
 }

@@ -34,15 +34,21 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
     // The gradient and the dust.
     background.draw (g, content.getWidth(), content.getHeight());
 
+    // What follows is skipped where the area to paint does not reach it: a repaint of a
+    // few pixels (a counter, a name) lays out no text but its own.
+
     // The title; VELUNOR frosts over with ESCARCHA.
-    const auto titleFont = uiFont (24.0f);
-    g.setFont (titleFont);
-    g.setColour (skinColour (7).brighter (0.2f));
-    g.drawText ("ORVO", juce::Rectangle<int> (24, 12, 120, 32), juce::Justification::centredLeft, true);
-    const int orvoWidth = (int) juce::GlyphArrangement::getStringWidth (titleFont, "ORVO");
-    g.setColour (skinColour (8).interpolatedWith (skinColour (7), 0.6f * display.freezeFade));
-    g.drawText ("VELUNOR", juce::Rectangle<int> (orvoWidth + (int) (0.45f * titleFont.getHeight()) + 24, 12, 260, 32),
-                juce::Justification::centredLeft, true);
+    if (g.clipRegionIntersects ({ 0, 12, content.getWidth(), 32 }))
+    {
+        const auto titleFont = uiFont (24.0f);
+        g.setFont (titleFont);
+        g.setColour (skinColour (7).brighter (0.2f));
+        g.drawText ("ORVO", juce::Rectangle<int> (24, 12, 120, 32), juce::Justification::centredLeft, true);
+        const int orvoWidth = (int) juce::GlyphArrangement::getStringWidth (titleFont, "ORVO");
+        g.setColour (skinColour (8).interpolatedWith (skinColour (7), 0.6f * display.freezeFade));
+        g.drawText ("VELUNOR", juce::Rectangle<int> (orvoWidth + (int) (0.45f * titleFont.getHeight()) + 24, 12, 260, 32),
+                    juce::Justification::centredLeft, true);
+    }
 
     // The transient message, squeezed rather than cut.
     g.setFont (sansFont (14.0f));
@@ -56,10 +62,13 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
     const auto preset = presetKey.getBounds();
     const juce::Rectangle<int> presetBox (preset.getX() - 26, preset.getY(), std::max (0, preset.getWidth() + 52),
                                           std::max (0, preset.getHeight()));
-    g.setColour (skinColour (3));
-    g.fillRoundedRectangle (presetBox.toFloat(), 3.0f);
-    g.setColour (skinColour (2));
-    g.drawRoundedRectangle (presetBox.toFloat(), 3.0f, 1.0f);
+    if (g.clipRegionIntersects (presetBox.expanded (1)))
+    {
+        g.setColour (skinColour (3));
+        g.fillRoundedRectangle (presetBox.toFloat(), 3.0f);
+        g.setColour (skinColour (2));
+        g.drawRoundedRectangle (presetBox.toFloat(), 3.0f, 1.0f);
+    }
 
     // Module headers: a module's header is lit while it is on; the threads, the drops and
     // the mixer always play.
@@ -68,7 +77,12 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
         on (pid::lfoOn (0)) || on (pid::lfoOn (1)) || on (pid::lfoOn (2)),
     };
     for (int zone = 0; zone < numZones; ++zone)
-        drawHeader (g, zoneBounds[(size_t) zone].toFloat(), zoneHeader (zone), active[zone]);
+    {
+        // The header's title may reach past a narrow zone.
+        const auto strip = zoneBounds[(size_t) zone];
+        if (g.clipRegionIntersects (strip.getUnion ({ strip.getX(), strip.getY(), 340, 25 })))
+            drawHeader (g, strip.toFloat(), zoneHeader (zone), active[zone]);
+    }
 
     // The lines between the three LFOs.
     const auto lfoZone = zoneBounds[8];
@@ -119,11 +133,14 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
     drawBoxCaption (g, shapeBox, "SHAPE");
 
     // The mixer's counter: drops, and keys or the free dew. The timer repaints it when it changes.
-    auto counter = juce::String (display.activeGrains) + " DROPS";
-    counter += on (pid::keysOn) ? "   " + juce::String (display.soundingVoices) + " KEYS"
-                                : juce::String ("   THE DEW FORMS ON ITS OWN");
-    g.setColour (skinColour (display.activeGrains >= 1 ? 9 : 7));
-    drawSqueezedText (g, counter, counterArea(), juce::Justification::centredLeft);
+    if (g.clipRegionIntersects (counterArea()))
+    {
+        auto counter = juce::String (display.activeGrains) + " DROPS";
+        counter += on (pid::keysOn) ? "   " + juce::String (display.soundingVoices) + " KEYS"
+                                    : juce::String ("   THE DEW FORMS ON ITS OWN");
+        g.setColour (skinColour (display.activeGrains >= 1 ? 9 : 7));
+        drawSqueezedText (g, counter, counterArea(), juce::Justification::centredLeft);
+    }
 
     // The thread names under their level faders: lit while a drop of the thread sounds.
     bool sounds[GrainEngine::numSlots] {};
@@ -131,28 +148,26 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
         if (juce::isPositiveAndBelow (display.grains[(size_t) i].thread, GrainEngine::numSlots))
             sounds[display.grains[(size_t) i].thread] = true;
 
+    const auto caption = vaivenCaptionArea();
     for (int slot = 0; slot < GrainEngine::numSlots; ++slot)
     {
+        // The last name's colour is the VAIVÉN caption's too.
+        const bool last = slot == GrainEngine::numSlots - 1;
+        if (! g.clipRegionIntersects (threadNameArea (slot)) && ! (last && g.clipRegionIntersects (caption)))
+            continue;
+
         const auto sound = processor.engine.publishedSound (slot);
 
         g.setColour (sounds[slot] ? skinColour (9) : sound != nullptr ? readableDim : quietColour());
-        drawSqueezedText (g, sound != nullptr ? sound->name.toUpperCase() : juce::String ("EMPTY"), threadNameArea (slot),
-                          juce::Justification::centred);
+        if (g.clipRegionIntersects (threadNameArea (slot)))
+            drawSqueezedText (g, sound != nullptr ? sound->name.toUpperCase() : juce::String ("EMPTY"), threadNameArea (slot),
+                              juce::Justification::centred);
     }
 
     // VAIVÉN's caption, in the colour of the last thread name.
-    if (ferryKnob.isVisible())
-    {
-        g.drawText ("FROM A TO THE LAST SHORE",
-                    juce::Rectangle<int> (ferryKnob.getRight() + 16, tideShapeBox.getY() + 6, 150, 12),
-                    juce::Justification::centredLeft, true);
-    }
-    else
-    {
-        g.drawText (juce::String::fromUTF8 ("PAD X  \xc2\xb7  PAD Y   RIGHT-CLICK: MIDI LEARN"),
-                    juce::Rectangle<int> (padXSlider.getX(), padXSlider.getBottom() + 1, 240, 11),
-                    juce::Justification::centredLeft, true);
-    }
+    g.drawText (ferryKnob.isVisible() ? juce::String ("FROM A TO THE LAST SHORE")
+                                      : juce::String::fromUTF8 ("PAD X  \xc2\xb7  PAD Y   RIGHT-CLICK: MIDI LEARN"),
+                caption, juce::Justification::centredLeft, true);
 
     // The frost glow around ESCARCHA.
     const float fade = display.freezeFade;
@@ -168,6 +183,13 @@ juce::Rectangle<int> OrvoVelunorEditor::threadNameArea (int slot) const
 {
     const auto fader = levelFaders[(size_t) slot].getBounds();
     return { fader.getX() - 6, fader.getBottom() + 12, fader.getWidth() + 12, 10 };
+}
+
+juce::Rectangle<int> OrvoVelunorEditor::vaivenCaptionArea() const
+{
+    if (ferryKnob.isVisible())
+        return { ferryKnob.getRight() + 16, tideShapeBox.getY() + 6, 150, 12 };
+    return { padXSlider.getX(), padXSlider.getBottom() + 1, 240, 11 };
 }
 
 juce::String OrvoVelunorEditor::levelFaderTip (int slot) const

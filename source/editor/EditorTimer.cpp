@@ -120,8 +120,14 @@ void OrvoVelunorEditor::followMixerBand()
         content.repaint (counterArea().expanded (2));
 
     for (size_t slot = 0; slot < band.sounds.size(); ++slot)
-        if (band.sounds[slot] != shownBand.sounds[slot] || band.sounding[slot] != shownBand.sounding[slot])
-            content.repaint (threadNameArea ((int) slot).expanded (2));
+    {
+        if (band.sounds[slot] == shownBand.sounds[slot] && band.sounding[slot] == shownBand.sounding[slot])
+            continue;
+
+        content.repaint (threadNameArea ((int) slot).expanded (2));
+        if (slot + 1 == band.sounds.size())
+            content.repaint (vaivenCaptionArea().expanded (2));   // drawn in the last name's colour
+    }
 
     shownBand = std::move (band);
 }

@@ -187,6 +187,9 @@ private:
     /** Where the name of thread slot 0..4's sound is drawn, under its level fader. */
     juce::Rectangle<int> threadNameArea (int slot) const;
 
+    /** Where VAIVÉN's caption is drawn, beside its controls or under the pad's sliders. */
+    juce::Rectangle<int> vaivenCaptionArea() const;
+
     /** A level fader's tooltip: its help, and the whole name of the thread's sound when
         the name under the fader cannot show it. */
     juce::String levelFaderTip (int slot) const;
@@ -213,7 +216,18 @@ private:
     void showThreadMenu (int thread);
     void showLoadMenu();
     void keepVaiven();
+
+    /** The thread view's line about its source: THREAD or LIVE, SIZE, DENSITY, GRID. */
     juce::String sourceLine() const;
+
+    /** The last source line and the values it was made from. */
+    struct SourceLine
+    {
+        std::array<double, 6> inputs {};
+        juce::String text;
+        bool made = false;
+    };
+    mutable SourceLine shownSource;
 
     // The panels over the canvas, all by the rules of CanvasPanels.h: one way to open,
     // one to close, and one posted close for a request from inside a panel.

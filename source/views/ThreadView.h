@@ -29,8 +29,8 @@ namespace orvo::velunor::ui
     thread sounds into it every tick and calls refresh(), which repaints only what changed.
     Inside its frame an opaque canvas keeps the picture in an image in the pixels the
     window is painted in, and redraws into it only the parts that changed: while nothing
-    but the drifting specks moves, a tick costs the few pixels around each speck. Message
-    thread only. */
+    but the drifting specks and the drops of a chord move, a tick costs the few pixels
+    around each of them. Message thread only. */
 class ThreadView : public juce::Component,
                    public juce::FileDragAndDropTarget
 {
@@ -49,8 +49,9 @@ public:
     void resized() override;
 
     /** Repaints what changed since the view was last drawn: all of it when anything but
-        the specks' drift changed, else the few pixels around each speck that moved. The
-        editor's timer calls it after writing the members below. */
+        the specks' drift and the drops changed, else the few pixels around each speck
+        that moved and each drop that changed. The editor's timer calls it after writing
+        the members below. */
     void refresh();
 
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
@@ -108,7 +109,13 @@ private:
         int takeSlot = -1;
         juce::String sourceLine;
 
-        bool sameAs (const Scene&) const;
+        /** The same picture, specks aside. */
+        bool sameAs (const Scene& o) const { return sameBesidesDrops (o) && sameDrops (o); }
+
+        /** The same picture but for the drops, specks aside: a picture that only needs
+            its drops redrawn, where they were and where they are. */
+        bool sameBesidesDrops (const Scene&) const;
+        bool sameDrops (const Scene&) const;
     };
 
     Scene currentScene() const;
@@ -126,9 +133,31 @@ private:
         bool touchesAny (const std::vector<juce::Rectangle<float>>& boxes, float margin = 0.0f) const;
     };
 
+    /** A shape to fill, kept with its closed straight-edged parts as lists of corners, so
+        that cutting out the part that decides a narrow area's pixels reads no path. */
+    struct Outline
+    {
+        juce::Path path;
+        std::vector<juce::Point<float>> corners;   // every part's corners, one part after the other
+        struct Part
+        {
+            size_t first = 0, count = 0;
+            float left = 0.0f, right = 0.0f;       // how far it reaches across
+        };
+        std::vector<Part> parts;
+        bool straight = false;                     // false: it has curves or open parts, and is filled whole
+
+        /** Takes a path and reads its parts. */
+        void set (juce::Path);
+
+        /** The part of the shape that decides its pixels between two upright lines a few
+            pixels beyond an area to fill; the whole shape when it is not straight. */
+        juce::Path between (float left, float right) const;
+    };
+
     /** Fills a shape, or where one narrow area is wanted, just the part of it that
         decides the pixels there. */
-    static void fillWithin (juce::Graphics&, const juce::Path& shape, const Wanted&);
+    static void fillWithin (juce::Graphics&, const Outline& shape, const Wanted&);
 
     /** A row's five strands as the painting fills them: their outlines, and the boxes
         that stretches of ten points lie in, to tell whether a small area touches them. */
@@ -137,7 +166,7 @@ private:
         std::weak_ptr<const Sample> sound;   // what they were made for
         int width = 0, height = 0;
         float scale = 0.0f;
-        std::array<juce::Path, 5> outlines;
+        std::array<Outline, 5> outlines;
         std::array<std::vector<juce::Rectangle<float>>, 5> stretches;
         juce::Rectangle<float> bounds;
     };
@@ -148,7 +177,7 @@ private:
     {
         int width = 0, height = 0;
         bool live = false;
-        juce::Path dashed;
+        Outline dashed;
         std::vector<juce::Rectangle<float>> stretches;
     };
 
@@ -181,8 +210,10 @@ private:
         into `scratch`. */
     const Strands& strandsOf (int row, const ThreadGeometry&, float scale, Strands& scratch) const;
 
-    /** The canvas's place in the view: the inner box less a margin, where nothing of the
-        view behind it shows through the frame's fill. */
+    /** The canvas's place in the view: the frame's inside, from its top line to its
+        bottom line, less the columns of its rounded corners, where nothing behind the view
+        shows through the frame's fill. A speck sinking through the bottom and coming back
+        at the top redraws only canvas pixels. */
     juce::Rectangle<int> canvasArea() const;
 
     bool isLive() const { return display.liveSource == 1; }
@@ -203,8 +234,8 @@ private:
     /** Places one read file of a fillThreads batch; false once no thread is left. */
     bool placeSound (const juce::File& file, SamplePtr sound, int& row, int& loaded);
 
-    // Painting, in ThreadViewPainting.cpp. The glow goes over the frame's fill; the
-    // layers go over the glow.
+    // Painting, in ThreadViewPainting.cpp. The frame and the glow over its fill go under
+    // the layers.
     void paintGlow (juce::Graphics&, const ThreadGeometry&) const;
     void paintLayers (juce::Graphics&, const ThreadGeometry&, const Wanted&) const;
     /** Where the specks are drawn now, and where they would be at these clock times. */
@@ -219,6 +250,15 @@ private:
     void paintLabel (juce::Graphics&, const ThreadGeometry&, int row, float closeness, const Wanted&) const;
     void paintSizeBracket (juce::Graphics&, const ThreadGeometry&, const Wanted&) const;
     void paintDrops (juce::Graphics&, const ThreadGeometry&, const Wanted&) const;
+
+    /** Where a drop is drawn: its string, tail and body, grown by what anti-aliasing adds. */
+    static juce::Rectangle<float> dropExtent (const ThreadGeometry&, const GrainEngine::DisplayGrain&);
+
+    /** Where the drops of one display block are drawn that are not drawn the same in the
+        other: a drop left as it was needs no redraw. */
+    static bool sameDrop (const GrainEngine::DisplayGrain&, const GrainEngine::DisplayGrain&);
+    static std::vector<juce::Rectangle<float>> dropsChanged (const ThreadGeometry&, const GrainEngine::Display& before,
+                                                             const GrainEngine::Display& now);
     void paintTexts (juce::Graphics&, const ThreadGeometry&, const Wanted&) const;
 
     OrvoVelunorProcessor& processor;

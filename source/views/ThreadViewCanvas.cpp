@@ -28,6 +28,25 @@ namespace
         return { a, b };
     }
 
+    /** Rectangles that overlap made one, so that each pixel is drawn once and few areas
+        are drawn one by one. */
+    std::vector<juce::Rectangle<int>> merged (std::vector<juce::Rectangle<int>> areas)
+    {
+        for (bool joined = true; joined;)
+        {
+            joined = false;
+            for (size_t i = 0; i < areas.size() && ! joined; ++i)
+                for (size_t j = i + 1; j < areas.size() && ! joined; ++j)
+                    if (areas[i].intersects (areas[j]))
+                    {
+                        areas[i] = areas[i].getUnion (areas[j]);
+                        areas.erase (areas.begin() + (std::ptrdiff_t) j);
+                        joined = true;
+                    }
+        }
+        return areas;
+    }
+
     /** Copies a rectangle of pixels from one image to a place in another of the same format. */
     void copyPixels (juce::Image from, juce::Image& to, juce::Rectangle<int> area, juce::Point<int> at)
     {
@@ -45,7 +64,9 @@ namespace
 
 juce::Rectangle<int> ThreadView::canvasArea() const
 {
-    return getLocalBounds().reduced (4);
+    // The corners' arcs (radius 3 from the inner box at 2) end 5 px in; one more for
+    // the stroke's joins.
+    return getLocalBounds().reduced (6, 2);
 }
 
 void ThreadView::resized()
@@ -76,26 +97,32 @@ ThreadView::Scene ThreadView::currentScene() const
     return s;
 }
 
-bool ThreadView::Scene::sameAs (const Scene& o) const
+bool ThreadView::sameDrop (const GrainEngine::DisplayGrain& a, const GrainEngine::DisplayGrain& b)
+{
+    const auto same = [] (float x, float y) { return juce::exactlyEqual (x, y); };
+    return same (a.position, b.position) && same (a.span, b.span) && same (a.loudness, b.loudness)
+        && same (a.pitch, b.pitch) && a.reverse == b.reverse && a.thread == b.thread;
+}
+
+bool ThreadView::Scene::sameDrops (const Scene& o) const
+{
+    const int count = juce::jlimit (0, GrainEngine::displayGrainCount, display.grainCount);
+    return display.grainCount == o.display.grainCount
+        && std::equal (display.grains.begin(), display.grains.begin() + count, o.display.grains.begin(), sameDrop);
+}
+
+bool ThreadView::Scene::sameBesidesDrops (const Scene& o) const
 {
     const auto same = [] (float a, float b) { return juce::exactlyEqual (a, b); };
-    const auto sameGrain = [&] (const GrainEngine::DisplayGrain& a, const GrainEngine::DisplayGrain& b)
-    {
-        return same (a.position, b.position) && same (a.span, b.span) && same (a.loudness, b.loudness)
-            && same (a.pitch, b.pitch) && a.reverse == b.reverse && a.thread == b.thread;
-    };
-
     const auto& d = display;
     const auto& e = o.display;
     const bool live = d.liveSource == 1;
-    const int count = juce::jlimit (0, GrainEngine::displayGrainCount, d.grainCount);
 
     return width == o.width && height == o.height && skin == o.skin && threads == o.threads && same (frost, o.frost)
         && hoverZone == o.hoverZone && fileDragOver == o.fileDragOver
         && std::equal (values.begin(), values.end(), o.values.begin(), same)
         && missing == o.missing && takeSlot == o.takeSlot && sourceLine == o.sourceLine
-        && d.liveSource == e.liveSource && d.grainCount == e.grainCount
-        && std::equal (d.grains.begin(), d.grains.begin() + count, e.grains.begin(), sameGrain)
+        && d.liveSource == e.liveSource
         && (! live || (same (d.liveFill, e.liveFill)
                        && std::equal (d.liveOverview.begin(), d.liveOverview.end(), e.liveOverview.begin(), same)))
         && same (d.playPosition, e.playPosition) && same (d.sizeFraction, e.sizeFraction) && same (d.thread, e.thread)
@@ -117,19 +144,24 @@ void ThreadView::refresh()
             speckTimes[i] = clock;
     speckTimesAt = clock;
 
-    if (! canvas->shows (currentScene()))
+    if (! canvas->showsBesidesDrops (currentScene()))
     {
         repaint();
         return;
     }
 
-    // Only the specks drifted: the pixels around each one that moved.
+    // Only drops and specks moved: the pixels around each drop that changed, where it
+    // was and where it is, and around each speck that moved, within the frame, where the
+    // layers are clipped.
+    const auto inside = geo.innerBox().getSmallestIntegerContainer();
+    for (const auto& area : dropsChanged (geo, canvas->keptDisplay(), display))
+        repaint (area.getSmallestIntegerContainer().getIntersection (inside));
     const auto specks = speckAreas (geo);
     const auto& kept = canvas->keptSpecks();
     for (size_t i = 0; i < specks.size(); ++i)
         if (specks[i] != kept[i])
             for (const auto& area : pixelsAround (kept[i], specks[i]))
-                repaint (area);
+                repaint (area.getIntersection (inside));
 }
 
 //==============================================================================
@@ -200,7 +232,7 @@ void ThreadView::Canvas::paint (juce::Graphics& g)
     const auto scene = view.currentScene();
     const auto specks = view.speckAreas (view.geometry());
 
-    const bool whole = ! kept || ! drawn.sameAs (scene) || chain->viewToPixels != keptTransform || pixels != keptPixels
+    const bool whole = ! kept || ! drawn.sameBesidesDrops (scene) || chain->viewToPixels != keptTransform || pixels != keptPixels
                     || image.getWidth() < pixels.getRight() || image.getHeight() < pixels.getBottom();
 
     juce::RectangleList<int> dirty;
@@ -215,6 +247,13 @@ void ThreadView::Canvas::paint (juce::Graphics& g)
                 for (const auto& around : pixelsAround (drawnSpecks[i].transformedBy (chain->viewToPixels),
                                                         specks[i].transformedBy (chain->viewToPixels)))
                     dirty.add (around.getIntersection (pixels));
+
+        std::vector<juce::Rectangle<int>> drops;
+        for (const auto& drop : ThreadView::dropsChanged (view.geometry(), drawn.display, scene.display))
+            drops.push_back (drop.transformedBy (chain->viewToPixels).getSmallestIntegerContainer().getIntersection (pixels));
+        for (const auto& around : merged (std::move (drops)))
+            dirty.add (around);
+        dirty.consolidate();
     }
 
     if (! dirty.isEmpty())
@@ -258,9 +297,9 @@ void ThreadView::Canvas::paintDirectly (juce::Graphics& g) const
 
 void ThreadView::Canvas::drawGlow (const Chain& chain, juce::Rectangle<int> pixels)
 {
-    // The frame's fill and the glow: what lies under everything else, the same until
-    // the skin, the size or the scale changes.
-    juce::LowLevelGraphicsSoftwareRenderer context (glow, {}, juce::RectangleList<int> (pixels));
+    // The frame and the glow: what lies under everything else, the same until the skin,
+    // the size or the scale changes. With one column more, as draw() below explains.
+    juce::LowLevelGraphicsSoftwareRenderer context (glow, {}, juce::RectangleList<int> (pixels.withTrimmedRight (-1)));
     juce::Graphics g (context);
     chain.applyTo (g);
     g.setColour (skinColour (3));

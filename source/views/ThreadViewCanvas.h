@@ -13,8 +13,9 @@ namespace orvo::velunor::ui
     component transforms from the top level down, applied as the framework applies them
     while painting). A paint brings the image up to date, redrawing only what changed
     since the last one, and copies it out pixel for pixel:
-      - anything but the specks' drift changed: the whole picture;
-      - only specks moved: the few pixels around each one that moved.
+      - anything but the specks' drift and the drops changed: the whole picture;
+      - else the few pixels around each speck that moved, and around each drop that
+        changed, where it was and where it is.
     The glow under everything else is kept in an image of its own, so even a whole
     picture starts from a copy. A context the image cannot match (another scale than the
     window's) is painted directly. */
@@ -26,8 +27,11 @@ public:
 
     void paint (juce::Graphics&) override;
 
-    /** True when the kept picture shows this scene, the specks aside. */
-    bool shows (const Scene& scene) const { return kept && drawn.sameAs (scene); }
+    /** True when the kept picture shows this scene but for the drops, specks aside. */
+    bool showsBesidesDrops (const Scene& scene) const { return kept && drawn.sameBesidesDrops (scene); }
+
+    /** The display block whose drops the kept picture shows. */
+    const GrainEngine::Display& keptDisplay() const { return drawn.display; }
 
     /** Where the kept picture has its specks. */
     const std::array<juce::Rectangle<float>, numSpecks>& keptSpecks() const { return drawnSpecks; }

@@ -55,86 +55,99 @@ namespace
     /** Keeps the part of a closed polygon on one side of an upright line: the polygon's own
         corners on that side in their order, and where an edge crosses the line, the point
         where it does (Sutherland and Hodgman's clipping). */
-    std::vector<juce::Point<float>> keepSide (const std::vector<juce::Point<float>>& polygon, float x, bool keepRight)
+    void keepSide (const juce::Point<float>* polygon, size_t size, float x, bool keepRight, std::vector<juce::Point<float>>& kept)
     {
         const auto inside = [&] (juce::Point<float> p) { return keepRight ? p.x >= x : p.x <= x; };
-        std::vector<juce::Point<float>> kept;
-        kept.reserve (polygon.size() + 2);
+        kept.clear();
 
-        for (size_t i = 0; i < polygon.size(); ++i)
+        for (size_t i = 0; i < size; ++i)
         {
-            const auto from = polygon[i == 0 ? polygon.size() - 1 : i - 1];
+            const auto from = polygon[i == 0 ? size - 1 : i - 1];
             const auto to = polygon[i];
             if (inside (from) != inside (to))
                 kept.push_back ({ x, from.y + (to.y - from.y) * (x - from.x) / (to.x - from.x) });
             if (inside (to))
                 kept.push_back (to);
         }
-        return kept;
     }
+}
 
-    /** The part of a filled shape that decides its pixels between two upright lines a few
-        pixels beyond an area to fill: each closed part clipped to the strip between them.
-        Further left, a part adds to each scan line only its net winding, which the clipped
-        part keeps along the strip's left side; further right it adds nothing within the
-        area. The edges within the strip are the shape's own, so the area's pixels come out
-        as the whole shape paints them. A shape with curves or open parts is kept whole. */
-    juce::Path outlineBetween (const juce::Path& shape, float left, float right)
+void ThreadView::Outline::set (juce::Path shape)
+{
+    path = std::move (shape);
+    corners.clear();
+    parts.clear();
+    straight = false;
+
+    bool closed = true;
+    size_t first = 0;
+    for (juce::Path::Iterator it (path); it.next();)
     {
-        juce::Path part;
-        part.setUsingNonZeroWinding (shape.isUsingNonZeroWinding());
-
-        std::vector<juce::Point<float>> polygon;
-        bool closed = true;
-        const auto addPolygon = [&]
+        switch (it.elementType)
         {
-            const auto [low, high] = std::minmax_element (polygon.begin(), polygon.end(),
-                                                          [] (auto a, auto b) { return a.x < b.x; });
-            if (polygon.size() >= 3 && high->x >= left && low->x <= right)
+            case juce::Path::Iterator::startNewSubPath:
+                if (! closed)
+                    return;
+                first = corners.size();
+                corners.push_back ({ it.x1, it.y1 });
+                closed = false;
+                break;
+
+            case juce::Path::Iterator::lineTo:
+                if (closed)
+                    return;
+                corners.push_back ({ it.x1, it.y1 });
+                break;
+
+            case juce::Path::Iterator::closePath:
             {
-                const auto kept = keepSide (keepSide (polygon, left, true), right, false);
-                if (kept.size() >= 3)
-                {
-                    part.startNewSubPath (kept.front());
-                    for (size_t i = 1; i < kept.size(); ++i)
-                        part.lineTo (kept[i]);
-                    part.closeSubPath();
-                }
+                const auto begin = corners.begin() + (std::ptrdiff_t) first;
+                const auto [low, high] = std::minmax_element (begin, corners.end(), [] (auto a, auto b) { return a.x < b.x; });
+                if (corners.size() - first >= 3)
+                    parts.push_back ({ first, corners.size() - first, low->x, high->x });
+                closed = true;
+                break;
             }
-            polygon.clear();
-        };
 
-        for (juce::Path::Iterator it (shape); it.next();)
-        {
-            switch (it.elementType)
-            {
-                case juce::Path::Iterator::startNewSubPath:
-                    if (! closed)
-                        return shape;
-                    polygon.push_back ({ it.x1, it.y1 });
-                    closed = false;
-                    break;
-
-                case juce::Path::Iterator::lineTo:
-                    if (closed)
-                        return shape;
-                    polygon.push_back ({ it.x1, it.y1 });
-                    break;
-
-                case juce::Path::Iterator::closePath:
-                    addPolygon();
-                    closed = true;
-                    break;
-
-                case juce::Path::Iterator::quadraticTo:
-                case juce::Path::Iterator::cubicTo:
-                default:
-                    return shape;
-            }
+            case juce::Path::Iterator::quadraticTo:
+            case juce::Path::Iterator::cubicTo:
+            default:
+                return;
         }
-
-        return closed ? part : shape;
     }
+    straight = closed;
+}
+
+juce::Path ThreadView::Outline::between (float left, float right) const
+{
+    // Each closed part clipped to the strip between the lines. Further left, a part adds
+    // to each scan line only its net winding, which the clipped part keeps along the
+    // strip's left side; further right it adds nothing within the area. The edges within
+    // the strip are the shape's own, so the area's pixels come out as the whole shape
+    // paints them.
+    if (! straight)
+        return path;
+
+    juce::Path part;
+    part.setUsingNonZeroWinding (path.isUsingNonZeroWinding());
+
+    std::vector<juce::Point<float>> rightOfLeft, kept;
+    for (const auto& p : parts)
+    {
+        if (p.right < left || p.left > right)
+            continue;
+
+        keepSide (corners.data() + p.first, p.count, left, true, rightOfLeft);
+        keepSide (rightOfLeft.data(), rightOfLeft.size(), right, false, kept);
+        if (kept.size() >= 3)
+        {
+            part.startNewSubPath (kept.front());
+            for (size_t i = 1; i < kept.size(); ++i)
+                part.lineTo (kept[i]);
+            part.closeSubPath();
+        }
+    }
+    return part;
 }
 
 bool ThreadView::Wanted::touches (juce::Rectangle<float> area) const
@@ -151,35 +164,28 @@ bool ThreadView::Wanted::touchesAny (const std::vector<juce::Rectangle<float>>& 
     return everywhere() || std::any_of (boxes.begin(), boxes.end(), [&] (const auto& b) { return touches (b.expanded (margin)); });
 }
 
-void ThreadView::fillWithin (juce::Graphics& g, const juce::Path& shape, const Wanted& wanted)
+void ThreadView::fillWithin (juce::Graphics& g, const Outline& shape, const Wanted& wanted)
 {
     // A thread's outline crosses the whole view: the framework reads all of it to fill a
     // few pixels. Where one narrow area is wanted, only the part that decides its pixels
-    // is filled (see outlineBetween).
+    // is filled (see Outline::between).
     if (wanted.within.size() != 1)
     {
-        g.fillPath (shape);
+        g.fillPath (shape.path);
         return;
     }
 
     const auto area = wanted.within.front();
     const float margin = 8.0f + 4.0f / std::max (0.1f, g.getInternalContext().getPhysicalPixelScaleFactor());
-    g.fillPath (outlineBetween (shape, area.getX() - margin, area.getRight() + margin));
+    g.fillPath (shape.between (area.getX() - margin, area.getRight() + margin));
 }
 
 
 //==============================================================================
 void ThreadView::paint (juce::Graphics& g)
 {
-    // The frame, and of the picture what reaches out of the canvas, which draws the rest.
+    // Of the picture what reaches out of the canvas, which draws the rest.
     const auto geo = geometry();
-    const auto inner = geo.innerBox();
-
-    g.setColour (skinColour (3));
-    g.fillRoundedRectangle (inner, 3.0f);
-    g.setColour (skinColour (2));
-    g.drawRoundedRectangle (inner, 3.0f, 1.0f);
-
     paintGlow (g, geo);
     paintLayers (g, geo, Wanted { {}, canvasArea().toFloat() });
 }
@@ -187,6 +193,11 @@ void ThreadView::paint (juce::Graphics& g)
 void ThreadView::paintGlow (juce::Graphics& g, const ThreadGeometry& geo) const
 {
     const auto inner = geo.innerBox();
+    g.setColour (skinColour (3));
+    g.fillRoundedRectangle (inner, 3.0f);
+    g.setColour (skinColour (2));
+    g.drawRoundedRectangle (inner, 3.0f, 1.0f);
+
     const juce::Graphics::ScopedSaveState clipped (g);
     g.reduceClipRegion (inner.toNearestInt());
 
@@ -393,7 +404,7 @@ void ThreadView::paintRows (juce::Graphics& g, const ThreadGeometry& geo, const 
 const ThreadView::RestLine& ThreadView::restLineOf (int row, const ThreadGeometry& geo) const
 {
     auto& kept = keptRestLines[(size_t) row];
-    if (kept.width == getWidth() && kept.height == getHeight() && kept.live == geo.live && ! kept.dashed.isEmpty())
+    if (kept.width == getWidth() && kept.height == getHeight() && kept.live == geo.live && ! kept.dashed.path.isEmpty())
         return kept;
 
     kept.width = getWidth();
@@ -419,9 +430,10 @@ const ThreadView::RestLine& ThreadView::restLineOf (int row, const ThreadGeometr
         last = point;
     }
 
-    kept.dashed.clear();
+    juce::Path dashed;
     const float dashes[] { 3.0f, 4.0f };
-    juce::PathStrokeType (0.7f).createDashedStroke (kept.dashed, rest, dashes, 2);
+    juce::PathStrokeType (0.7f).createDashedStroke (dashed, rest, dashes, 2);
+    kept.dashed.set (std::move (dashed));
     return kept;
 }
 
@@ -481,9 +493,9 @@ const ThreadView::Strands& ThreadView::strandsOf (int row, const ThreadGeometry&
         // What the framework's stroke does: the outline made at the context's pixel
         // scale, then filled.
         const bool middle = strand == 2;
-        auto& outline = s.outlines[(size_t) strand];
-        outline.clear();
+        juce::Path outline;
         juce::PathStrokeType (middle ? 1.1f : 0.6f).createStrokedPath (outline, path, {}, scale);
+        s.outlines[(size_t) strand].set (std::move (outline));
     }
 
     return s;
@@ -607,33 +619,74 @@ void ThreadView::paintSizeBracket (juce::Graphics& g, const ThreadGeometry& geo,
     g.drawLine (xp + width, yB - 3.0f, xp + width, yB + 3.0f, 1.0f);
 }
 
+namespace
+{
+    /** A drop's figures as it is drawn. */
+    struct DropShape
+    {
+        DropShape (const ThreadGeometry& geo, const GrainEngine::DisplayGrain& drop)
+        {
+            const float rh = geo.rowPitch;
+            const int row = juce::jlimit (0, 4, drop.thread);
+            x = geo.xAt (drop.position);
+            yT = geo.restY (row, drop.position);
+
+            // Higher-pitched drops hang higher.
+            const float offset = juce::jlimit (-0.45f * rh, 0.55f * rh, drop.pitch * rh * -0.03f);
+            yD = yT + 6.0f + offset;
+            loud = juce::jlimit (0.0f, 1.0f, drop.loudness);
+            const float size = juce::jlimit (0.4f, 1.0f, drop.span * 25.0f + 0.4f);
+            r = size * std::sqrt (loud) * 5.5f + 1.8f;
+            tail = juce::jlimit (0.0f, 22.0f, drop.span * geo.span * 0.5f);
+        }
+
+        float x = 0.0f, yT = 0.0f, yD = 0.0f, loud = 0.0f, r = 0.0f, tail = 0.0f;
+    };
+}
+
+juce::Rectangle<float> ThreadView::dropExtent (const ThreadGeometry& geo, const GrainEngine::DisplayGrain& drop)
+{
+    // The string, the tail, the body and its highlight.
+    const DropShape d (geo, drop);
+    return reach (juce::Rectangle<float> (d.x - d.r, d.yD - 1.15f * d.r, 2.0f * d.r, 2.3f * d.r))
+        .getUnion (reach ({ d.x - d.tail, d.yD }, { d.x + d.tail, d.yD }))
+        .getUnion (reach ({ d.x, d.yT }, { d.x, d.yD - d.r }));
+}
+
+std::vector<juce::Rectangle<float>> ThreadView::dropsChanged (const ThreadGeometry& geo, const GrainEngine::Display& before,
+                                                              const GrainEngine::Display& now)
+{
+    const int was = juce::jlimit (0, GrainEngine::displayGrainCount, before.grainCount);
+    const int is = juce::jlimit (0, GrainEngine::displayGrainCount, now.grainCount);
+
+    std::vector<juce::Rectangle<float>> areas;
+    for (int i = 0; i < std::max (was, is); ++i)
+    {
+        const auto& a = before.grains[(size_t) i];
+        const auto& b = now.grains[(size_t) i];
+        if (i < was && i < is && sameDrop (a, b))
+            continue;
+        if (i < was)
+            areas.push_back (dropExtent (geo, a));
+        if (i < is)
+            areas.push_back (dropExtent (geo, b));
+    }
+    return areas;
+}
+
 void ThreadView::paintDrops (juce::Graphics& g, const ThreadGeometry& geo, const Wanted& wanted) const
 {
     const auto c = skinColour (9).interpolatedWith (juce::Colours::white, frost * 0.6f);
-    const float rh = geo.rowPitch;
     const int count = juce::jlimit (0, GrainEngine::displayGrainCount, display.grainCount);
 
     for (int i = 0; i < count; ++i)
     {
         const auto& drop = display.grains[(size_t) i];
-        const int row = juce::jlimit (0, 4, drop.thread);
-        const float x = geo.xAt (drop.position);
-        const float yT = geo.restY (row, drop.position);
-
-        // Higher-pitched drops hang higher.
-        const float offset = juce::jlimit (-0.45f * rh, 0.55f * rh, drop.pitch * rh * -0.03f);
-        const float yD = yT + 6.0f + offset;
-        const float loud = juce::jlimit (0.0f, 1.0f, drop.loudness);
-        const float size = juce::jlimit (0.4f, 1.0f, drop.span * 25.0f + 0.4f);
-        const float r = size * std::sqrt (loud) * 5.5f + 1.8f;
-
-        // The string, the tail, the body and its highlight.
-        const float tail = juce::jlimit (0.0f, 22.0f, drop.span * geo.span * 0.5f);
-        const auto extent = reach (juce::Rectangle<float> (x - r, yD - 1.15f * r, 2.0f * r, 2.3f * r))
-                                .getUnion (reach ({ x - tail, yD }, { x + tail, yD }))
-                                .getUnion (reach ({ x, yT }, { x, yD - r }));
-        if (! wanted.touches (extent))
+        if (! wanted.touches (dropExtent (geo, drop)))
             continue;
+
+        const DropShape shape (geo, drop);
+        const float x = shape.x, yT = shape.yT, yD = shape.yD, loud = shape.loud, r = shape.r, tail = shape.tail;
 
         if (std::abs (yD - yT) > 8.0f)
         {

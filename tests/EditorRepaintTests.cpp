@@ -1,0 +1,260 @@
+// What the editor's timer asks to repaint: painting just those areas into a window's
+// pixels, as a host's window does, shows what painting all of it shows; and an idle
+// editor asks only for pixels of the thread view's opaque canvas, so that nothing behind
+// it paints.
+
+#include "EditorTestKit.h"
+#include "TestKit.h"
+#include "editor/OrvoVelunorEditor.h"
+#include "views/ThreadView.h"
+
+#include <functional>
+
+using namespace orvo::velunor;
+
+namespace
+{
+/** A window's peer that shows nothing and keeps the areas the framework asks it to
+    repaint, so that a test paints just those, as the window's own peer would. */
+class RecordingPeer final : public juce::ComponentPeer
+{
+public:
+    RecordingPeer (juce::Component& c, int flags) : juce::ComponentPeer (c, flags), bounds (c.getBounds()) {}
+
+    using juce::ComponentPeer::globalToLocal;
+    using juce::ComponentPeer::localToGlobal;
+
+    void* getNativeHandle() const override { return nullptr; }
+    void setVisible (bool) override {}
+    void setTitle (const juce::String&) override {}
+    void setBounds (const juce::Rectangle<int>& b, bool) override { bounds = b; }
+    juce::Rectangle<int> getBounds() const override { return bounds; }
+    juce::Point<float> localToGlobal (juce::Point<float> p) override { return p + bounds.getPosition().toFloat(); }
+    juce::Point<float> globalToLocal (juce::Point<float> p) override { return p - bounds.getPosition().toFloat(); }
+    void setMinimised (bool) override {}
+    bool isMinimised() const override { return false; }
+    bool isShowing() const override { return true; }
+    void setFullScreen (bool) override {}
+    bool isFullScreen() const override { return false; }
+    void setIcon (const juce::Image&) override {}
+    bool contains (juce::Point<int> p, bool) const override { return bounds.withZeroOrigin().contains (p); }
+    OptionalBorderSize getFrameSizeIfPresent() const override { return {}; }
+    juce::BorderSize<int> getFrameSize() const override { return {}; }
+    bool setAlwaysOnTop (bool) override { return false; }
+    void toFront (bool) override {}
+    void toBehind (juce::ComponentPeer*) override {}
+    bool isFocused() const override { return false; }
+    void grabFocus() override {}
+    void repaint (const juce::Rectangle<int>& area) override { asked.add (area.getIntersection (bounds.withZeroOrigin())); }
+    void performAnyPendingRepaintsNow() override {}
+    void setAlpha (float) override {}
+    juce::StringArray getAvailableRenderingEngines() override { return { "Software Renderer" }; }
+    void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
+
+    juce::RectangleList<int> asked;
+
+private:
+    juce::Rectangle<int> bounds;
+};
+
+/** The editor in a window on the desktop whose peer records, with the window's pixels. */
+struct Window final : juce::Component
+{
+    explicit Window (juce::Component& editor)
+    {
+        setSize (editor.getWidth(), editor.getHeight());
+        addAndMakeVisible (editor);
+        addToDesktop (0);
+        setVisible (true);
+        screen = juce::Image (juce::Image::RGB, getWidth(), getHeight(), true, juce::SoftwareImageType());
+        paintAll();
+    }
+
+    ~Window() override { removeFromDesktop(); }
+
+    juce::ComponentPeer* createNewPeer (int styleFlags, void*) override { return peer = new RecordingPeer (*this, styleFlags); }
+
+    /** Paints what was asked for since the last paint into the window's pixels. */
+    void paintAsked()
+    {
+        juce::LowLevelGraphicsSoftwareRenderer context (screen, {}, peer->asked);
+        peer->handlePaint (context);
+        peer->asked.clear();
+    }
+
+    /** The whole window painted now, apart from the pixels kept. */
+    juce::Image paintedWhole()
+    {
+        juce::Image whole (juce::Image::RGB, getWidth(), getHeight(), true, juce::SoftwareImageType());
+        juce::LowLevelGraphicsSoftwareRenderer context (whole, {}, juce::RectangleList<int> (getLocalBounds()));
+        peer->handlePaint (context);
+        return whole;
+    }
+
+    void paintAll()
+    {
+        peer->asked = getLocalBounds();
+        paintAsked();
+    }
+
+    RecordingPeer* peer = nullptr;
+    juce::Image screen;
+};
+
+/** Where two pictures differ by more than a level or two: an area painted alone may
+    differ by one level in its last column, where the framework's renderer gathers the
+    edges of shapes reaching further right. */
+juce::Rectangle<int> differing (const juce::Image& a, const juce::Image& b)
+{
+    juce::Rectangle<int> found;
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (! editorkit::near (da.getPixelColour (x, y), db.getPixelColour (x, y), 2))
+                found = found.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : found.getUnion ({ x, y, 1, 1 });
+    return found;
+}
+
+/** The processor's editor in a recording window; `fn` gets the editor, its window and its
+    thread view. One timer tick is as long as `step` seconds for the thread view. */
+void inWindow (OrvoVelunorProcessor& processor, float scale,
+               const std::function<void (OrvoVelunorEditor&, Window&, ui::ThreadView&, const std::function<void()>& tick)>& fn)
+{
+    auto* editor = dynamic_cast<OrvoVelunorEditor*> (processor.createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->setSize (juce::roundToInt (1000.0f * scale), juce::roundToInt (864.0f * scale));
+    auto* view = editorkit::childOfType<ui::ThreadView> (*editor);
+    ASSERT_NE (view, nullptr);
+
+    // The tick as the timer makes it, 33 ms after the last whatever the test's own pace.
+    const auto tick = [editor, view]
+    {
+        view->lastTick = juce::Time::getMillisecondCounter() - 33;
+        dynamic_cast<juce::Timer&> (*editor).timerCallback();
+    };
+
+    {
+        // Settled: the LFO scopes have filled their traces, which they scroll until then.
+        Window window (*editor);
+        for (int t = 0; t < 100; ++t)
+        {
+            tick();
+            window.paintAsked();
+        }
+        window.paintAll();
+        fn (*editor, window, *view, tick);
+        window.removeChildComponent (editor);
+        processor.editorBeingDeleted (editor);
+        delete editor;
+    }
+}
+
+void putOnThread (OrvoVelunorProcessor& processor, int slot, const juce::String& name)
+{
+    auto sound = testkit::makeSound (48000);
+    sound->name = name;
+    computeOverview (*sound);
+    const juce::SpinLock::ScopedLockType lock (processor.engine.threadLock);
+    processor.engine.threads[(size_t) slot] = sound;
+}
+
+/** Writes the engine's display block as the audio thread would: `count` drops, each on a
+    thread of its own turn, moved on by `phase`. */
+void showDrops (OrvoVelunorProcessor& processor, int count, float phase)
+{
+    const juce::SpinLock::ScopedLockType lock (processor.engine.displayLock);
+    auto& d = processor.engine.display;
+    d.grainCount = count;
+    d.activeGrains = count;
+    for (int i = 0; i < count; ++i)
+    {
+        auto& drop = d.grains[(size_t) i];
+        drop.thread = i % GrainEngine::numSlots;
+        drop.position = std::fmod (0.13f * (float) i + phase, 1.0f);
+        drop.span = 0.01f + 0.005f * (float) (i % 3);
+        drop.loudness = 0.3f + 0.5f * std::abs (std::sin (3.0f * phase + (float) i));
+        drop.pitch = (float) (i % 5) * 3.0f - 6.0f;
+        drop.reverse = i % 4 == 1;
+    }
+}
+} // namespace
+
+TEST (EditorRepaint, WhatATickAsksToRepaintShowsWhatAWholePaintShows)
+{
+    // Each change as a tick meets it; after the tick, the window painted only where it was
+    // asked to must equal the window painted whole. A fault shows as a stale area: a drop
+    // left behind, a name or caption in its old colour.
+    struct Case
+    {
+        const char* name;
+        std::function<void (OrvoVelunorProcessor&, int tick)> change;
+    };
+    const Case cases[] {
+        { "a chord's drops moving, coming and going",
+          [] (OrvoVelunorProcessor& p, int tick) { showDrops (p, 4 + tick % 5, 0.011f * (float) tick); } },
+        { "a drop of the last thread sounding and falling silent",   // VAIVÉN's caption takes its colour
+          [] (OrvoVelunorProcessor& p, int tick) { showDrops (p, tick % 2 == 0 ? 5 : 0, 0.2f); } },
+        { "the last thread filled, then emptied",
+          [] (OrvoVelunorProcessor& p, int tick)
+          {
+              if (tick == 0)
+                  putOnThread (p, 4, "rain");
+              if (tick == 2)
+              {
+                  const juce::SpinLock::ScopedLockType lock (p.engine.threadLock);
+                  p.engine.threads[4] = nullptr;
+              }
+          } },
+    };
+
+    for (const float scale : { 1.0f, 1.75f })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.name) + " at " + juce::String (scale));
+            OrvoVelunorProcessor processor;
+            for (int slot = 0; slot < 3; ++slot)
+                putOnThread (processor, slot, "thread " + juce::String (slot + 1));
+
+            inWindow (processor, scale, [&] (OrvoVelunorEditor&, Window& window, ui::ThreadView&, const std::function<void()>& tick)
+            {
+                for (int t = 0; t < 6; ++t)
+                {
+                    c.change (processor, t);
+                    tick();
+                    window.paintAsked();
+                    const auto stale = differing (window.screen, window.paintedWhole());
+                    EXPECT_TRUE (stale.isEmpty()) << "tick " << t << ": " << stale.toString();
+                }
+            });
+        }
+}
+
+TEST (EditorRepaint, TheIdleEditorAsksOnlyForPixelsOfTheThreadViewsCanvas)
+{
+    // Idle, nothing moves but the dew: ten seconds of ticks, in which specks sink through
+    // the bottom of the frame and come back at the top, ask to repaint only pixels the
+    // thread view's opaque canvas covers, so that neither the view's frame nor the editor
+    // behind it paints. What was asked for still shows what a whole paint shows.
+    OrvoVelunorProcessor processor;
+    inWindow (processor, 1.0f, [&] (OrvoVelunorEditor&, Window& window, ui::ThreadView& view, const std::function<void()>& tick)
+    {
+        auto* canvas = view.getChildComponent (0);
+        ASSERT_NE (canvas, nullptr);
+        ASSERT_TRUE (canvas->isOpaque());
+        const auto canvasInWindow = window.getLocalArea (canvas, canvas->getLocalBounds());
+
+        int asked = 0;
+        for (int t = 0; t < 300; ++t)
+        {
+            tick();
+            for (const auto& area : window.peer->asked)
+            {
+                ++asked;
+                EXPECT_TRUE (canvasInWindow.contains (area)) << "tick " << t << ": " << area.toString();
+            }
+            window.paintAsked();
+        }
+        EXPECT_GT (asked, 0);   // the dew did drift
+        EXPECT_TRUE (differing (window.screen, window.paintedWhole()).isEmpty());
+    });
+}
