@@ -6,8 +6,8 @@
 #include "EditorTestKit.h"
 #include "TestKit.h"
 #include "editor/OrvoVelunorEditor.h"
-#include "editor/look/Fonts.h"
-#include "editor/look/Skins.h"
+#include "look/Fonts.h"
+#include "look/Skins.h"
 #include "params/ParamTable.h"
 
 using namespace orvo::velunor;

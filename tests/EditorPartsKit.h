@@ -5,7 +5,7 @@
 
 #include "EditorTestKit.h"
 #include "editor/OrvoVelunorEditor.h"
-#include "editor/look/Skins.h"
+#include "look/Skins.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

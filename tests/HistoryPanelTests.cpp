@@ -2,7 +2,7 @@
 // that undo or redo up to a row, and its keys.
 
 #include "EditorTestKit.h"
-#include "editor/look/Skins.h"
+#include "look/Skins.h"
 #include "views/HistoryPanel.h"
 #include "processor/StepNames.h"
 

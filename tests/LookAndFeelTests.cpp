@@ -2,8 +2,8 @@
 // any text, and its placement of tooltips.
 
 #include "EditorTestKit.h"
-#include "editor/look/LookAndFeel.h"
-#include "editor/look/Skins.h"
+#include "look/LookAndFeel.h"
+#include "look/Skins.h"
 
 #include <cmath>
 

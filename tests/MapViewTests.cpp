@@ -4,7 +4,7 @@
 
 #include "EditorTestKit.h"
 #include "TestKit.h"
-#include "editor/look/Skins.h"
+#include "look/Skins.h"
 #include "processor/OrvoVelunorProcessor.h"
 #include "processor/ProductFiles.h"
 #include "processor/StepNames.h"

@@ -7,7 +7,7 @@
 #include "TestKit.h"
 #include "editor/OrvoVelunorEditor.h"
 #include "editor/SkinPadStyle.h"
-#include "editor/look/Skins.h"
+#include "look/Skins.h"
 
 #include <stdexcept>
 

@@ -3,7 +3,7 @@
 
 #include "EditorTestKit.h"
 #include "MessageLoop.h"
-#include "editor/look/LookAndFeel.h"
+#include "look/LookAndFeel.h"
 #include "views/RandomDock.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The two skins: palettes, readable text colours, the header strip and the title font.
 
 #include "EditorTestKit.h"
-#include "editor/look/Skins.h"
+#include "look/Skins.h"
 
 using namespace orvo::velunor;
 

@@ -5,7 +5,7 @@
 #include "TestKit.h"
 #include "editor/OrvoVelunorEditor.h"
 #include "editor/thanks/NameSpot.h"
-#include "editor/look/Skins.h"
+#include "look/Skins.h"
 #include "editor/thanks/ThanksPage.h"
 
 #include <cmath>

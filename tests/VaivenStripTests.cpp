@@ -5,7 +5,7 @@
 #include "EditorTestKit.h"
 #include "TestKit.h"
 #include "editor/OrvoVelunorEditor.h"
-#include "editor/look/Skins.h"
+#include "look/Skins.h"
 #include "params/FactoryPresets.h"
 #include "processor/ProductFiles.h"
 #include "processor/StepNames.h"

@@ -3,7 +3,7 @@
 
 #include "EditorTestKit.h"
 #include "TestKit.h"
-#include "editor/look/Skins.h"
+#include "look/Skins.h"
 #include "editor/thanks/NameSpot.h"
 #include "editor/widgets/IconKey.h"
 #include "editor/widgets/Learnable.h"

@@ -1,6 +1,6 @@
 #include "editor/CanvasBackground.h"
 
-#include "editor/look/Skins.h"
+#include "look/Skins.h"
 
 #include <algorithm>
 #include <cstdint>

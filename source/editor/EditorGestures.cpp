@@ -14,7 +14,7 @@
 #include "common/KeyFocus.h"
 #include "editor/MidiLearnMenu.h"
 #include "editor/OrvoVelunorEditor.h"
-#include "editor/look/Roles.h"
+#include "look/Roles.h"
 #include "processor/StepNames.h"
 
 #include <map>

@@ -4,7 +4,7 @@
 #include "editor/MidiLearnMenu.h"
 #include "editor/OrvoVelunorEditor.h"
 #include "editor/SkinPadStyle.h"
-#include "editor/look/Fonts.h"
+#include "look/Fonts.h"
 
 namespace orvo::velunor
 {

@@ -4,7 +4,7 @@
 
 #include "editor/ModuleZones.h"
 #include "editor/OrvoVelunorEditor.h"
-#include "editor/look/Fonts.h"
+#include "look/Fonts.h"
 #include "views/HeardValues.h"
 
 using namespace orvo::velunor;

@@ -7,7 +7,7 @@
 
 #include "editor/OrvoVelunorEditor.h"
 #include "editor/StatusLines.h"
-#include "editor/look/Roles.h"
+#include "look/Roles.h"
 #include "views/HeardValues.h"
 
 #include <algorithm>

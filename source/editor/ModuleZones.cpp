@@ -1,6 +1,6 @@
 #include "editor/ModuleZones.h"
 
-#include "editor/look/Roles.h"
+#include "look/Roles.h"
 
 namespace orvo::velunor
 {

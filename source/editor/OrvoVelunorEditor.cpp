@@ -1,7 +1,7 @@
 #include "editor/OrvoVelunorEditor.h"
 
 #include "editor/Settings.h"
-#include "editor/look/Roles.h"
+#include "look/Roles.h"
 #include "processor/MidiMap.h"
 #include "views/HeardValues.h"
 

@@ -4,7 +4,7 @@
 
 #include "common/KeyFocus.h"
 #include "common/SafeInput.h"
-#include "editor/look/Roles.h"
+#include "look/Roles.h"
 #include "processor/OrvoVelunorProcessor.h"
 #include "processor/ProductFiles.h"
 #include "views/HeardValues.h"

@@ -3,8 +3,8 @@
 
 #include "views/MapView.h"
 
-#include "editor/look/Fonts.h"
-#include "editor/look/Skins.h"
+#include "look/Fonts.h"
+#include "look/Skins.h"
 #include "processor/OrvoVelunorProcessor.h"
 #include "views/MapGeometry.h"
 

@@ -1,8 +1,8 @@
 #include "views/RandomDock.h"
 
-#include "editor/look/Fonts.h"
-#include "editor/look/Roles.h"
-#include "editor/look/Skins.h"
+#include "look/Fonts.h"
+#include "look/Roles.h"
+#include "look/Skins.h"
 
 #include <cmath>
 

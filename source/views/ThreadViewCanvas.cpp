@@ -1,6 +1,6 @@
 #include "views/ThreadViewCanvas.h"
 
-#include "editor/look/Skins.h"
+#include "look/Skins.h"
 #include "processor/OrvoVelunorProcessor.h"
 #include "views/HeardValues.h"
 

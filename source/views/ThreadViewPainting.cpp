@@ -7,8 +7,8 @@
 
 #include "views/ThreadView.h"
 
-#include "editor/look/Fonts.h"
-#include "editor/look/Skins.h"
+#include "look/Fonts.h"
+#include "look/Skins.h"
 #include "processor/OrvoVelunorProcessor.h"
 #include "views/HeardValues.h"
 

@@ -4,8 +4,8 @@
 
 #include "views/VaivenStrip.h"
 
-#include "editor/look/Fonts.h"
-#include "editor/look/Skins.h"
+#include "look/Fonts.h"
+#include "look/Skins.h"
 #include "engine/ShoreBlend.h"
 #include "processor/OrvoVelunorProcessor.h"
 #include "views/HeardValues.h"

@@ -1,6 +1,6 @@
 #include "editor/widgets/IconKey.h"
 
-#include "editor/look/Skins.h"
+#include "look/Skins.h"
 
 #include <cmath>
 

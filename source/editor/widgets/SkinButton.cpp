@@ -1,6 +1,6 @@
 #include "editor/widgets/SkinButton.h"
 
-#include "editor/look/Skins.h"
+#include "look/Skins.h"
 
 namespace orvo::velunor::ui
 {

@@ -1,8 +1,8 @@
-#include "editor/look/LookAndFeel.h"
+#include "look/LookAndFeel.h"
 
-#include "editor/look/Fonts.h"
-#include "editor/look/Roles.h"
-#include "editor/look/Skins.h"
+#include "look/Fonts.h"
+#include "look/Roles.h"
+#include "look/Skins.h"
 
 #include <cmath>
 #include <optional>

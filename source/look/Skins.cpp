@@ -1,6 +1,6 @@
-#include "editor/look/Skins.h"
+#include "look/Skins.h"
 
-#include "editor/look/Fonts.h"
+#include "look/Fonts.h"
 
 #include <cmath>
 

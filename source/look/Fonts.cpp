@@ -1,4 +1,4 @@
-#include "editor/look/Fonts.h"
+#include "look/Fonts.h"
 
 #include "BinaryData.h"
 
