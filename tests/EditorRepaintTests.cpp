@@ -279,8 +279,8 @@ TEST (EditorRepaint, EachPlaceOfTheCanvasRepaintsAllThatIsPaintedThere)
     const Case cases[] {
         { "ESCARCHA frosting over and thawing",
           [&] (OrvoVelunorProcessor& p, OrvoVelunorEditor&, int step) { setFade (p, step < 3 ? 0.4f * (float) step : 0.0f); } },
-        { "KEYS switched on and off, which changes the hint",
-          [] (OrvoVelunorProcessor& p, OrvoVelunorEditor&, int step) { testkit::setPlain (*p.params[pid::keysOn], (float) (step % 2)); } },
+        { "MIX turned to nothing and back, which puts up a hint and takes it down",
+          [] (OrvoVelunorProcessor& p, OrvoVelunorEditor&, int step) { p.params[pid::mix]->setValueNotifyingHost (step % 2 == 0 ? 0.0f : 1.0f); } },
         { "PAD switched on and off",
           [] (OrvoVelunorProcessor& p, OrvoVelunorEditor&, int step) { testkit::setPlain (*p.params[pid::vaivenPad], (float) (step % 2 == 0)); } },
         { "a message shown, replaced and cleared",
