@@ -258,3 +258,54 @@ TEST (EditorRepaint, TheIdleEditorAsksOnlyForPixelsOfTheThreadViewsCanvas)
         EXPECT_TRUE (differing (window.screen, window.paintedWhole()).isEmpty());
     });
 }
+
+TEST (EditorRepaint, EachPlaceOfTheCanvasRepaintsAllThatIsPaintedThere)
+{
+    // Each change the timer or the message line meets repaints its place of the canvas:
+    // the title frosting over, the frost round ESCARCHA, the hint, VAIVÉN changing face
+    // with PAD, the message line. After each step, the window painted only where it was
+    // asked to must equal the window painted whole; a repaint rectangle short of what is
+    // painted there leaves a stale strip.
+    struct Case
+    {
+        const char* name;
+        std::function<void (OrvoVelunorProcessor&, OrvoVelunorEditor&, int step)> change;
+    };
+    const auto setFade = [] (OrvoVelunorProcessor& p, float fade)
+    {
+        const juce::SpinLock::ScopedLockType lock (p.engine.displayLock);
+        p.engine.display.freezeFade = fade;
+    };
+    const Case cases[] {
+        { "ESCARCHA frosting over and thawing",
+          [&] (OrvoVelunorProcessor& p, OrvoVelunorEditor&, int step) { setFade (p, step < 3 ? 0.4f * (float) step : 0.0f); } },
+        { "MIX turned to nothing and back, which puts up a hint and takes it down",
+          [] (OrvoVelunorProcessor& p, OrvoVelunorEditor&, int step) { p.params[pid::mix]->setValueNotifyingHost (step % 2 == 0 ? 0.0f : 1.0f); } },
+        { "PAD switched on and off",
+          [] (OrvoVelunorProcessor& p, OrvoVelunorEditor&, int step) { testkit::setPlain (*p.params[pid::vaivenPad], (float) (step % 2 == 0)); } },
+        { "a message shown, replaced and cleared",
+          [] (OrvoVelunorProcessor&, OrvoVelunorEditor& editor, int step)
+          {
+              const char* texts[] { "A SHORT LINE", "A MUCH LONGER LINE THAT FILLS MOST OF THE MESSAGE STRIP FROM END TO END", "" };
+              editor.showMessage (texts[step % 3]);
+          } },
+    };
+
+    for (const float scale : { 1.0f, 1.75f })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.name) + " at " + juce::String (scale));
+            OrvoVelunorProcessor processor;
+            inWindow (processor, scale, [&] (OrvoVelunorEditor& editor, Window& window, ui::ThreadView&, const std::function<void()>& tick)
+            {
+                for (int step = 0; step < 6; ++step)
+                {
+                    c.change (processor, editor, step);
+                    tick();
+                    window.paintAsked();
+                    const auto stale = differing (window.screen, window.paintedWhole());
+                    EXPECT_TRUE (stale.isEmpty()) << "step " << step << ": " << stale.toString();
+                }
+            });
+        }
+}

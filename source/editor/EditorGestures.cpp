@@ -73,9 +73,9 @@ void OrvoVelunorEditor::mouseDown (const juce::MouseEvent& e)
             const auto at = e.position.roundToInt();
             for (int zone = 0; zone < numZones; ++zone)
             {
-                if (zoneBounds[(size_t) zone].contains (at))
+                if (canvas::zones[(size_t) zone].contains (at))
                 {
-                    showModuleMenu (moduleZone (zone, zoneBounds[(size_t) zone]));
+                    showModuleMenu (moduleZone (zone, canvas::zones[(size_t) zone]));
                     return;
                 }
             }

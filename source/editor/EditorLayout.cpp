@@ -1,5 +1,6 @@
 // Where every control sits on the 1000 x 864 design canvas.
 
+#include "editor/CanvasGeometry.h"
 #include "editor/ModuleZones.h"
 #include "editor/OrvoVelunorEditor.h"
 #include "views/HeardValues.h"
@@ -48,14 +49,24 @@ namespace
 
 void OrvoVelunorEditor::layoutContent()
 {
-    for (int zone = 0; zone < numZones; ++zone)
-        zoneBounds[(size_t) zone] = zoneRectangle (zone);
+    layoutTopBar();
+    layoutThreads (canvas::threadsZone);
+    layoutDrops (canvas::dropsZone);
+    layoutSwitchModules();
+    layoutSpace (canvas::spaceZone);
+    layoutMixer (canvas::mixerZone);
+    layoutVaiven (canvas::vaivenZone);
+    layoutLfos (canvas::lfoZone);
+    layoutPanels();
+}
 
-    // Top bar: the preset keys follow the title, whose width depends on the skin's face.
+void OrvoVelunorEditor::layoutTopBar()
+{
+    // The preset keys follow the title, whose width depends on the skin's face.
     const auto titleFont = uiFont (24.0f);
     const int t = (int) (juce::GlyphArrangement::getStringWidth (titleFont, "ORVO") + 0.45f * titleFont.getHeight()
                          + juce::GlyphArrangement::getStringWidth (titleFont, "VELUNOR"));
-    titleSpot.setBounds (20, 12, t + 8, 32);
+    titleSpot.setBounds (canvas::titleRow.withWidth (t + 8));
     previousPresetKey.setBounds (t + 38, 16, 24, 26);
     presetKey.setBounds (t + 88, 14, 200, 30);
     nextPresetKey.setBounds (t + 290, 16, 24, 26);
@@ -69,86 +80,104 @@ void OrvoVelunorEditor::layoutContent()
         x += 26;
     }
     skinKey.setBounds (951, 16, 26, 26);
+}
 
-    // 01 EL HILO
-    const auto threads = zoneBounds[0];
-    threadView.setBounds (36, 96, 576, 262);
+void OrvoVelunorEditor::layoutThreads (juce::Rectangle<int> zone)
+{
+    threadView.setBounds (zone.getX() + 12, zone.getY() + 32, zone.getWidth() - 24, 262);
     mapView.setBounds (threadView.getBounds());
-    threadsTab.setBounds (threads.getRight() - 158, threads.getY() + 6, 70, 20);
-    mapTab.setBounds (threads.getRight() - 84, threads.getY() + 6, 70, 20);
-    sourceBox.setBounds (threads.getX() + 14, threadView.getBottom() + 16, 92, 24);
-    loadKey.setBounds (threads.getX() + 14, threadView.getBottom() + 46, 92, 24);
+    threadsTab.setBounds (zone.getRight() - 158, zone.getY() + 6, 70, 20);
+    mapTab.setBounds (zone.getRight() - 84, zone.getY() + 6, 70, 20);
+    sourceBox.setBounds (zone.getX() + 14, threadView.getBottom() + 16, 92, 24);
+    loadKey.setBounds (zone.getX() + 14, threadView.getBottom() + 46, 92, 24);
 
-    x = 138;
+    int x = zone.getX() + 114;
     for (auto* knob : { &threadKnob, &positionKnob, &scanKnob, &sprayKnob, &sizeKnob, &densityKnob, &chaosKnob })
     {
-        knob->setBounds (x, 372, 42, 42);
+        knob->setBounds (x, zone.getY() + 308, 42, 42);
         x += 53;
     }
-    escarchaKey.setBounds (threads.getRight() - 110, 372, 96, 28);
-    gridBox.setBounds (threads.getRight() - 110, 404, 96, 24);
+    escarchaKey.setBounds (zone.getRight() - 110, zone.getY() + 308, 96, 28);
+    gridBox.setBounds (zone.getRight() - 110, zone.getY() + 340, 96, 24);
+}
 
-    // 02 LAS GOTAS
-    pitchKnob.setBounds (654, 94, 40, 40);
-    fineKnob.setBounds (714, 94, 40, 40);
-    scatterKnob.setBounds (774, 94, 40, 40);
-    stepsBox.setBounds (840, 102, 122, 24);
-    reverseKnob.setBounds (654, 160, 40, 40);
-    panKnob.setBounds (714, 160, 40, 40);
-    shapeBox.setBounds (840, 168, 122, 24);
+void OrvoVelunorEditor::layoutDrops (juce::Rectangle<int> zone)
+{
+    const int x = zone.getX(), y = zone.getY();
+    pitchKnob.setBounds (x + 18, y + 30, 40, 40);
+    fineKnob.setBounds (x + 78, y + 30, 40, 40);
+    scatterKnob.setBounds (x + 138, y + 30, 40, 40);
+    stepsBox.setBounds (x + 204, y + 38, 122, 24);
+    reverseKnob.setBounds (x + 18, y + 96, 40, 40);
+    panKnob.setBounds (x + 78, y + 96, 40, 40);
+    shapeBox.setBounds (x + 204, y + 104, 122, 24);
+}
 
-    // 03 KEYS, 04 COLOR, 05 ECHO: a switch at the left, then boxes, then knobs.
+void OrvoVelunorEditor::layoutSwitchModules()
+{
+    // KEYS, COLOR and ECHO: a switch at the left, then boxes, then knobs.
     const auto placeSwitch = [] (juce::Component& key, juce::Rectangle<int> zone)
     {
         key.setBounds (zone.getX() + 14, zone.getY() + 33, 70, 24);
     };
 
-    const auto keys = zoneBounds[2];
+    const auto keys = canvas::keysZone;
     placeSwitch (keysKey, keys);
     keysModeBox.setBounds (keys.getX() + 92, keys.getY() + 33, 80, 24);
     placeKnobRow (keys, 196, keys.getX() + 182, { &attackKnob, &releaseKnob });
 
-    const auto color = zoneBounds[3];
+    const auto color = canvas::colorZone;
     placeSwitch (colorKey, color);
     placeKnobRow (color, 106, color.getX() + 92, { &toneKnob, &resonanceKnob, &driveKnob, &bitsKnob });
 
-    const auto echo = zoneBounds[4];
+    const auto echo = canvas::echoZone;
     placeSwitch (echoKey, echo);
     echoTypeBox.setBounds (echo.getX() + 92, echo.getY() + 33, 70, 24);
     echoTimeBox.setBounds (echoTypeBox.getX() + 74, echoTypeBox.getY(), 56, 24);
     const int cell = (echo.getRight() - echoTypeBox.getX() - 150) / 3;
-    x = echoTypeBox.getX() + 136;
+    int x = echoTypeBox.getX() + 136;
     for (auto* knob : { &feedbackKnob, &wowKnob, &echoMixKnob })
     {
         knob->setBounds (x + (cell - 30) / 2, echoTypeBox.getY() - 3, 30, 30);
         x += cell;
     }
+}
 
-    // 06 SPACE, with the standalone application's TEMPO below it.
-    spaceKey.setBounds (38, 512, 70, 24);
-    spaceTypeBox.setBounds (116, 512, 84, 24);
-    spaceSizeKnob.setBounds (40, 550, 40, 40);
-    decayKnob.setBounds (99, 550, 40, 40);
-    spaceMixKnob.setBounds (158, 550, 40, 40);
-    tempoKnob.setBounds (44, 662, 36, 36);
+void OrvoVelunorEditor::layoutSpace (juce::Rectangle<int> zone)
+{
+    // The standalone application's TEMPO sits below the room's controls.
+    const int x = zone.getX(), y = zone.getY();
+    spaceKey.setBounds (x + 14, y + 36, 70, 24);
+    spaceTypeBox.setBounds (x + 92, y + 36, 84, 24);
+    spaceSizeKnob.setBounds (x + 16, y + 74, 40, 40);
+    decayKnob.setBounds (x + 75, y + 74, 40, 40);
+    spaceMixKnob.setBounds (x + 134, y + 74, 40, 40);
+    tempoKnob.setBounds (x + 20, y + 186, 36, 36);
+}
 
-    // 07 THE MIXER
-    mixKnob.setBounds (240, 522, 62, 62);
-    dryKey.setBounds (244, 616, 54, 24);
-    mixLockKey.setBounds (244, 646, 54, 24);
+void OrvoVelunorEditor::layoutMixer (juce::Rectangle<int> zone)
+{
+    const int x = zone.getX(), y = zone.getY();
+    mixKnob.setBounds (x + 18, y + 46, 62, 62);
+    dryKey.setBounds (x + 22, y + 140, 54, 24);
+    mixLockKey.setBounds (x + 22, y + 170, 54, 24);
     for (int slot = 0; slot < 5; ++slot)
-        levelFaders[(size_t) slot].setBounds (324 + 38 * slot, 512, 28, 118);
-    weaveKnob.setBounds (326, 654, 40, 40);
-    lowCutKnob.setBounds (394, 658, 34, 34);
-    widthKnob.setBounds (450, 658, 34, 34);
-    volumeFader.setBounds (554, 512, 36, 168);
+        levelFaders[(size_t) slot].setBounds (x + 102 + 38 * slot, y + 36, 28, 118);
+    weaveKnob.setBounds (x + 104, y + 178, 40, 40);
+    lowCutKnob.setBounds (x + 172, y + 182, 34, 34);
+    widthKnob.setBounds (x + 228, y + 182, 34, 34);
+    volumeFader.setBounds (x + 332, y + 36, 36, 168);
+}
 
-    // 08 VAIVÉN: a line of shores, or the square when PAD is on.
+void OrvoVelunorEditor::layoutVaiven (juce::Rectangle<int> zone)
+{
+    // A line of shores, or the square when PAD is on.
+    const int x = zone.getX(), y = zone.getY();
     padShown = ui::isOnNow (processor, pid::vaivenPad);
-    vaivenKey.setBounds (650, 512, 84, 24);
-    routeBox.setBounds (742, 512, 96, 24);
-    vaivenPadKey.setBounds (846, 512, 48, 24);
-    keepKey.setBounds (zoneBounds[7].getRight() - 66, 512, 52, 24);
+    vaivenKey.setBounds (x + 14, y + 36, 84, 24);
+    routeBox.setBounds (x + 106, y + 36, 96, 24);
+    vaivenPadKey.setBounds (x + 210, y + 36, 48, 24);
+    keepKey.setBounds (zone.getRight() - 66, y + 36, 52, 24);
 
     routeBox.setVisible (! padShown);
     ferryKnob.setVisible (! padShown);
@@ -157,13 +186,13 @@ void OrvoVelunorEditor::layoutContent()
 
     if (padShown)
     {
-        vaivenStrip.setBounds (650, 544, 312, 132);
-        padXSlider.setBounds (650, 678, 132, 18);
-        padYSlider.setBounds (784, 544, 18, 132);
-        crossingBox.setBounds (810, 632, 70, 22);
-        tideKey.setBounds (886, 632, 76, 22);
-        tideRateBox.setBounds (810, 658, 74, 22);
-        tideShapeBox.setBounds (888, 658, 74, 22);
+        vaivenStrip.setBounds (x + 14, y + 68, 312, 132);
+        padXSlider.setBounds (x + 14, y + 202, 132, 18);
+        padYSlider.setBounds (x + 148, y + 68, 18, 132);
+        crossingBox.setBounds (x + 174, y + 156, 70, 22);
+        tideKey.setBounds (x + 250, y + 156, 76, 22);
+        tideRateBox.setBounds (x + 174, y + 182, 74, 22);
+        tideShapeBox.setBounds (x + 252, y + 182, 74, 22);
 
         for (auto* control : std::initializer_list<juce::Component*> { &padXSlider, &padYSlider, &crossingBox, &tideKey,
                                                                        &tideRateBox, &tideShapeBox })
@@ -171,27 +200,33 @@ void OrvoVelunorEditor::layoutContent()
     }
     else
     {
-        vaivenStrip.setBounds (650, 546, 312, 52);
-        ferryKnob.setBounds (654, 610, 40, 40);
-        crossingBox.setBounds (710, 618, 86, 24);
-        tideKey.setBounds (808, 618, 56, 24);
-        tideRateBox.setBounds (870, 618, 92, 24);
-        tideShapeBox.setBounds (870, 648, 92, 24);
+        vaivenStrip.setBounds (x + 14, y + 70, 312, 52);
+        ferryKnob.setBounds (x + 18, y + 134, 40, 40);
+        crossingBox.setBounds (x + 74, y + 142, 86, 24);
+        tideKey.setBounds (x + 172, y + 142, 56, 24);
+        tideRateBox.setBounds (x + 234, y + 142, 92, 24);
+        tideShapeBox.setBounds (x + 234, y + 172, 92, 24);
     }
+}
 
-    // 09 LFO: three columns of the same five controls and a scope.
+void OrvoVelunorEditor::layoutLfos (juce::Rectangle<int> zone)
+{
+    // Three columns of the same five controls and a scope.
     for (int lfo = 0; lfo < 3; ++lfo)
     {
         const auto k = (size_t) lfo;
-        const int x0 = 38 + 312 * lfo;
-        lfoKeys[k].setBounds (x0, 762, 58, 24);
-        waveBoxes[k].setBounds (x0 + 64, 762, 92, 24);
-        rateBoxes[k].setBounds (x0 + 162, 762, 76, 24);
-        targetBoxes[k].setBounds (x0, 794, 156, 24);
-        lfoScopes[k].setBounds (x0 + 162, 794, 76, 24);
-        depthKnobs[k].setBounds (x0 + 248, 764, 42, 42);
+        const int x0 = zone.getX() + 14 + 312 * lfo, y = zone.getY();
+        lfoKeys[k].setBounds (x0, y + 34, 58, 24);
+        waveBoxes[k].setBounds (x0 + 64, y + 34, 92, 24);
+        rateBoxes[k].setBounds (x0 + 162, y + 34, 76, 24);
+        targetBoxes[k].setBounds (x0, y + 66, 156, 24);
+        lfoScopes[k].setBounds (x0 + 162, y + 66, 76, 24);
+        depthKnobs[k].setBounds (x0 + 248, y + 36, 42, 42);
     }
+}
 
+void OrvoVelunorEditor::layoutPanels()
+{
     // The RANDOM and RESET docks, while open.
     for (auto* dock : { randomDock.get(), resetDock.get() })
         if (dock != nullptr)

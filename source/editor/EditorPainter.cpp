@@ -2,6 +2,7 @@
 // and hint lines, the module headers, captions, the mixer's counters and thread names,
 // the VAIVÉN caption and the frost around ESCARCHA. It reads state and changes nothing.
 
+#include "editor/CanvasGeometry.h"
 #include "editor/ModuleZones.h"
 #include "editor/OrvoVelunorEditor.h"
 #include "look/Fonts.h"
@@ -22,7 +23,7 @@ namespace
 
 juce::Rectangle<int> OrvoVelunorEditor::counterArea() const
 {
-    const auto mixer = zoneBounds[6];
+    const auto mixer = canvas::mixerZone;
     return { mixer.getX() + 14, mixer.getBottom() - 20, 200, 14 };
 }
 
@@ -38,15 +39,16 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
     // few pixels (a counter, a name) lays out no text but its own.
 
     // The title; VELUNOR frosts over with ESCARCHA.
-    if (g.clipRegionIntersects ({ 0, 12, content.getWidth(), 32 }))
+    if (g.clipRegionIntersects ({ 0, canvas::titleRow.getY(), content.getWidth(), canvas::titleRow.getHeight() }))
     {
         const auto titleFont = uiFont (24.0f);
         g.setFont (titleFont);
         g.setColour (skinColour (7).brighter (0.2f));
-        g.drawText ("ORVO", juce::Rectangle<int> (24, 12, 120, 32), juce::Justification::centredLeft, true);
+        const auto row = canvas::titleRow;
+        g.drawText ("ORVO", juce::Rectangle<int> (row.getX() + 4, row.getY(), 120, row.getHeight()), juce::Justification::centredLeft, true);
         const int orvoWidth = (int) juce::GlyphArrangement::getStringWidth (titleFont, "ORVO");
         g.setColour (skinColour (8).interpolatedWith (skinColour (7), 0.6f * display.freezeFade));
-        g.drawText ("VELUNOR", juce::Rectangle<int> (orvoWidth + (int) (0.45f * titleFont.getHeight()) + 24, 12, 260, 32),
+        g.drawText ("VELUNOR", juce::Rectangle<int> (orvoWidth + (int) (0.45f * titleFont.getHeight()) + row.getX() + 4, row.getY(), 260, row.getHeight()),
                     juce::Justification::centredLeft, true);
     }
 
@@ -55,7 +57,7 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
     if (message.isNotEmpty())
     {
         g.setColour (skinColour (8).withAlpha ((juce::uint8) 0xd9));
-        g.drawFittedText (message, juce::Rectangle<int> (200, 49, 600, 13), juce::Justification::centred, 1, 0.7f);
+        g.drawFittedText (message, canvas::messageLine, juce::Justification::centred, 1, 0.7f);
     }
 
     // The box behind the preset name and its two arrows.
@@ -79,28 +81,28 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
     for (int zone = 0; zone < numZones; ++zone)
     {
         // The header's title may reach past a narrow zone.
-        const auto strip = zoneBounds[(size_t) zone];
+        const auto strip = canvas::zones[(size_t) zone];
         if (g.clipRegionIntersects (strip.getUnion ({ strip.getX(), strip.getY(), 340, 25 })))
             drawHeader (g, strip.toFloat(), zoneHeader (zone), active[zone]);
     }
 
     // The lines between the three LFOs.
-    const auto lfoZone = zoneBounds[8];
-    const int top = lfoZone.getY() + 34, bottom = lfoZone.getBottom() - 12;
+    const auto lfos = canvas::lfoZone;
+    const int top = lfos.getY() + 34, bottom = lfos.getBottom() - 12;
     if (bottom > top)
     {
         g.setColour (skinColour (6));
-        g.fillRect (lfoZone.getX() + 316, top, 1, bottom - top);
-        g.fillRect (lfoZone.getX() + 628, top, 1, bottom - top);
+        g.fillRect (lfos.getX() + 316, top, 1, bottom - top);
+        g.fillRect (lfos.getX() + 628, top, 1, bottom - top);
     }
 
     // The status hint, in the threads' header band.
-    const auto threads = zoneBounds[0];
+    const auto band = canvas::hintBand;
     g.setFont (sansFont (14.0f));
     if (hint.isNotEmpty())
     {
         g.setColour (skinColour (11));
-        drawSqueezedText (g, hint, juce::Rectangle<int> (threads.getX() + 120, threads.getY() + 9, threads.getWidth() - 284, 14),
+        drawSqueezedText (g, hint, juce::Rectangle<int> (band.getX() + 120, band.getY() + 9, band.getWidth() - 284, 14),
                           juce::Justification::centredRight);
     }
 

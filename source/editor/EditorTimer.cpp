@@ -5,6 +5,7 @@
 // keeps the undo history in step. Only what changed is repainted: an idle editor, where
 // nothing moves but the thread view's specks, repaints the few pixels around them.
 
+#include "editor/CanvasGeometry.h"
 #include "editor/OrvoVelunorEditor.h"
 #include "editor/StatusLines.h"
 #include "look/Roles.h"
@@ -60,12 +61,12 @@ void OrvoVelunorEditor::timerCallback()
     if (ui::isOnNow (processor, pid::vaivenPad) != padShown)
     {
         layoutContent();
-        content.repaint (zoneBounds[7]);
+        content.repaint (canvas::vaivenZone);
     }
 
     if (std::abs (display.freezeFade - fadeBefore) > 0.001f)
     {
-        content.repaint (20, 10, 360, 36);
+        content.repaint (canvas::titleRow.expanded (0, 2));
         content.repaint (escarchaKey.getBounds().expanded (6));
     }
 
@@ -81,7 +82,7 @@ void OrvoVelunorEditor::timerCallback()
     if (messageExpired (message, messageTime, now, processor.midiMap->learnTarget.load() >= 0))
     {
         message.clear();
-        content.repaint (200, 48, 600, 15);
+        content.repaint (canvas::messageLine.expanded (0, 1));
     }
 
     followUndoSteps();
@@ -150,8 +151,7 @@ void OrvoVelunorEditor::followHint()
     if (auto newHint = statusHint (in); newHint != hint)
     {
         hint = std::move (newHint);
-        const auto threads = zoneBounds[0];
-        content.repaint (threads.getX(), threads.getY(), threads.getWidth(), 30);
+        content.repaint (canvas::hintBand);
     }
 }
 

@@ -23,13 +23,7 @@ namespace
 
 juce::Rectangle<int> zoneRectangle (int zone)
 {
-    static constexpr int rectangles[numZones][4] = {
-        { 24, 64, 600, 404 },  { 636, 64, 340, 158 }, { 636, 228, 340, 76 },
-        { 636, 310, 340, 76 }, { 636, 392, 340, 76 }, { 24, 476, 190, 244 },
-        { 222, 476, 402, 244 }, { 636, 476, 340, 244 }, { 24, 728, 952, 112 },
-    };
-    const auto& r = rectangles[juce::jlimit (0, numZones - 1, zone)];
-    return { r[0], r[1], r[2], r[3] };
+    return canvas::zones[(size_t) juce::jlimit (0, numZones - 1, zone)];
 }
 
 juce::String zoneHeader (int zone)

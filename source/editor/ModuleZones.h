@@ -3,6 +3,7 @@
 // The nine module zones of the design canvas: painted with their headers, and hit by
 // the module menus, which act on the controls lying in a zone.
 
+#include "editor/CanvasGeometry.h"
 #include "params/ParamTable.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,8 +14,6 @@
 
 namespace orvo::velunor
 {
-
-constexpr int numZones = 9;
 
 /** Zone 0..8 in canvas units, "01  EL HILO" to "09  LFO". */
 juce::Rectangle<int> zoneRectangle (int zone);

@@ -1,3 +1,4 @@
+#include "editor/CanvasGeometry.h"
 #include "editor/OrvoVelunorEditor.h"
 
 #include "editor/Settings.h"
@@ -404,9 +405,8 @@ void OrvoVelunorEditor::showMessage (const juce::String& text)
     message = text;
     messageTime = juce::Time::getMillisecondCounter();
 
-    const int w = std::min (600, content.getWidth() - 200), h = std::min (15, content.getHeight() - 48);
-    if (w > 0 && h > 0)
-        content.repaint (200, 48, w, h);
+    if (const auto line = canvas::messageLine.expanded (0, 1).getIntersection (content.getLocalBounds()); ! line.isEmpty())
+        content.repaint (line);
 }
 
 bool OrvoVelunorEditor::isRecording() const

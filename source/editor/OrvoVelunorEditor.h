@@ -178,6 +178,18 @@ private:
     /** Binds the module controls in their fixed order. */
     void bindModules();
 
+    /** The parts of layoutContent: the top bar, each module in its zone's rectangle, then
+        the panels open over the canvas. */
+    void layoutTopBar();
+    void layoutThreads (juce::Rectangle<int> zone);
+    void layoutDrops (juce::Rectangle<int> zone);
+    void layoutSwitchModules();
+    void layoutSpace (juce::Rectangle<int> zone);
+    void layoutMixer (juce::Rectangle<int> zone);
+    void layoutVaiven (juce::Rectangle<int> zone);
+    void layoutLfos (juce::Rectangle<int> zone);
+    void layoutPanels();
+
     /** Paints the canvas beneath the controls. */
     void paintContent (juce::Graphics&);
 
@@ -364,7 +376,6 @@ private:
     juce::String message;
     juce::uint32 messageTime = 0;
     orvo::velunor::GrainEngine::Display display;
-    std::array<juce::Rectangle<int>, 9> zoneBounds;
     juce::String hint;
     std::array<bool, 8> moduleLights {};
 
