@@ -189,11 +189,7 @@ TEST_F (ClapModule, EveryValueSurvivesItsTextAndBack)
     ASSERT_TRUE (plugin.initialised);
     const auto& params = *plugin.ext<clap_plugin_params_t> (CLAP_EXT_PARAMS);
 
-    auto text = [&] (clap_id id, double value) {
-        char t[256] {};
-        EXPECT_TRUE (params.value_to_text (plugin.plugin, id, value, t, sizeof (t)));
-        return std::string (t);
-    };
+    auto text = [&] (clap_id id, double value) { return plugin.textOf (id, value); };
 
     for (std::uint32_t i = 0; i < plugin.paramCount(); ++i)
     {
@@ -237,11 +233,7 @@ TEST_F (ClapModule, EveryTextReadsBackToAValueThatShowsItAgain)
     ASSERT_TRUE (plugin.initialised);
     const auto& params = *plugin.ext<clap_plugin_params_t> (CLAP_EXT_PARAMS);
 
-    auto text = [&] (clap_id id, double value) {
-        char t[256] {};
-        EXPECT_TRUE (params.value_to_text (plugin.plugin, id, value, t, sizeof (t)));
-        return std::string (t);
-    };
+    auto text = [&] (clap_id id, double value) { return plugin.textOf (id, value); };
     auto valueOf = [&] (clap_id id, const std::string& t) {
         double v = -100.0;
         EXPECT_TRUE (params.text_to_value (plugin.plugin, id, t.c_str(), &v)) << t;

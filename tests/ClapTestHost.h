@@ -558,6 +558,14 @@ public:
         return CLAP_INVALID_ID;
     }
 
+    /** The module's text for `value` of parameter `id`. */
+    std::string textOf (clap_id id, double value) const
+    {
+        char t[256] {};
+        EXPECT_TRUE (ext<clap_plugin_params_t> (CLAP_EXT_PARAMS)->value_to_text (plugin, id, value, t, sizeof (t)));
+        return std::string (t);
+    }
+
     double value (clap_id id) const
     {
         double v = -1.0;
