@@ -16,7 +16,7 @@ orvo::pad::Style skinPadStyle()
     style.background = skinColour (0);
     style.panel = skinColour (3);
     style.text = skinColour (8);
-    style.dim = readableColour (skinColour (7), skinColour (1), 5.0f);
+    style.dim = dimTextColour();
     style.accent = skinColour (9);
     style.line = skinColour (6);
     style.font = [] (float height) { return sansFont (std::max (14.0f, height)); };

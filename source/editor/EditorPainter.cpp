@@ -30,7 +30,7 @@ juce::Rectangle<int> OrvoVelunorEditor::counterArea() const
 void OrvoVelunorEditor::paintContent (juce::Graphics& g)
 {
     const auto on = [this] (int index) { return ui::isOnNow (processor, index); };
-    const auto readableDim = readableColour (skinColour (7), skinColour (1), 5.0f);
+    const auto readableDim = dimTextColour();
 
     // The gradient and the dust.
     background.draw (g, content.getWidth(), content.getHeight());

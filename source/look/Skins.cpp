@@ -103,6 +103,11 @@ juce::Colour readableColour (juce::Colour foreground, juce::Colour background, f
     return darkBackground ? juce::Colour (0xffffffff) : juce::Colour (0xff000000);
 }
 
+juce::Colour dimTextColour()
+{
+    return readableColour (skinColour (7), skinColour (1), 5.0f);
+}
+
 juce::Colour quietColour()
 {
     const auto raised = skinColour (1);
@@ -146,7 +151,7 @@ void drawHeader (juce::Graphics& g, juce::Rectangle<float> strip, const juce::St
     }
 
     g.setFont (uiFont (10.5f));
-    g.setColour (active ? skinColour (8).withAlpha ((juce::uint8) 0xd9) : readableColour (skinColour (7), skinColour (1), 5.0f));
+    g.setColour (active ? skinColour (8).withAlpha ((juce::uint8) 0xd9) : dimTextColour());
     // The title box keeps its width whatever the strip's: module names are short.
     g.drawText (title, juce::Rectangle<float> (x + (badge ? 38.0f : 12.0f), y + 9.0f, 300.0f, 15.0f),
                 juce::Justification::centredLeft, true);

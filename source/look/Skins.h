@@ -45,6 +45,10 @@ float contrastRatio (juce::Colour a, juce::Colour b);
     `minimum` (white or black when no lightness does); always opaque. */
 juce::Colour readableColour (juce::Colour foreground, juce::Colour background, float minimum);
 
+/** The colour of dim texts: the skin's dim text made readable on the raised background,
+    at a 5 : 1 contrast at least. */
+juce::Colour dimTextColour();
+
 /** The colour of inactive texts: dim text faded towards the raised background, held
     at a 3 : 1 contrast against it. */
 juce::Colour quietColour();

@@ -17,16 +17,9 @@ namespace
     const juce::Identifier shapeId { "shape" };
     const juce::Identifier rateId { "rate" };
     const juce::Identifier sizeId { "size" };
-    const juce::Identifier templateId { "template" };
-
     // The parameter tree's own node names (the framework's parameter tree format).
     const juce::Identifier paramIdProperty { "id" };
     const juce::Identifier paramValueProperty { "value" };
-
-    juce::Identifier slotId (const char* prefix, int slot)
-    {
-        return juce::Identifier (juce::String (prefix) + juce::String (slot));
-    }
 
     /** A normalised value as the engine may use it: finite and within 0..1. */
     float sane (float v) noexcept
@@ -45,6 +38,13 @@ namespace
     constexpr double pi = juce::MathConstants<double>::pi;
     constexpr float moveThreshold = 0.000001f;
     constexpr juce::uint32 gestureTimeoutMs = 400;
+}
+
+const juce::Identifier templateId { "template" };
+
+juce::Identifier slotId (const char* prefix, int slot)
+{
+    return juce::Identifier (juce::String (prefix) + juce::String (slot));
 }
 
 //==============================================================================

@@ -52,6 +52,13 @@ struct PadTemplate
     std::array<bool, 4> pullsDown {};           // the corner pulls its target toward 0
 };
 
+/** The pad tree's property naming the template the pad was set up from ("" once changed). */
+extern const juce::Identifier templateId;
+
+/** The pad tree's property of one slot: its target on an axis ("t") or a corner ("c"),
+    or whether it pulls down ("d"). The engine and the panel both set them. */
+juce::Identifier slotId (const char* prefix, int slot);
+
 class Engine : public juce::Timer,
                public juce::AudioProcessorValueTreeState::Listener,
                public juce::ValueTree::Listener

@@ -17,13 +17,6 @@ namespace
     constexpr int nameLength = 40;     // parameter names as the keys and menus show them
     constexpr int menuNameLength = 60; // template names in the templates menu
 
-    const juce::Identifier templateId { "template" };
-
-    juce::Identifier slotId (const char* prefix, int slot)
-    {
-        return juce::Identifier (juce::String (prefix) + juce::String (slot));
-    }
-
     const char* clampedName (const std::array<const char*, 4>& names, int slot)
     {
         return names[(size_t) juce::jlimit (0, 3, slot)];

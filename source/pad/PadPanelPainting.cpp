@@ -8,7 +8,6 @@ namespace orvo::pad
 namespace
 {
     constexpr float cornerSize = 3.0f;
-    constexpr float pi = juce::MathConstants<float>::pi;
 
     /** A colour with its alpha byte replaced by a fraction of 255. */
     juce::Colour atAlpha (juce::Colour c, float fraction)
@@ -199,6 +198,7 @@ void Panel::paintAxes (juce::Graphics& g, juce::Point<float> dot, juce::Rectangl
     g.drawText ("X  " + targetName (xTarget), labels, juce::Justification::bottomRight, true);
     g.drawText ("Y  " + targetName (yTarget), labels, juce::Justification::topLeft, true);
 
+    constexpr float pi = juce::MathConstants<float>::pi;
     drawArcBar (g, dot, axisValue (2), 0.85f * pi, -0.7f * pi, "Z");
     drawArcBar (g, dot, axisValue (3), 1.15f * pi, 0.7f * pi, "W");
 

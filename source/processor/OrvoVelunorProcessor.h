@@ -279,6 +279,9 @@ private:
     bool atPreRoll = false;                             // the knobs are back before the roll
     juce::Random rollRandom;                            // the rolls' generator
 
+    /** Replaces the shores as an action of the undo step already open. */
+    void performShoresChange (const ShoreArray& newShores);
+
 public:
     juce::String missingPaths[orvo::velunor::GrainEngine::numSlots];
     int takeSlot = -1;

@@ -8,25 +8,6 @@
 
 using namespace orvo::velunor;
 
-namespace
-{
-    /** RESET's change of the shores: every slot emptied. It holds a whole copy of the
-        shores of its moment, so undo brings back exactly those, whatever came between. */
-    class ShoresSwap final : public juce::UndoableAction
-    {
-    public:
-        ShoresSwap (OrvoVelunorProcessor& p, const OrvoVelunorProcessor::ShoreArray& current)
-            : processor (p), saved (current) {}
-
-        bool perform() override { processor.setShores (OrvoVelunorProcessor::ShoreArray {}); return true; }
-        bool undo() override    { processor.setShores (saved); return true; }
-
-    private:
-        OrvoVelunorProcessor& processor;
-        OrvoVelunorProcessor::ShoreArray saved;
-    };
-}
-
 juce::StringArray OrvoVelunorProcessor::applyReset (const juce::StringArray& groups)
 {
     auto values = parameterSnapshot();
@@ -60,7 +41,7 @@ juce::StringArray OrvoVelunorProcessor::applyReset (const juce::StringArray& gro
 
     // In the transaction applyValues began, so that one undo brings back knobs and shores.
     if (emptyShores)
-        undoManager.perform (new ShoresSwap (*this, shores));
+        performShoresChange (ShoreArray {});
 
     return result;
 }

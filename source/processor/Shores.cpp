@@ -86,5 +86,10 @@ void OrvoVelunorProcessor::changeShores (const ShoreArray& newShores, const juce
     // A knob moved just before keeps its own step instead of landing in this one.
     flushParameterWrites();
     undoManager.beginNewTransaction (stepName (stepLabel));
+    performShoresChange (newShores);
+}
+
+void OrvoVelunorProcessor::performShoresChange (const ShoreArray& newShores)
+{
     undoManager.perform (new ShoresSwap (*this, shores, newShores));
 }

@@ -13,7 +13,6 @@ namespace
     juce::String stepsText (int count) { return juce::String (count) + (count == 1 ? " STEP" : " STEPS"); }
 
     /** The colour of the times and the hint: dim text, readable on the raised background. */
-    juce::Colour timeColour() { return readableColour (skinColour (7), skinColour (1), 5.0f); }
 }
 
 HistoryPanel::HistoryPanel (juce::UndoManager& manager)
@@ -141,7 +140,7 @@ void HistoryPanel::paintListBoxItem (int row, juce::Graphics& g, int width, int 
     const int iw = (int) w, ih = (int) h;
     g.drawText (rowLabel (row), 12, 1, std::max (0, std::max (0, iw - 20) - 64), ih, juce::Justification::centredLeft, true);
 
-    g.setColour (redoRow ? quietColour() : timeColour());
+    g.setColour (redoRow ? quietColour() : dimTextColour());
     g.drawText (rowTime (row), 10, 1, std::max (0, iw - 16), ih, juce::Justification::centredRight, true);
 }
 
@@ -152,7 +151,7 @@ void HistoryPanel::paint (juce::Graphics& g)
     g.fillRoundedRectangle (bounds, 3.0f);
     drawHeader (g, bounds, "HISTORY", true);
 
-    g.setColour (timeColour());
+    g.setColour (dimTextColour());
     g.setFont (sansFont (14.0f));
     g.drawText ("CLICK A STEP TO GO THERE", 16, getHeight() - 36, getWidth() - 120, 24,
                 juce::Justification::centredLeft, true);

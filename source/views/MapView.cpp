@@ -18,7 +18,7 @@ namespace orvo::velunor::ui
 namespace
 {
     constexpr int trailLength = 60;
-    constexpr float reach = 28.0f;   // pixels from a dot within which the pointer is on it
+    constexpr float dotReach = 28.0f;   // pixels from a dot within which the pointer is on it
 
     juce::String soundName (const Map::Entry& entry)
     {
@@ -109,7 +109,7 @@ int MapView::entryAt (juce::Point<float> point) const
         return -1;
 
     const auto& entry = entries[(size_t) found.front()];
-    return mapToScreen ({ entry.x, entry.y }, area).getDistanceFrom (point) < reach ? found.front() : -1;
+    return mapToScreen ({ entry.x, entry.y }, area).getDistanceFrom (point) < dotReach ? found.front() : -1;
 }
 
 void MapView::mouseMove (const juce::MouseEvent& e)

@@ -13,11 +13,6 @@
 namespace orvo::velunor::ui
 {
 
-namespace
-{
-    juce::Colour readableDim() { return readableColour (skinColour (7), skinColour (1), 5.0f); }
-}
-
 void MapView::paint (juce::Graphics& g)
 {
     const auto panel = juce::Rectangle<float> (2.0f, 2.0f, (float) std::max (getWidth() - 4, 0), (float) std::max (getHeight() - 4, 0));
@@ -74,7 +69,7 @@ void MapView::paintTopRow (juce::Graphics& g) const
         title << "   LISTENING " << map.listened.load() << " / " << map.found.load();
 
     g.setFont (monoFont());
-    g.setColour (readableDim());
+    g.setColour (dimTextColour());
     g.drawText (title, juce::Rectangle<int> (12, 7, inner - 284, 18), juce::Justification::centredLeft, true);
     g.drawText ("INTO", juce::Rectangle<int> (inner - 258, 6, 32, 18), juce::Justification::centredRight, true);
 
@@ -85,7 +80,7 @@ void MapView::paintTopRow (juce::Graphics& g) const
         const bool target = i == targetThread;
         g.setColour (target ? skinColour (9) : skinColour (6));
         g.fillRoundedRectangle (box, 3.0f);
-        g.setColour (target ? skinColour (0) : (holds ? skinColour (8) : readableDim()));
+        g.setColour (target ? skinColour (0) : (holds ? skinColour (8) : dimTextColour()));
         g.drawText (juce::String (i + 1), box, juce::Justification::centred, true);
     }
 }
@@ -134,7 +129,7 @@ void MapView::paintMap (juce::Graphics& g)
     if (entries.empty())
     {
         g.setFont (sansFont (14.0f));
-        g.setColour (readableDim());
+        g.setColour (dimTextColour());
         g.drawText (processor.map.ready.load() ? "PRESS FOLDER: A FOLDER OF YOUR SOUNDS BECOMES A MAP YOU DRAG ACROSS TO HEAR"
                                                : "LISTENING ...",
                     area, juce::Justification::centred, true);

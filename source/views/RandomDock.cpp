@@ -19,7 +19,6 @@ namespace
 
     juce::Font dockFont() { return sansFont (14.0f); }
 
-    juce::Colour dimText() { return readableColour (skinColour (7), skinColour (1), 5.0f); }
 }
 
 juce::String chipTooltip (const juce::String& group)
@@ -313,7 +312,7 @@ void RandomDock::paint (juce::Graphics& g)
         const auto slider = amount.getBounds();
         if (showAmountLabel)
         {
-            g.setColour (dimText());
+            g.setColour (dimTextColour());
             g.drawText ("AMOUNT", slider.getX() - 64, slider.getY(), 58, slider.getHeight(), juce::Justification::centredRight);
         }
 
@@ -322,7 +321,7 @@ void RandomDock::paint (juce::Graphics& g)
                     juce::Justification::centredLeft);
     }
 
-    g.setColour (status.isNotEmpty() ? skinColour (8).withAlpha ((juce::uint8) 0xCC) : dimText());
+    g.setColour (status.isNotEmpty() ? skinColour (8).withAlpha ((juce::uint8) 0xCC) : dimTextColour());
     // After a roll the line names every group that moved and every one that never does:
     // it takes a second line of the row rather than lose its end.
     drawSqueezedText (g, status.isNotEmpty() ? status : words.hint,

@@ -7,7 +7,6 @@ namespace orvo::velunor::ui
 
 namespace
 {
-    constexpr int numRows = 5;
     constexpr float sunReach = 21.0f;   // a press this near the sun's centre takes the sun
 }
 

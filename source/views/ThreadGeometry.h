@@ -37,6 +37,7 @@ struct ThreadGeometry
     float span;          // length of a thread, from x 20 to W' - 16
     bool live;
 
+    static constexpr int numRows = 5;    // the threads, top to bottom
     static constexpr float threadLeft = 20.0f;
     static constexpr float sunInset = 42.0f;
     static constexpr float sunRadius = 13.0f;

@@ -40,9 +40,7 @@ namespace
         return (float) ((m & 0xffffffu) ^ (m >> 16)) * (1.0f / 16777216.0f);
     }
 
-    juce::Colour textColour() { return readableColour (skinColour (7), skinColour (1), 5.0f); }
 
-    constexpr int numRows = 5;
     constexpr int strandPoints = 200;
     constexpr int strandStretch = 4;    // points per box when a strand is tested against small areas
 
@@ -359,7 +357,7 @@ void ThreadView::paintRows (juce::Graphics& g, const ThreadGeometry& geo, const 
         if (wanted.touches (reach ({ x, postTop }, { x, postBottom })))
             g.drawLine (x, postTop, x, postBottom, 1.2f);
 
-    const int rows = geo.live ? 1 : numRows;
+    const int rows = geo.live ? 1 : ThreadGeometry::numRows;
     for (int row = 0; row < rows; ++row)
     {
         // The row that THREAD points at is the brightest.
@@ -571,7 +569,7 @@ void ThreadView::paintLabel (juce::Graphics& g, const ThreadGeometry& geo, int r
     else if (sound != nullptr)
     {
         label = digit + "  " + sound->name.toUpperCase();
-        colour = closeness > 0.5f ? skinColour (9) : textColour();
+        colour = closeness > 0.5f ? skinColour (9) : dimTextColour();
     }
     else if (missing.isNotEmpty())
     {
@@ -581,7 +579,7 @@ void ThreadView::paintLabel (juce::Graphics& g, const ThreadGeometry& geo, int r
     else
     {
         label = digit + "  +  DROP A SOUND OR CLICK";
-        colour = hoverZone == nameZone ? textColour() : quietColour();
+        colour = hoverZone == nameZone ? dimTextColour() : quietColour();
     }
 
     if (labelWanted)
@@ -716,14 +714,14 @@ void ThreadView::paintTexts (juce::Graphics& g, const ThreadGeometry& geo, const
     const juce::Rectangle<float> sourceArea (12.0f, 8.0f, juce::jmax (0.0f, lineWidth - 80.0f), lineHeight);
     if (sourceInfoText != nullptr && wanted.touches (reach (sourceArea)))
     {
-        g.setColour (textColour());
+        g.setColour (dimTextColour());
         drawLine (g, sourceLine, sourceInfoText(), sourceArea.toNearestInt().toFloat(), juce::Justification::centredLeft, true, wanted);
     }
 
     const juce::Rectangle<float> hintArea (12.0f, juce::jmax (0.0f, geo.innerHeight - 12.0f) + 8.0f - lineHeight, lineWidth, lineHeight);
     if (wanted.touches (reach (hintArea)))
     {
-        g.setColour (hoverZone == outsideZone ? quietColour() : textColour());
+        g.setColour (hoverZone == outsideZone ? quietColour() : dimTextColour());
         drawLine (g, hintLine, zoneHint (hoverZone), hintArea.toNearestInt().toFloat(), juce::Justification::centredLeft, true, wanted);
     }
 

@@ -24,7 +24,6 @@ namespace
         return (juce::uint8) juce::roundToInt (juce::jlimit (0.0f, 1.0f, alpha) * 255.0f);
     }
 
-    juce::Colour readableDim() { return readableColour (skinColour (7), skinColour (1), 5.0f); }
 
     constexpr int tidePoints = 96;
 }
@@ -177,7 +176,7 @@ void VaivenStrip::paintPad (juce::Graphics& g) const
         const bool present = k == 0 || processor.shores[(size_t) k].has_value();
         const juce::Point<float> inward (k % 2 == 0 ? 10.0f : -10.0f, k < 2 ? -9.0f : 9.0f);
         g.setFont (uiFont (11.0f));
-        g.setColour (present ? skinColour (8) : readableDim());
+        g.setColour (present ? skinColour (8) : dimTextColour());
         g.drawText (letters[k], juce::Rectangle<float> (16.0f, 14.0f).withCentre (corner + inward), juce::Justification::centred, false);
     }
 
