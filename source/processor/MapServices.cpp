@@ -2,12 +2,12 @@
 #include "processor/OrvoVelunorProcessor.h"
 
 // The engine hands the sound over under its lock and gives back the one that goes out,
-// which is released here, after the lock. The audio thread
-// drops its copies of an auditioned sound when the audition ends, fades out or the engine
-// resets, and the map may have let go of it by then: `keepAlive` holds it until the
-// timer's sweep finds nothing else does, so the last reference always goes here. A
-// sound that goes out wakes the timer for that sweep: while the host is stopped it
-// would not run, and every sound auditioned meanwhile would stay in memory.
+// which is released here, after the lock. The audio thread drops its copies of an
+// auditioned sound when the audition ends, fades out or the engine resets, and the map
+// may have let go of it by then: `keepAlive` holds it until the timer's sweep finds
+// nothing else does, so the last reference always goes here. A sound that goes out
+// wakes the timer for that sweep: while the host is stopped it would not run, and every
+// sound auditioned meanwhile would stay in memory.
 void OrvoVelunorProcessor::handAuditionToEngine (orvo::velunor::SamplePtr sound)
 {
     if (sound != nullptr)

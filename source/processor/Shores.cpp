@@ -34,8 +34,8 @@ namespace
     {
     public:
         ShoresSwap (OrvoVelunorProcessor& p,
-                         const OrvoVelunorProcessor::ShoreArray& beforeChange,
-                         const OrvoVelunorProcessor::ShoreArray& afterChange)
+                    const OrvoVelunorProcessor::ShoreArray& beforeChange,
+                    const OrvoVelunorProcessor::ShoreArray& afterChange)
             : processor (p), before (beforeChange), after (afterChange) {}
 
         bool perform() override { processor.setShores (after); return true; }
