@@ -464,6 +464,35 @@ TEST_F (ClapModule, BytesThatAreNoStateAreRefusedAndChangeNothing)
 }
 
 //==============================================================================
+TEST_F (ClapModule, ARootOfAnotherTypeLoadsAllButTheParameters)
+{
+    Plugin plugin (module, host);
+    ASSERT_TRUE (plugin.initialised);
+    const auto size = plugin.idOf ("SIZE");
+    plugin.set (size, 0.3);
+    const auto sizeBefore = plugin.value (size);
+
+    // Another state under another root: other knobs, other MIDI settings.
+    OrvoVelunorProcessor other;
+    testkit::setPlain (*other.params[orvo::velunor::pid::size], 900.0f);
+    other.midiChannel = 9;
+    juce::MemoryBlock theirs;
+    other.getStateInformation (theirs);
+    const auto foreign = testkit::stateUnderAnotherRoot (theirs);
+    const auto* bytes = static_cast<const char*> (foreign.getData());
+
+    const int rescans = host.valueRescans;
+    EXPECT_TRUE (plugin.load (std::vector<char> (bytes, bytes + foreign.getSize()), 100));
+    EXPECT_GT (host.valueRescans.load(), rescans);
+    EXPECT_EQ (plugin.value (size), sizeBefore);
+
+    const auto saved = plugin.save();
+    OrvoVelunorProcessor reader;
+    ASSERT_TRUE (reader.restoreState (saved.data(), (int) saved.size()));
+    EXPECT_EQ (reader.midiChannel.load(), 9);
+    EXPECT_NEAR (reader.params[orvo::velunor::pid::size]->getValue(), (float) sizeBefore, 1e-6f);
+}
+
 TEST_F (ClapModule, NotesAndMidiMakeFiniteSound)
 {
     Plugin plugin (module, host);

@@ -76,7 +76,9 @@ public:
     juce::VST3ClientExtensions* getVST3ClientExtensions() override { return &hostContextHold; }
 
     /** Restores a state block as setStateInformation does, and says whether it did:
-        false, with nothing at all changed, when the block is no state of ours. */
+        false, with nothing at all changed, when the block is no state at all. A root of
+        another type is restored but for the knobs, the label, the undo history and
+        RANDOM's snapshot. */
     bool restoreState (const void* data, int sizeInBytes);
 
     //==============================================================================
