@@ -95,21 +95,26 @@ struct HostPlayHead : juce::AudioPlayHead
     juce::Optional<PositionInfo> info = PositionInfo();
 };
 
-/** What a host is told: the parameters that changed, the program changes, and the change
-    gestures still open per parameter index (a balanced processor ends at zero). */
+/** What a host is told: the parameters that changed, the program changes (with the
+    program each told of), and the change gestures still open per parameter index (a
+    balanced processor ends at zero). */
 struct HostWatch : juce::AudioProcessorListener
 {
     std::set<int> changed;
     int programChanges = 0;
+    std::vector<int> programsHeard;
     std::map<int, int> open;
     bool unbalanced = false;
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { changed.insert (index); }
 
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    void audioProcessorChanged (juce::AudioProcessor* processor, const ChangeDetails& details) override
     {
         if (details.programChanged)
+        {
             ++programChanges;
+            programsHeard.push_back (processor->getCurrentProgram());
+        }
     }
 
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++open[index]; }

@@ -361,8 +361,8 @@ bool OrvoVelunorProcessor::restoreState (const void* data, int sizeInBytes)
     //    and RANDOM's snapshot stay.
     if (tree.hasType (apvts.state.getType()))
     {
-        presetName = tree.getProperty ("presetName", "INIT").toString();
-        currentProgram = wholeIn (tree, "factory", 0, 0, juce::jmax (getNumPrograms() - 1, 0));
+        const Held label { tree.getProperty ("presetName", "INIT").toString(),
+                           wholeIn (tree, "factory", 0, 0, juce::jmax (getNumPrograms() - 1, 0)) };
 
         cleanParameterTree (tree);
         apvts.replaceState (tree);
@@ -373,6 +373,9 @@ bool OrvoVelunorProcessor::restoreState (const void* data, int sizeInBytes)
         undoManager.clearUndoHistory();
 
         forgetPreRoll();
+
+        // The host hears of the label's program once the knobs are in place.
+        putLabel (label);
     }
 
     // 7. MIDI links, when the state carries any; they are kept in the links file too. A
