@@ -210,10 +210,11 @@ public:
     /** Steps what runs on through silence as `samples` samples of silent input would
         have, rendered in calls of `callLength` samples cut from blocks of `blockLength`:
         the LIVE ring and its scan, the beat clock while no host plays with the grid's
-        step, and ECHO's and SPACE's lines and modulators. `hostBeat` is the song
-        position of a playing host at the first sample after the gap (NaN when none
-        plays): the grid's step then comes from there. Only after isIdle() said so,
-        with the same values. Audio thread. */
+        step, ECHO's and SPACE's lines and modulators and SPACE SIZE's glide.
+        `hostBeat` is the song position of a playing host at the first sample after the
+        gap (NaN when none plays): the grid's step then comes from there. Only after
+        isIdle() said so, with the same values, in the floating-point mode of
+        processing. Audio thread. */
     void skipSilence (const float* values, std::int64_t samples, int blockLength, int callLength,
                       double hostBeat) noexcept;
 

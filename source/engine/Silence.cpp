@@ -4,9 +4,9 @@
 // the next call the engine must stand exactly where rendering the skipped silence would
 // have left it, so the first sound after the gap is the one it would have been. Most of
 // the engine stands still through silence; what runs on is stepped here with the same
-// arithmetic: the LIVE ring with its scan, the beat clock, and ECHO's and SPACE's lines
-// and modulators. Everything that would move in a way no shortcut can follow (a drop, a
-// voice, a glide, a fade, a take) keeps the engine awake instead.
+// arithmetic: the LIVE ring with its scan, the beat clock, ECHO's and SPACE's lines and
+// modulators, and SPACE SIZE's glide. Everything else that would move (a drop, a voice,
+// the other glides, a fade, a take) keeps the engine awake instead.
 
 #include "engine/FastForward.h"
 #include "engine/GrainEngine.h"

@@ -10,6 +10,10 @@ bool OrvoVelunorProcessor::isIdle() const noexcept
     if (! prepared.load (std::memory_order_relaxed))
         return false;
 
+    // Decided in the floating-point mode of processing, whatever the caller's: a glide
+    // that stands still there may still creep through denormals elsewhere.
+    const juce::ScopedNoDenormals noDenormals;
+
     // The drive moves the pad's targets from its own timer, locked to a transport that
     // only a processed block hands it.
     if (padEngine->drivingNow.load (std::memory_order_relaxed))
@@ -42,6 +46,9 @@ bool OrvoVelunorProcessor::isIdle() const noexcept
 
 void OrvoVelunorProcessor::skipSilence (juce::int64 samples, int blockLength) noexcept
 {
+    // Stepped as processBlock steps it, flushing denormals.
+    const juce::ScopedNoDenormals noDenormals;
+
     // The LFO clock stands still in a stopped host and follows a playing one, the tide
     // is off and the crossing has arrived: only the engine has anything to step. A
     // playing host's song position at the next block tells the engine where its grid

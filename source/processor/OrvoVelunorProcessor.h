@@ -173,7 +173,7 @@ public:
         a sound, an audition, a take or non-silent input arrives, and whatever runs on
         through silence can be stepped by skipSilence(): the engine is idle, and neither
         the pad's drive, VAIVÉN's tide or crossing nor an LFO in a playing host moves
-        the values. Audio thread, after processBlock. */
+        the values. Audio thread, after processBlock; any floating-point mode. */
     bool isIdle() const noexcept;
 
     /** Before the first block after the host skipped `samples` samples while isIdle()
@@ -186,7 +186,9 @@ public:
     /** How long a host should leave the processor asleep before it calls again, in
         milliseconds: skipSilence() steps the modulators of ECHO and SPACE binade by
         binade and turn by turn, so its work grows with the time slept. Ten seconds of
-        the fastest of them take a fraction of a millisecond. */
+        the fastest of them take a fraction of a millisecond. SPACE SIZE's glide, stepped
+        sample by sample, adds at most about a second's worth of samples, however long
+        the sleep. */
     static constexpr juce::uint32 longestSleepMs = 10000;
 
     /** Counts every change processing must hear: parameters (whoever moves them),
