@@ -4,7 +4,8 @@
 // sleeps through. What runs on through silence (the LIVE ring and its scan, the beat
 // clock of a stopped host, the lines and modulators of ECHO and SPACE, SPACE SIZE's
 // glide) must stand after a wake exactly where processing the silence would have left
-// it, whether or not the host's thread flushes denormals.
+// it. The sleeping host calls again only for events, non-silent input or the plug-in's
+// own request, never for its transport, and its thread may or may not flush denormals.
 #include "ClapTestHost.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -211,8 +212,9 @@ TEST (ClapSleep, WakingGivesTheOutputOfAPlugInThatNeverSlept)
           [] (int) { return true; },
           [] (std::int64_t frame) { return frame < 100000 ? 0.5f * (float) std::sin (0.01 * (double) frame) : 0.0f; } },
 
-        // Without keys a SAMPLE stream waits for the transport; it starts in a sleep.
-        { "the free stream starts with the transport", 512, 700, true,
+        // Without keys a SAMPLE stream waits for the transport, and a host need not call
+        // a sleeping plug-in when its transport starts: the plug-in stays awake.
+        { "the free stream starts with the transport", 512, 700, false,
           { { "KEYS", 0.0 }, { "SPACE", 0.0 } },
           nullptr,
           [] (int b) { return b >= 500; },
@@ -226,6 +228,14 @@ TEST (ClapSleep, WakingGivesTheOutputOfAPlugInThatNeverSlept)
               if (b == 30 || b == 430) note (e, false, 60);
           },
           [] (int) { return true; },
+          nullptr },
+
+        // A stopped host holds the LFO still, but its start moves it, and WIDTH's glide
+        // with it, without calling the plug-in.
+        { "an LFO moving WIDTH in a host that starts later", 512, 500, false,
+          { { "SPACE", 0.0 }, { "LFO 1", 1.0 }, { "LFO 1 TARGET", 20.0 }, { "LFO 1 RATE", 5.0 }, { "LFO 1 DEPTH", 1.0 } },
+          keyHeld (400, 430),
+          [] (int b) { return b >= 200; },
           nullptr },
 
         // SPACE SIZE glides from where a fresh instance starts to 0 for about six

@@ -79,6 +79,13 @@ TEST (ProcessorIdle, SoundOrAnythingThatMovesByItselfKeepsItAwake)
               r.processor.setPlayHead (&r.head);
               testkit::setPlain (*r.processor.params[pid::lfoOn (0)], 1.0f);
           }, {} },
+        // A host may start its transport without calling a sleeping plug-in.
+        { "an LFO in a stopped host", [] (Rig& r) {
+              testkit::setPlain (*r.processor.params[pid::lfoOn (0)], 1.0f);
+          }, {} },
+        { "a SAMPLE stream without keys in a stopped host", [] (Rig& r) {
+              testkit::setPlain (*r.processor.params[pid::keysOn], 0.0f);
+          }, {} },
     };
 
     for (const auto& c : cases)

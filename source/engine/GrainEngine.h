@@ -202,9 +202,10 @@ public:
 
     /** True when, with these values, nothing sounds and nothing will until a note, new
         values, a sound, a take or non-silent input arrives, and whatever runs on through
-        silence can be stepped by skipSilence(): no drop, voice, free stream, audition or
-        take, both meters at zero, ESCARCHA's fade at its end and every stage at rest.
-        Audio thread, after a render call with the same values. */
+        silence can be stepped by skipSilence(): no drop, voice, audition or take, no
+        free stream nor one a transport start would open, both meters at zero,
+        ESCARCHA's fade at its end and every stage at rest. Audio thread, after a render
+        call with the same values. */
     bool isIdle (const float* values) const noexcept;
 
     /** Steps what runs on through silence as `samples` samples of silent input would
@@ -378,6 +379,7 @@ private:
         float attackStep = 1.0f, releaseStep = 1.0f;
         double freezeStep = 0.0;      // signed: ESCARCHA fading in or out
         double gateStep = 0.0;        // signed: the free stream opening or closing
+        bool waitsForTransport = false;   // the free stream shut until the host plays
     };
     Schedule schedule;
 

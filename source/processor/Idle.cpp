@@ -35,11 +35,12 @@ bool OrvoVelunorProcessor::isIdle() const noexcept
             return false;
     }
 
-    // The LFOs follow a playing host's song position; a stopped host holds them still.
-    if (hostWasPlaying)
-        for (int k = 0; k < Lfo::count; ++k)
-            if (isOn (baseValues[pid::lfoOn (k)]) && ! juce::exactlyEqual (baseValues[pid::lfoDepth (k)], 0.0f))
-                return false;
+    // The LFOs follow a playing host's song position. A stopped host holds them still,
+    // but it may start playing without calling a sleeping plug-in, and they would move
+    // on unheard.
+    for (int k = 0; k < Lfo::count; ++k)
+        if (isOn (baseValues[pid::lfoOn (k)]) && ! juce::exactlyEqual (baseValues[pid::lfoDepth (k)], 0.0f))
+            return false;
 
     return engine.isIdle (blockValues);
 }
