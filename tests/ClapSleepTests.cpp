@@ -35,6 +35,7 @@ namespace
         std::function<void (int block, Plugin&, EventList&)> events;       // notes and changes of a block
         std::function<bool (int block)> playing = [] (int) { return false; };
         std::function<float (std::int64_t frame)> input;                   // both sides; none: silence
+        std::vector<std::pair<int, double>> relocations {};                // song positions (beats) the host jumps to before a block
         bool hostFlushesToZero = false;                                    // the host's audio thread flushes denormals
     };
 
@@ -73,6 +74,10 @@ namespace
             EventList events;
             if (s.events != nullptr)
                 s.events (b, plugin, events);
+
+            for (const auto& [at, beat] : s.relocations)
+                if (at == b)
+                    beats = beat;
 
             const bool playing = s.playing (b);
             const auto transport = playingAt (beats, bpm, playing);
@@ -170,7 +175,12 @@ TEST (ClapSleep, WakingGivesTheOutputOfAPlugInThatNeverSlept)
                           { { "SPACE SIZE", 0.0 }, { "SPACE TYPE", 1.0 }, { "DECAY", 0.0 } },
                           twoKeys (520, 528, 1000, 1008),
                           [] (int) { return false; },
-                          nullptr, hostFlushes };
+                          nullptr, {}, hostFlushes };
+    };
+
+    const std::vector<std::pair<const char*, double>> gridAndEcho {
+        { "GRID", 3.0 }, { "ECHO", 1.0 }, { "ECHO TYPE", 1.0 }, { "ECHO TIME", 0.0 }, { "FEEDBACK", 0.1 },
+        { "ECHO MIX", 0.5 }, { "SPACE", 0.0 }
     };
 
     const std::vector<Scenario> scenarios {
@@ -251,7 +261,54 @@ TEST (ClapSleep, WakingGivesTheOutputOfAPlugInThatNeverSlept)
           keyHeld (20, 24),
           [] (int) { return false; },
           nullptr },
+
+        // The grid and ECHO in a playing host whose song position jumps while the
+        // plug-in sleeps.
+        { "GRID and ECHO, the song position jumps while asleep", 512, 1000, true,
+          gridAndEcho,
+          twoKeys (2, 40, 800, 840),
+          [] (int) { return true; },
+          nullptr, { { 500, 1234.3 } } },
+
+        // The host stops while the plug-in sleeps, then plays from another place.
+        { "GRID and ECHO, a stop while asleep, then play from elsewhere", 512, 1000, true,
+          gridAndEcho,
+          twoKeys (2, 40, 800, 840),
+          [] (int b) { return b < 450 || b >= 600; },
+          nullptr, { { 600, 77.7 } } },
     };
+
+    expectWakesAsIfNeverAsleep (module, scenarios);
+}
+
+TEST (ClapSleep, EchoAndSpaceTailsWakeAsIfTheyNeverSlept)
+{
+    Module module;
+    ASSERT_NE (module.factory, nullptr) << ::dlerror();
+
+    // Each pair of types plays a key, falls silent and sleeps, and plays again; every
+    // other one in a playing host. REVERSE rests only once its whole line is silent,
+    // four seconds after its tail: a head at its seam reaches round to the oldest
+    // samples.
+    struct Type { const char* name; double value; int secondKey; };   // the second key comes after a sleep
+    const Type echoes[] { { "DIGITAL", 1.0, 650 }, { "BUCKET", 2.0, 650 }, { "REVERSE", 3.0, 1300 } };
+    const Type spaces[] { { "HALL", 0.0, 0 }, { "PLATE", 2.0, 0 }, { "SPRING", 3.0, 0 }, { "CLOUD", 5.0, 0 } };
+
+    std::vector<Scenario> scenarios;
+    for (const auto& echo : echoes)
+        for (const auto& space : spaces)
+        {
+            const bool playing = scenarios.size() % 2 == 1;
+            const int second = echo.secondKey;
+            scenarios.push_back ({ std::string ("ECHO ") + echo.name + ", SPACE " + space.name + (playing ? ", playing" : ", stopped"),
+                                   512, second + 350, true,
+                                   { { "ECHO", 1.0 }, { "ECHO TYPE", echo.value }, { "ECHO TIME", 0.0 }, { "FEEDBACK", 0.1 },
+                                     { "WOW", 0.6 }, { "ECHO MIX", 0.5 }, { "SPACE TYPE", space.value }, { "DECAY", 0.0 },
+                                     { "SPACE MIX", 0.5 } },
+                                   twoKeys (2, 30, second, second + 30),
+                                   [playing] (int) { return playing; },
+                                   nullptr });
+        }
 
     expectWakesAsIfNeverAsleep (module, scenarios);
 }
