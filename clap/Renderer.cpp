@@ -41,7 +41,7 @@ Renderer::~Renderer()
 
 bool Renderer::prepare (double sampleRate, std::uint32_t maxFrames)
 {
-    if (! std::isfinite (sampleRate) || sampleRate <= 0.0 || maxFrames == 0)
+    if (! GrainEngine::runsAt (sampleRate) || maxFrames == 0)
         return false;
 
     longestPart = std::min (maxFrames, partLimit);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 using namespace claptest;
@@ -513,6 +514,35 @@ TEST_F (ClapModule, NotesAndMidiMakeFiniteSound)
     const auto midiPeak = playFor (plugin, 90, midi);
     EXPECT_GT (midiPeak, 1.0e-3f);
     EXPECT_LE (midiPeak, 1.0f);
+}
+
+TEST_F (ClapModule, ActivatesOnlyAtRatesItCanRun)
+{
+    // Rates no line can be sized for (or none at all) are refused, and the instance stays
+    // as it was: inactive, and ready for a rate it takes.
+    Plugin refusing (module, host);
+    ASSERT_TRUE (refusing.initialised);
+    for (const double refused : { 1.0e9, 1.0e-300, 2.0e8, 1.0e12, 999.0, 768001.0, 0.0, -48000.0,
+                                  std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    {
+        EXPECT_FALSE (refusing.activate (refused, blockFrames)) << refused;
+        EXPECT_FALSE (refusing.active);
+    }
+
+    // Both ends of the range and odd rates within it play a note: about a second of it.
+    for (const double taken : { 1000.0, 1234.5678, 44100.0, 768000.0 })
+    {
+        Plugin plugin (module, host);
+        ASSERT_TRUE (plugin.activate (taken, blockFrames)) << taken;
+
+        EventList notes;
+        notes.note (CLAP_EVENT_NOTE_ON, 0, 60);
+        const auto peak = playFor (plugin, (int) (taken / blockFrames) + 1, notes);
+        EXPECT_GT (peak, 1.0e-3f) << taken;
+        EXPECT_LE (peak, 1.0f) << taken;
+    }
+
+    EXPECT_TRUE (refusing.activate (rate, blockFrames));
 }
 
 TEST_F (ClapModule, ParameterEventsMoveTheirParameters)
