@@ -204,6 +204,6 @@ juce::String OrvoVelunorEditor::levelFaderTip (int slot) const
     // A name too long for its place under the fader, even squeezed, is given whole here.
     const auto name = sound->name.toUpperCase();
     const auto shown = (float) threadNameArea (slot).getWidth();
-    const auto needed = juce::GlyphArrangement::getStringWidth (captionFont (content.getTransform().getScaleFactor()), name);
+    const auto needed = juce::GlyphArrangement::getStringWidth (captionFont (juce::Component::getApproximateScaleFactorForComponent (&content)), name);
     return needed * 0.7f > shown ? help + "  |  ON IT: " + name : help;
 }

@@ -391,8 +391,10 @@ void LookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, int height, 
 
 juce::Colour LookAndFeel::fileDetailColour (const juce::Component& fileList, bool selected)
 {
-    const auto ground = fileList.findColour (selected ? juce::DirectoryContentsDisplayComponent::highlightColourId
-                                                      : juce::ListBox::backgroundColourId);
+    // The two ids belong to two classes' colour lists: chosen as plain numbers.
+    const int groundId = selected ? (int) juce::DirectoryContentsDisplayComponent::highlightColourId
+                                  : (int) juce::ListBox::backgroundColourId;
+    const auto ground = fileList.findColour (groundId);
     return readableColour (c (7), ground, 4.5f);
 }
 
