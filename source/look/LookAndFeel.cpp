@@ -83,6 +83,18 @@ namespace
         g.drawLine (juce::Line<float> (polar (cx, cy, from, angle), polar (cx, cy, to, angle)), thickness);
     }
 
+    /** A control's bounds where the tooltip window measures: in its parent, the
+        component that holds a tooltip window among its children, or on the screen when
+        the window has no parent. */
+    juce::Rectangle<int> areaInTipSpace (const juce::Component& control)
+    {
+        for (auto* parent = control.getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+            for (auto* child : parent->getChildren())
+                if (dynamic_cast<juce::TooltipWindow*> (child) != nullptr)
+                    return parent->getLocalArea (&control, control.getLocalBounds());
+        return control.getScreenBounds();
+    }
+
     bool isVertical (juce::Slider::SliderStyle style)
     {
         return style == juce::Slider::LinearVertical || style == juce::Slider::LinearBarVertical
@@ -402,13 +414,27 @@ juce::Colour LookAndFeel::fileDetailColour (const juce::Component& fileList, boo
 juce::Rectangle<int> LookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
                                                     juce::Rectangle<int> parentArea)
 {
+    // The control whose tip the window shows is the one it found under the mouse.
+    return tooltipBoundsFor (juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse(), tipText,
+                             screenPos, parentArea);
+}
+
+juce::Rectangle<int> LookAndFeel::tooltipBoundsFor (const juce::Component* control, const juce::String& tipText,
+                                                    juce::Point<int> pointer, juce::Rectangle<int> parentArea)
+{
     const auto layout = layoutTooltipText (tipText, 300.0f);
     const int w = (int) std::ceil (layout.getWidth()) + 22;
     const int h = (int) std::ceil (layout.getHeight()) + 16;
 
     // Open away from the parent's centre, so the tip never covers the pointer's way in.
-    const int x = screenPos.x > parentArea.getX() + parentArea.getWidth() / 2 ? screenPos.x - w - 12 : screenPos.x + 16;
-    const int y = screenPos.y > parentArea.getY() + parentArea.getHeight() / 2 ? screenPos.y - h - 8 : screenPos.y + 20;
+    const int x = pointer.x > parentArea.getX() + parentArea.getWidth() / 2 ? pointer.x - w - 12 : pointer.x + 16;
+    int y = pointer.y > parentArea.getY() + parentArea.getHeight() / 2 ? pointer.y - h - 8 : pointer.y + 20;
+
+    if (control != nullptr && (bool) control->getProperties().getWithDefault (role::tipBelow, false))
+    {
+        const auto below = areaInTipSpace (*control);
+        y = below.getBottom() + h + 8 <= parentArea.getBottom() ? below.getBottom() + 8 : below.getY() - h - 8;
+    }
 
     return juce::Rectangle<int> (x, y, w, h).constrainedWithin (parentArea);
 }

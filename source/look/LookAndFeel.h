@@ -50,8 +50,17 @@ public:
         the row's ground (the list's own, or the selection's). */
     static juce::Colour fileDetailColour (const juce::Component& fileList, bool selected);
 
+    /** Where the tooltip window puts a tip: tooltipBoundsFor the control under the mouse. */
     juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
                                            juce::Rectangle<int> parentArea) override;
+
+    /** Where a tip for `control` opens, `pointer` and `parentArea` given in the space of
+        the tooltip window's parent: beside the pointer, away from the parent's centre so
+        that it never covers the pointer's way in. A control marked role::tipBelow (a
+        large one, whose tip beside the pointer would cover the very keys it explains)
+        has it open just below itself instead, or above when there is no room below. */
+    static juce::Rectangle<int> tooltipBoundsFor (const juce::Component* control, const juce::String& tipText,
+                                                  juce::Point<int> pointer, juce::Rectangle<int> parentArea);
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
 
     juce::Typeface::Ptr typeface;
