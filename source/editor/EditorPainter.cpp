@@ -30,7 +30,12 @@ juce::Rectangle<int> OrvoVelunorEditor::counterArea() const
 void OrvoVelunorEditor::paintContent (juce::Graphics& g)
 {
     const auto on = [this] (int index) { return ui::isOnNow (processor, index); };
-    const auto readableDim = dimTextColour();
+
+    // The captions' colours: the dim text and the quiet one, and in a small window the
+    // more contrast that small letters need (the same as ever from full size up).
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto readableDim = readableColour (skinColour (7), skinColour (1), captionContrast (scale, 5.0f, 7.0f));
+    const auto quiet = readableColour (quietColour(), skinColour (1), captionContrast (scale, 3.0f, 5.5f));
 
     // The gradient and the dust.
     background.draw (g, content.getWidth(), content.getHeight());
@@ -113,7 +118,7 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
         if (! caption.slider->isVisible())
             continue;
 
-        g.setColour (caption.slider->isEnabled() ? readableDim : quietColour());
+        g.setColour (caption.slider->isEnabled() ? readableDim : quiet);
         const auto b = caption.slider->getBounds();
         g.drawText (caption.text, juce::Rectangle<int> (b.getX() - 18, b.getBottom(), b.getWidth() + 36, 15),
                     juce::Justification::centred, true);
@@ -122,7 +127,7 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
     // From here on the small font (never too small to read in a small window), in the
     // readable dim.
     g.setColour (readableDim);
-    g.setFont (captionFont (g.getInternalContext().getPhysicalPixelScaleFactor()));
+    g.setFont (captionFont (scale));
     if (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
     {
         const auto tempo = tempoKnob.getBounds();
@@ -140,7 +145,8 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
         auto counter = juce::String (display.activeGrains) + " DROPS";
         counter += on (pid::keysOn) ? "   " + juce::String (display.soundingVoices) + " KEYS"
                                     : juce::String ("   THE DEW FORMS ON ITS OWN");
-        g.setColour (skinColour (display.activeGrains >= 1 ? 9 : 7));
+        g.setColour (display.activeGrains >= 1 ? skinColour (9)
+                                               : readableColour (skinColour (7), skinColour (1), captionContrast (scale, 1.0f, 5.5f)));
         drawSqueezedText (g, counter, counterArea(), juce::Justification::centredLeft);
     }
 
@@ -160,7 +166,7 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
 
         const auto sound = processor.engine.publishedSound (slot);
 
-        g.setColour (sounds[slot] ? skinColour (9) : sound != nullptr ? readableDim : quietColour());
+        g.setColour (sounds[slot] ? skinColour (9) : sound != nullptr ? readableDim : quiet);
         if (g.clipRegionIntersects (threadNameArea (slot)))
             drawSqueezedText (g, sound != nullptr ? sound->name.toUpperCase() : juce::String ("EMPTY"), threadNameArea (slot),
                               juce::Justification::centred);

@@ -115,6 +115,12 @@ juce::Colour quietColour()
     return contrastRatio (faded, raised) < 3.0f ? readableColour (faded, raised, 3.0f) : faded;
 }
 
+float captionContrast (float canvasScale, float fullSize, float smallest)
+{
+    const float smallness = juce::jlimit (0.0f, 1.0f, (1.0f - canvasScale) / 0.3f);
+    return fullSize + (smallest - fullSize) * smallness;
+}
+
 HeaderText splitHeader (const juce::String& text)
 {
     const auto firstWord = text.upToFirstOccurrenceOf (" ", false, false);

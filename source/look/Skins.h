@@ -53,6 +53,13 @@ juce::Colour dimTextColour();
     at a 3 : 1 contrast against it. */
 juce::Colour quietColour();
 
+/** The contrast against the raised background that the canvas's small captions are
+    drawn at when the canvas is drawn at `canvasScale` (screen pixels per canvas unit):
+    `fullSize` from full size up; in a smaller window more, rising to `smallest` at 70 %,
+    where the strokes of their small letters grow thinner than a pixel and blend into
+    the ground. */
+float captionContrast (float canvasScale, float fullSize, float smallest);
+
 /** A header text taken apart: "07  THE MIXER" gives the badge "07" and the title
     "THE MIXER"; a text that does not open with a number has no badge. */
 struct HeaderText
