@@ -5,6 +5,7 @@
 #include "editor/CanvasGeometry.h"
 #include "editor/ModuleZones.h"
 #include "editor/OrvoVelunorEditor.h"
+#include "look/FittedText.h"
 #include "look/Fonts.h"
 #include "views/HeardValues.h"
 
@@ -62,7 +63,7 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
     if (message.isNotEmpty())
     {
         g.setColour (skinColour (8).withAlpha ((juce::uint8) 0xd9));
-        g.drawFittedText (message, canvas::messageLine, juce::Justification::centred, 1, 0.7f);
+        drawSqueezedText (g, message, canvas::messageLine, juce::Justification::centred);
     }
 
     // The box behind the preset name and its two arrows.
@@ -189,8 +190,9 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
 
 juce::Rectangle<int> OrvoVelunorEditor::threadNameArea (int slot) const
 {
+    // As wide as the faders' pitch allows with a gap: two long names never meet.
     const auto fader = levelFaders[(size_t) slot].getBounds();
-    return { fader.getX() - 6, fader.getBottom() + 12, fader.getWidth() + 12, 10 };
+    return { fader.getX() - 4, fader.getBottom() + 12, fader.getWidth() + 8, 10 };
 }
 
 juce::Rectangle<int> OrvoVelunorEditor::vaivenCaptionArea() const
@@ -210,6 +212,6 @@ juce::String OrvoVelunorEditor::levelFaderTip (int slot) const
     // A name too long for its place under the fader, even squeezed, is given whole here.
     const auto name = sound->name.toUpperCase();
     const auto shown = (float) threadNameArea (slot).getWidth();
-    const auto needed = juce::GlyphArrangement::getStringWidth (captionFont (juce::Component::getApproximateScaleFactorForComponent (&content)), name);
-    return needed * 0.7f > shown ? help + "  |  ON IT: " + name : help;
+    const auto needed = lineWidth (captionFont (juce::Component::getApproximateScaleFactorForComponent (&content)), name);
+    return needed * squeezedTextScale > shown ? help + "  |  ON IT: " + name : help;
 }

@@ -1,5 +1,6 @@
 #include "look/Skins.h"
 
+#include "look/FittedText.h"
 #include "look/Fonts.h"
 
 #include <cmath>
@@ -166,7 +167,7 @@ void drawHeader (juce::Graphics& g, juce::Rectangle<float> strip, const juce::St
 void drawSqueezedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
                        juce::Justification justification, int maximumLines)
 {
-    g.drawFittedText (text, area, justification, maximumLines, squeezedTextScale);
+    drawFittedText (g, text, area, justification, maximumLines, squeezedTextScale);
 }
 
 juce::Font uiFont (float height)

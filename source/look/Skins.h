@@ -77,7 +77,8 @@ void drawHeader (juce::Graphics& g, juce::Rectangle<float> strip, const juce::St
     and colour: squeezed to as little as 70 % of their width before they are cut, so that
     the end of a long line, where its point often is, still reads. With more lines allowed,
     a line that squeezing cannot save is broken (in a smaller font, to fit the area's
-    height) before anything is cut. */
+    height) before anything is cut. Letters of scripts the font lacks are drawn as tall as
+    its own (drawFittedText in FittedText.h). */
 void drawSqueezedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
                        juce::Justification justification, int maximumLines = 1);
 
