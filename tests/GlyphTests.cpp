@@ -285,6 +285,11 @@ TEST (Glyphs, NamesInOtherScriptsStandAsTallAsLatinOnesAndKeepToTheirPlaces)
         }
         const auto row = nameSlots[0].getUnion (nameSlots[4]);
 
+        // A file list's row, as a chooser of the framework's own shows it.
+        juce::TimeSliceThread listThread ("file list");
+        juce::DirectoryContentsList contents (nullptr, listThread);
+        juce::FileListComponent fileList (contents);
+
         for (const int skin : { 0, 1 })
             for (const float scale : { 0.7f, 1.0f, 1.75f })
             {
@@ -334,6 +339,12 @@ TEST (Glyphs, NamesInOtherScriptsStandAsTallAsLatinOnesAndKeepToTheirPlaces)
                           return paintedCanvasPart (canvas, scale, canvas::messageLine);
                       }, onScreen (canvas::messageLine, canvas::messageLine) },
                     { "narrow menu item", menuItem (110), itemSlot ({}, 110) },
+                    { "file list", [&] (const juce::String& name) {
+                          return paintedWithRoom ({ 0, 0, 600, 20 }, scale, [&] (juce::Graphics& g) {
+                              look.drawFileBrowserRow (g, 600, 20, juce::File(), name, nullptr, "1.2 MB", "12/03/2025 10:42",
+                                                       false, false, 0, fileList);
+                          });
+                      }, (juce::Rectangle<float> (32.0f, 0.0f, 388.0f, 20.0f) * scale).getSmallestIntegerContainer().translated (24, 24) },
                     { "tooltip", [&] (const juce::String& name) {
                           return paintedWithRoom ({ 0, 0, 322, 80 }, scale, [&] (juce::Graphics& g) { look.drawTooltip (g, name, 322, 80); });
                       }, (juce::Rectangle<float> (322.0f, 80.0f) * scale).getSmallestIntegerContainer().translated (24, 24) },
