@@ -110,13 +110,7 @@ TEST (EditorPainter, MessageAndFrostTouchOnlyTheirOwnRegions)
 TEST (EditorPainter, ANameUnderAFaderIsSqueezedAndAnyCutNameIsWholeInItsTooltip)
 {
     OrvoVelunorProcessor processor;
-    const auto putOnThread = [&] (int slot, const juce::String& name)
-    {
-        auto sound = testkit::makeSound (4800);
-        sound->name = name;
-        const juce::SpinLock::ScopedLockType lock (processor.engine.threadLock);
-        processor.engine.threads[(size_t) slot] = sound;
-    };
+    const auto putOnThread = [&] (int slot, const juce::String& name) { editorkit::putNamedSound (processor, slot, name); };
 
     testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
     {
@@ -177,12 +171,7 @@ TEST (EditorPainter, EveryCaptionReadsAtThreeToOneInTheSmallestWindow)
         juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
         OrvoVelunorProcessor processor;
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-        {
-            auto sound = testkit::makeSound (4800);
-            sound->name = "rain";
-            const juce::SpinLock::ScopedLockType lock (processor.engine.threadLock);
-            processor.engine.threads[1] = sound;
-        }
+        editorkit::putNamedSound (processor, 1, "rain");
 
         testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
         {

@@ -4,6 +4,7 @@
 // 33 ms timer, and the process-wide skin set for one test only.
 
 #include "EditorTestKit.h"
+#include "TestKit.h"
 #include "editor/OrvoVelunorEditor.h"
 #include "look/Skins.h"
 
@@ -24,6 +25,16 @@ inline juce::Timer& timerOf (juce::AudioProcessorEditor& editor) { return dynami
 inline OrvoVelunorEditor::Content& canvasOf (juce::AudioProcessorEditor& editor)
 {
     return *childOfType<OrvoVelunorEditor::Content> (editor);
+}
+
+/** Puts a short sound named `name` on thread `slot`, as a load would (an empty name draws
+    no name under the thread's fader). */
+inline void putNamedSound (OrvoVelunorProcessor& processor, int slot, const juce::String& name)
+{
+    auto sound = testkit::makeSound (4800);
+    sound->name = name;
+    const juce::SpinLock::ScopedLockType lock (processor.engine.threadLock);
+    processor.engine.threads[(size_t) slot] = sound;
 }
 
 /** Sets the skin for one test and puts the old one back. */

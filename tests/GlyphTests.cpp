@@ -262,13 +262,7 @@ TEST (Glyphs, NamesInAnyScriptAreDrawnWhereverTheEditorShowsThem)
 TEST (Glyphs, NamesInOtherScriptsStandAsTallAsLatinOnesAndKeepToTheirPlaces)
 {
     OrvoVelunorProcessor processor;
-    const auto putOnThread = [&] (int slot, const juce::String& name)
-    {
-        auto sound = testkit::makeSound (4800);
-        sound->name = name;
-        const juce::SpinLock::ScopedLockType lock (processor.engine.threadLock);
-        processor.engine.threads[(size_t) slot] = sound;
-    };
+    const auto putOnThread = [&] (int slot, const juce::String& name) { editorkit::putNamedSound (processor, slot, name); };
 
     testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
     {
