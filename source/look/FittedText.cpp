@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <tuple>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -23,25 +24,77 @@ namespace
         return c < 0x20 || face == nullptr || face->getNominalGlyphForCodepoint (c).has_value();
     }
 
+    /** A line's layout at the origin, by all that it depends on. */
+    struct LayoutKey
+    {
+        juce::String face, style, text;
+        int metricsKind = 0;
+        float height = 0.0f, horizontalScale = 0.0f, kerning = 0.0f;
+        float width = 0.0f, boxHeight = 0.0f;
+        int justification = 0, lines = 0;
+        float minimumScale = 0.0f;   // negative: cut as drawText cuts
+
+        auto tie() const
+        {
+            return std::tie (face, style, text, metricsKind, height, horizontalScale, kerning, width, boxHeight, justification,
+                             lines, minimumScale);
+        }
+        bool operator< (const LayoutKey& other) const { return tie() < other.tie(); }
+    };
+
+    /** What the stand-in letters cost to find and lay out, kept: the face of the system
+        that draws a letter a face lacks (asking the system takes a while), and the last
+        layouts drawn, as the framework keeps its own. Gone at shutdown with the faces. */
+    class StandIns : public juce::DeletedAtShutdown
+    {
+    public:
+        ~StandIns() override { clearSingletonInstance(); }
+
+        juce::Typeface::Ptr faceFor (const juce::Font& font, juce::juce_wchar c)
+        {
+            const auto own = font.getTypefacePtr();
+            const auto key = std::make_pair (own->getName() + "|" + own->getStyle(), c);
+            const std::scoped_lock held (lock);
+            if (const auto it = faces.find (key); it != faces.end())
+                return it->second;
+
+            auto face = font.findSuitableFontForText (juce::String::charToString (c)).getTypefacePtr();
+            if (face == own || face == nullptr || ! face->getNominalGlyphForCodepoint (c).has_value())
+                face = nullptr;
+            faces.emplace (key, face);
+            return face;
+        }
+
+        template <typename Lay>
+        void draw (juce::Graphics& g, LayoutKey key, Lay&& lay, juce::Point<float> at)
+        {
+            const std::scoped_lock held (lock);
+            layouts.get (std::move (key), [&lay] (const LayoutKey&) { return lay(); })
+                .draw (g, juce::AffineTransform::translation (at));
+        }
+
+        JUCE_DECLARE_SINGLETON_INLINE (StandIns, false)
+
+    private:
+        std::recursive_mutex lock;
+        std::map<std::pair<juce::String, juce::juce_wchar>, juce::Typeface::Ptr> faces;
+        juce::LruCache<LayoutKey, juce::GlyphArrangement> layouts;
+    };
+
+    LayoutKey keyOf (const juce::Font& font, const juce::String& text, juce::Rectangle<float> area,
+                     juce::Justification justification, int lines, float minimumScale)
+    {
+        const auto face = font.getTypefacePtr();
+        return { face->getName(), face->getStyle(), text, (int) font.getMetricsKind(), font.getHeight(),
+                 font.getHorizontalScale(), font.getExtraKerningFactor(), area.getWidth(), area.getHeight(),
+                 justification.getFlags(), lines, minimumScale };
+    }
+
     /** The face of the system that draws a letter `font`'s own face lacks, as the framework
-        would pick it; none when no face has it. Asking the system takes a while, so each
-        face and letter is asked once. */
+        would pick it; none when no face has it. */
     juce::Typeface::Ptr standInFace (const juce::Font& font, juce::juce_wchar c)
     {
-        static std::mutex lock;
-        static std::map<std::pair<juce::String, juce::juce_wchar>, juce::Typeface::Ptr> found;
-
-        const auto own = font.getTypefacePtr();
-        const auto key = std::make_pair (own->getName() + "|" + own->getStyle(), c);
-        const std::scoped_lock held (lock);
-        if (const auto it = found.find (key); it != found.end())
-            return it->second;
-
-        auto face = font.findSuitableFontForText (juce::String::charToString (c)).getTypefacePtr();
-        if (face == own || face == nullptr || ! face->getNominalGlyphForCodepoint (c).has_value())
-            face = nullptr;
-        found.emplace (key, face);
-        return face;
+        return StandIns::getInstance()->faceFor (font, c);
     }
 
     /** The height of a face's capital H, for a font height of 1. */
@@ -292,9 +345,13 @@ void drawFittedText (juce::Graphics& g, const juce::String& text, juce::Rectangl
     if (text.isEmpty() || area.isEmpty() || ! g.clipRegionIntersects (area))
         return;
 
-    juce::GlyphArrangement glyphs;
-    addFittedText (glyphs, font, text, area.toFloat(), justification, maximumLines, minimumHorizontalScale);
-    glyphs.draw (g);
+    const juce::Rectangle<float> atOrigin ((float) area.getWidth(), (float) area.getHeight());
+    StandIns::getInstance()->draw (g, keyOf (font, text, atOrigin, justification, maximumLines, minimumHorizontalScale), [&]
+    {
+        juce::GlyphArrangement glyphs;
+        addFittedText (glyphs, font, text, atOrigin, justification, maximumLines, minimumHorizontalScale);
+        return glyphs;
+    }, area.getPosition().toFloat());
 }
 
 void drawCutLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, juce::Justification justification)
@@ -309,9 +366,13 @@ void drawCutLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<f
     if (text.isEmpty() || ! g.clipRegionIntersects (area.getSmallestIntegerContainer()))
         return;
 
-    juce::GlyphArrangement glyphs;
-    addCutLine (glyphs, font, text, area, justification);
-    glyphs.draw (g);
+    const juce::Rectangle<float> atOrigin (area.getWidth(), area.getHeight());
+    StandIns::getInstance()->draw (g, keyOf (font, text, atOrigin, justification, 1, -1.0f), [&]
+    {
+        juce::GlyphArrangement glyphs;
+        addCutLine (glyphs, font, text, atOrigin, justification);
+        return glyphs;
+    }, area.getPosition());
 }
 
 float lineWidth (const juce::Font& font, const juce::String& text)
