@@ -8,7 +8,9 @@
 #include "TestKit.h"
 #include "editor/CanvasGeometry.h"
 #include "editor/OrvoVelunorEditor.h"
+#include "look/FittedText.h"
 #include "look/Fonts.h"
+#include "look/LookAndFeel.h"
 #include "look/Skins.h"
 #include "views/MapGeometry.h"
 #include "views/MapView.h"
@@ -17,6 +19,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <functional>
+#include <map>
 
 using namespace orvo::velunor;
 
@@ -404,4 +407,66 @@ TEST (Glyphs, NamesInOtherScriptsStandAsTallAsLatinOnesAndKeepToTheirPlaces)
             EXPECT_EQ (tip->getTooltip().endsWith ("  |  ON IT: " + namesInScripts[slot].toUpperCase()), slot >= 3) << slot;
         }
     });
+}
+
+TEST (Glyphs, OtherScriptsAreSqueezedThenBrokenThenCutAsLatinIs)
+{
+    // A name in areas that hold it whole, squeezed, over two lines, or cut; and cut as
+    // drawText cuts, never squeezed: a Cyrillic one as the framework fits a Latin one.
+    LookAndFeel look;   // the product's face as the default one
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    const auto font = sansFont (14.0f);
+    for (const auto& name : { juce::String ("Rain over the river"),
+                              juce::String::fromUTF8 ("\xd0\x94\xd0\xbe\xd0\xb6\xd0\xb4\xd1\x8c \xd0\xbd\xd0\xb0\xd0\xb4 "
+                                                      "\xd1\x82\xd0\xb8\xd1\x85\xd0\xbe\xd0\xb9 "
+                                                      "\xd1\x80\xd0\xb5\xd0\xba\xd0\xbe\xd0\xb9") })
+    {
+        const float natural = lineWidth (font, name);
+
+        // Two lines of two words each, where one line squeezed cannot hold the name.
+        const auto words = juce::StringArray::fromTokens (name, " ", {});
+        const float halves = std::max (lineWidth (font, words[0] + " " + words[1]), lineWidth (font, words[2] + " " + words[3])) + 2.0f;
+        ASSERT_LT (halves, natural * squeezedTextScale);
+
+        const struct { const char* what; float width, height; int lines; bool cutLine; int rows; bool squeezed, cut; } cases[] = {
+            { "whole", natural + 4.0f, 16.0f, 1, false, 1, false, false },
+            { "squeezed", natural * 0.8f, 16.0f, 1, false, 1, true, false },
+            { "two lines", halves, 32.0f, 2, false, 2, false, false },
+            { "cut", natural * 0.5f, 16.0f, 1, false, 1, true, true },
+            { "cut, never squeezed", natural * 0.8f, 16.0f, 1, true, 1, false, true },
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (name + ": " + c.what);
+            const juce::Rectangle<float> area (10.0f, 20.0f, c.width, c.height);
+            juce::GlyphArrangement glyphs;
+            if (c.cutLine)
+                addCutLine (glyphs, font, name, area, juce::Justification::centredLeft);
+            else
+                addFittedText (glyphs, font, name, area, juce::Justification::centred, c.lines, squeezedTextScale);
+
+            // Cut: fewer glyphs than letters (a line's break may drop its blank), the last
+            // being the ellipsis. Per line, its letters and how wide they are drawn:
+            // narrower than the face draws them when squeezed.
+            const int count = glyphs.getNumGlyphs();
+            ASSERT_GT (count, 0);
+            const bool cut = count + c.rows - 1 < name.length();
+            EXPECT_EQ (cut, c.cut) << count;
+            std::map<float, std::pair<juce::String, juce::Range<float>>> lines;
+            for (int i = 0; i < (cut ? count - 1 : count); ++i)
+            {
+                const auto& glyph = glyphs.getGlyph (i);
+                auto& [text, span] = lines[glyph.getBaselineY()];
+                text += juce::String::charToString (glyph.getCharacter());
+                span = span.isEmpty() ? juce::Range<float> (glyph.getLeft(), glyph.getRight())
+                                      : span.getUnionWith ({ glyph.getLeft(), glyph.getRight() });
+            }
+            EXPECT_EQ ((int) lines.size(), c.rows);
+            for (const auto& [baseline, line] : lines)
+                EXPECT_EQ (line.second.getLength() < 0.98f * lineWidth (font, line.first.trim()), c.squeezed) << line.first;
+            EXPECT_TRUE (area.expanded (0.5f, 8.0f).contains (glyphs.getBoundingBox (0, -1, false)))
+                << glyphs.getBoundingBox (0, -1, false).toString();
+        }
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }

@@ -1,9 +1,10 @@
 #include "look/FittedText.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
-#include <tuple>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -222,16 +223,16 @@ namespace
         return top + font.getAscent();
     }
 
-    /** Lines of whole words, greedily, each no wider than `width` once squeezed to the
-        least; a word wider alone stays on its own line. */
-    juce::StringArray wrappedLines (const juce::Font& font, const juce::StringArray& words, float width, float leastSqueeze)
+    /** Lines of whole words, greedily, each no wider than `width` once squeezed by
+        `squeeze`; a word wider alone stays on its own line. */
+    juce::StringArray wrappedLines (const juce::Font& font, const juce::StringArray& words, float width, float squeeze)
     {
         juce::StringArray lines;
         juce::String line;
         for (const auto& word : words)
         {
             const auto longer = line.isEmpty() ? word : line + " " + word;
-            if (line.isEmpty() || widthOf (runsOf (font, longer)) * leastSqueeze <= width)
+            if (line.isEmpty() || widthOf (runsOf (font, longer)) * squeeze <= width)
             {
                 line = longer;
             }
@@ -292,18 +293,18 @@ void addFittedText (juce::GlyphArrangement& glyphs, const juce::Font& font, cons
 
     if (natural * least >= area.getWidth() && maximumLines > 1)
     {
+        // As many lines as it takes, each as wide as the face draws it, up to the most
+        // allowed; else the most, squeezed, what the last cannot hold going on it, cut.
         const auto words = juce::StringArray::fromTokens (trimmed, " ", {});
-        juce::StringArray lines;
         auto lineFont = font;
         for (int count = 2; count <= maximumLines; ++count)
         {
             lineFont = font.withHeight (std::min (font.getHeight(), std::max (8.0f, area.getHeight() / (float) count)));
-            lines = wrappedLines (lineFont, words, area.getWidth(), least);
-            if (lines.size() <= count)
-                break;
+            if (const auto lines = wrappedLines (lineFont, words, area.getWidth(), 1.0f); lines.size() <= count)
+                return addLines (glyphs, lineFont, lines, area, justification, least);
         }
 
-        // What the last line cannot hold goes on it, cut.
+        auto lines = wrappedLines (lineFont, words, area.getWidth(), least);
         while (lines.size() > maximumLines)
         {
             lines.set (maximumLines - 1, lines[maximumLines - 1] + " " + lines[maximumLines]);
