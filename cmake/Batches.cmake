@@ -116,8 +116,10 @@ set(ORVO_BATCHES
         editor/widgets/SkinButton.cpp
 
     BATCH look_0
+        look/FittedText.cpp
         look/Fonts.cpp
         look/LookAndFeel.cpp
+        look/MenuColumns.cpp
         look/Skins.cpp
 
     BATCH pad_0

@@ -68,6 +68,7 @@ PACKAGES=(
   googletest libgtest-dev xvfb xauth fonts-dejavu-core
   woff2 nodejs npm
   python3-fonttools   # merges each typeface's subsets into one face
+  libjack-jackd2-dev   # the JACK headers the standalone's JACK devices are built with (the library is loaded at run time)
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

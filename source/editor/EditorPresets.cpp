@@ -4,6 +4,7 @@
 #include "common/KeyFocus.h"
 #include "common/SafeInput.h"
 #include "editor/OrvoVelunorEditor.h"
+#include "look/MenuColumns.h"
 #include "processor/ProductFiles.h"
 
 #include "params/FactoryPresets.h"
@@ -60,6 +61,8 @@ juce::PopupMenu OrvoVelunorEditor::presetMenu (const juce::Array<juce::File>& us
         menu.addSubMenu ("MY PRESETS", mine);
     }
 
+    // Taller than the screen, the list takes columns of whole categories.
+    breakIntoColumns (menu, juce::LookAndFeel::getDefaultLookAndFeel(), menuSizeAt (presetKey));
     return menu;
 }
 

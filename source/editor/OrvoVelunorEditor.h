@@ -72,7 +72,9 @@ public:
     // Menus (MIDI key, presets, view): each menu is built by one function and its result
     // handled by another, so that both work without a window.
 
-    /** The preset menu: factory presets 1..101, the user's files 1000 + their index. */
+    /** The preset menu: factory presets 1..101 under their category headings, in columns
+        of whole categories when it is taller than the screen where its key is; the user's
+        files 1000 + their index. */
     juce::PopupMenu presetMenu (const juce::Array<juce::File>& userPresets) const;
     void presetMenuResult (int result, const juce::Array<juce::File>& userPresets);
 
