@@ -3,6 +3,8 @@
 // has asked for it, and only while it asks, so every other test runs as usual.
 #include "ClapTestHost.h"
 #include "MessageLoop.h"
+#include "Parameters.h"
+#include "Renderer.h"
 #include "TestAccess.h"
 #include "TestKit.h"
 #include "processor/OrvoVelunorProcessor.h"
@@ -10,11 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <new>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -401,4 +405,109 @@ TEST (NoAllocation, ALearnedControllerMovesItsParameterAndTellsItsListenersOnThe
     processor->removeListener (&ears);
     density.removeListener (&ears);
     processor->releaseResources();
+}
+
+TEST (NoAllocation, HostAutomationThroughClapIsHeardOnTheMessageThreadOnly)
+{
+    // A host automates 20 parameters in every block while the editor is open and paints.
+    // The audio thread sets the values and plays them in the same block; it allocates
+    // nothing and calls no listener: the tree, the pad, the editor's controls and the
+    // processor's own listener hear of the changes on the message thread, and the host
+    // is not told back of its own changes.
+    OrvoVelunorProcessor processor;
+    orvo::velunor::clap::Parameters parameters (processor, [] (const juce::String&) { return juce::String(); });
+    orvo::velunor::clap::Renderer renderer (processor, parameters);
+    ASSERT_TRUE (renderer.prepare (48000.0, 512));
+
+    std::vector<juce::RangedAudioParameter*> automated;
+    for (const int k : { pid::position, pid::scan, pid::spray, pid::size, pid::density, pid::chaos, pid::pitch, pid::fine,
+                         pid::scatter, pid::pan, pid::tone, pid::resonance, pid::drive, pid::echoWow, pid::echoFeedback,
+                         pid::spaceSize, pid::spaceMix, pid::mix, pid::width, pid::lowCut })
+        automated.push_back (processor.params[k]);
+    ASSERT_EQ (automated.size(), 20u);
+
+    struct Ears final : juce::AudioProcessorParameter::Listener, juce::AudioProcessorListener
+    {
+        const std::thread::id messageThread = std::this_thread::get_id();
+        std::atomic<int> elsewhere { 0 }, onMessageThread { 0 };
+
+        void heard() { ++(std::this_thread::get_id() == messageThread ? onMessageThread : elsewhere); }
+        void parameterValueChanged (int, float) override { heard(); }
+        void parameterGestureChanged (int, bool) override {}
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { heard(); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    } ears;
+    for (auto* p : automated)
+        p->addListener (&ears);
+    processor.addListener (&ears);
+
+    // Each block moves every automated parameter, at its own place in the block.
+    const auto valueAt = [] (int block, size_t n) { return std::fmod (0.05 * block + 0.037 * (double) n, 1.0); };
+    constexpr int numBlocks = 120, warmUp = 20;
+    std::vector<claptest::EventList> events ((size_t) numBlocks);
+    for (int b = 0; b < numBlocks; ++b)
+        for (size_t n = 0; n < automated.size(); ++n)
+            events[(size_t) b].param ((std::uint32_t) (n * 25), orvo::velunor::clap::clapIdOf (automated[n]->getParameterID()),
+                                      valueAt (b, n));
+
+    openEditor (processor, [&] (juce::AudioProcessorEditor& editor) {
+        editor.addToDesktop (0);
+        editor.setVisible (true);
+        pumpMessages (200);
+
+        std::atomic<bool> done { false };
+        long allocations = 0;
+        float sizeHeard = 0.0f, sizeMoved = 0.0f;
+        std::thread audio ([&] {
+            claptest::StereoBlock block (512);
+            claptest::OutputList out;
+            out.events.reserve (1u << 16);
+            const auto transport = claptest::playingAt (0.0, 120.0);
+            for (int b = 0; b < numBlocks; ++b)
+            {
+                // The framework's listener lists and the doorbell's first answer are not
+                // the automation's.
+                std::optional<CountAllocations> counter;
+                if (b >= warmUp)
+                    counter.emplace();
+                renderer.process (block.call (events[(size_t) b], out, &transport));
+                if (counter.has_value())
+                    allocations += counter->count();
+                if (b == warmUp)
+                {
+                    ears.elsewhere = 0;
+                    sizeMoved = processor.params[pid::size]->convertFrom0to1 ((float) valueAt (b, 3));
+                    sizeHeard = processor.heardValues[pid::size].load();
+                }
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+            done = true;
+        });
+        while (! done)
+            pumpMessages (5);
+        audio.join();
+
+        EXPECT_EQ (allocations, 0);
+        EXPECT_EQ (ears.elsewhere.load(), 0);
+        EXPECT_EQ (sizeHeard, sizeMoved);   // played in the block that moved it
+
+        // Every listener hears the last values, and the host hears nothing back.
+        pumpMessages (100);
+        EXPECT_GE (ears.onMessageThread.load(), 2 * (int) automated.size());
+        for (size_t n = 0; n < automated.size(); ++n)
+        {
+            EXPECT_NEAR (automated[n]->getValue(), valueAt (numBlocks - 1, n), 1.0e-6) << n;
+            const auto* tree = processor.apvts.getRawParameterValue (automated[n]->getParameterID());
+            EXPECT_FLOAT_EQ (tree->load(), automated[n]->convertFrom0to1 (automated[n]->getValue())) << n;
+        }
+        claptest::OutputList told;
+        parameters.drainTo (told.get());
+        EXPECT_TRUE (told.events.empty()) << told.events.size();
+        EXPECT_EQ (ears.elsewhere.load(), 0);
+    });
+
+    processor.removeListener (&ears);
+    for (auto* p : automated)
+        p->removeListener (&ears);
+    renderer.release();
 }
