@@ -2,11 +2,13 @@
 // functions of the test program with counting ones; they count only on a thread that
 // has asked for it, and only while it asks, so every other test runs as usual.
 #include "ClapTestHost.h"
+#include "EditorTestKit.h"
 #include "MessageLoop.h"
 #include "Parameters.h"
 #include "Renderer.h"
 #include "TestAccess.h"
 #include "TestKit.h"
+#include "editor/OrvoVelunorEditor.h"
 #include "processor/OrvoVelunorProcessor.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <thread>
@@ -510,4 +513,65 @@ TEST (NoAllocation, HostAutomationThroughClapIsHeardOnTheMessageThreadOnly)
     for (auto* p : automated)
         p->removeListener (&ears);
     renderer.release();
+}
+
+TEST (NoAllocation, AWrapperThatNotifiesOnTheAudioThreadLeavesTheEditorsControlsToItsTimer)
+{
+    // The framework's VST3 wrapper sets a host's automation through the notifying setter
+    // on its audio thread, so every listener of the parameter runs there. The editor's
+    // controls only keep the value: no message is posted, nothing is allocated, and the
+    // editor's timer shows the values.
+    OrvoVelunorProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+
+    const int knobs[] { pid::position, pid::scan, pid::spray, pid::size, pid::density, pid::chaos, pid::pitch, pid::fine,
+                        pid::scatter, pid::pan, pid::tone, pid::resonance, pid::drive, pid::echoWow, pid::echoFeedback,
+                        pid::spaceSize, pid::spaceMix, pid::mix, pid::width };
+    const auto valueAt = [] (int round, int n) { return (float) std::fmod (0.05 * round + 0.037 * n, 1.0); };
+
+    editorkit::withEditor<OrvoVelunorEditor> (processor, [&] (OrvoVelunorEditor& editor) {
+        editor.addToDesktop (0);
+        editor.setVisible (true);
+        pumpMessages (200);
+
+        auto* echoSwitch = editorkit::controlOf<juce::Button> (editor, pid::echoOn);
+        auto* spaceType = editorkit::controlOf<juce::ComboBox> (editor, pid::spaceType);
+        ASSERT_NE (echoSwitch, nullptr);
+        ASSERT_NE (spaceType, nullptr);
+
+        long allocations = -1;
+        const auto automate = [&] (int rounds, bool counted) {
+            std::thread ([&] {
+                std::optional<CountAllocations> counter;
+                if (counted)
+                    counter.emplace();
+                for (int round = 0; round < rounds; ++round)
+                {
+                    for (int n = 0; n < (int) std::size (knobs); ++n)
+                        processor.params[knobs[n]]->setValueNotifyingHost (valueAt (round, n));
+                    processor.params[pid::echoOn]->setValueNotifyingHost (round % 2 == 0 ? 1.0f : 0.0f);
+                    processor.params[pid::spaceType]->setValueNotifyingHost ((float) (round % 6) / 5.0f);
+                }
+                if (counted)
+                    allocations = counter->count();
+            }).join();
+            pumpMessages (100);   // three ticks of the editor's timer
+        };
+
+        // The framework's listener lists allocate once, the first time a thread calls them.
+        automate (1, false);
+        automate (41, true);
+        EXPECT_EQ (allocations, 0);
+
+        for (int n = 0; n < (int) std::size (knobs); ++n)
+        {
+            auto* knob = editorkit::controlOf<juce::Slider> (editor, knobs[n]);
+            ASSERT_NE (knob, nullptr) << n;
+            EXPECT_NEAR (knob->getValue(), processor.params[knobs[n]]->convertFrom0to1 (valueAt (40, n)),
+                         1.0e-4 * (knob->getMaximum() - knob->getMinimum())) << n;
+        }
+        EXPECT_TRUE (echoSwitch->getToggleState());
+        EXPECT_EQ (spaceType->getSelectedItemIndex(), 40 % 6);
+    });
+    processor.releaseResources();
 }
