@@ -220,8 +220,9 @@ namespace
     /** Asks for the stretch a drop is about to read, a cache line per channel at a
         time. Hundreds of drops each read a short run from somewhere in up to five
         two-minute sounds: too many streams for the hardware to guess, so every run
-        would start with waits on memory. The lines of the next drop are asked for while
-        the current one plays, one per sample so they overlap with its work. */
+        would start with waits on memory. The lines of a drop are asked for while an
+        earlier one plays, spread evenly over its samples: they overlap with its work,
+        and only so many misses can be on their way at once. */
     struct RunAhead
     {
         static constexpr int floatsPerLine = 64 / (int) sizeof (float);
@@ -234,6 +235,9 @@ namespace
         const float* right = nullptr;   // a second stream, or none
         int lines = 0;
         int issued = 0;
+        int played = 0;          // samples of the drop playing now
+        int spread = 1;          // over how many of them the lines are asked for
+        std::int64_t pace = 0;   // lines per sample played, in 1/65536ths
 
         void plan (const Source& source, double position, double increment, int count) noexcept
         {
@@ -251,10 +255,19 @@ namespace
             lines = std::min (((last - first) * source.stride + source.stride - 1) / floatsPerLine + 1, maxLines);
         }
 
-        /** The next lines, one for each of the samples just played. */
+        /** Spreads the lines planned over the `samples` samples of the drop about to play. */
+        void spreadOver (int samples) noexcept
+        {
+            played = 0;
+            spread = std::max (samples, 1);
+            pace = ((std::int64_t) lines << 16) / spread;
+        }
+
+        /** The lines due after another `samples` samples played. */
         void next (int samples) noexcept
         {
-            const int stop = std::min (issued + samples, lines);
+            played += samples;
+            const int stop = played >= spread ? lines : std::min ((int) ((pace * played) >> 16) + 1, lines);
             for (; issued < stop; ++issued)
             {
                 prefetch (left + issued * floatsPerLine);
@@ -263,7 +276,12 @@ namespace
             }
         }
 
-        void rest() noexcept { next (lines); }
+        /** Every line not asked for yet. */
+        void rest() noexcept
+        {
+            played = spread;
+            next (0);
+        }
     };
 
     /** One drop playing through a sub-block: what it reads and how, fixed for the
@@ -691,6 +709,7 @@ void GrainEngine::renderDrops (int n) noexcept
         // The drop plays up to its length or the end of the sub-block, whichever is first.
         const int end = (int) std::min ((std::int64_t) n, (std::int64_t) g.offset + (g.length - g.age));
 
+        ahead.spreadOver (end - g.offset);
         playDrop (drop, ahead, outL, outR, g.offset, end);
         ahead.rest();
 
