@@ -132,6 +132,20 @@ namespace
         long count() const { return allocations.load(); }
     };
 
+    /** Counts the calls a parameter's and a processor's listener get, on the thread that
+        made it (the message thread) and on any other. */
+    struct ListenerCalls final : juce::AudioProcessorParameter::Listener, juce::AudioProcessorListener
+    {
+        const std::thread::id messageThread = std::this_thread::get_id();
+        std::atomic<int> elsewhere { 0 }, onMessageThread { 0 };
+
+        void heard() { ++(std::this_thread::get_id() == messageThread ? onMessageThread : elsewhere); }
+        void parameterValueChanged (int, float) override { heard(); }
+        void parameterGestureChanged (int, bool) override {}
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { heard(); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    };
+
     SamplePtr makeNoise (int length)
     {
         return makeSound (length, 2, [random = juce::Random (7)] (int, int) mutable { return random.nextFloat() - 0.5f; },
@@ -340,17 +354,7 @@ TEST (NoAllocation, ALearnedControllerMovesItsParameterAndTellsItsListenersOnThe
     processor->midiMap->slots[(size_t) MidiMap::slotIndex (0, 74)] = pid::density + 1;
     auto& density = *processor->params[pid::density];
 
-    struct Ears final : juce::AudioProcessorParameter::Listener, juce::AudioProcessorListener
-    {
-        const std::thread::id messageThread = std::this_thread::get_id();
-        std::atomic<int> elsewhere { 0 }, onMessageThread { 0 };
-
-        void heard() { ++(std::this_thread::get_id() == messageThread ? onMessageThread : elsewhere); }
-        void parameterValueChanged (int, float) override { heard(); }
-        void parameterGestureChanged (int, bool) override {}
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { heard(); }
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    } ears;
+    ListenerCalls ears;
     density.addListener (&ears);
     processor->addListener (&ears);
 
@@ -429,17 +433,7 @@ TEST (NoAllocation, HostAutomationThroughClapIsHeardOnTheMessageThreadOnly)
         automated.push_back (processor.params[k]);
     ASSERT_EQ (automated.size(), 20u);
 
-    struct Ears final : juce::AudioProcessorParameter::Listener, juce::AudioProcessorListener
-    {
-        const std::thread::id messageThread = std::this_thread::get_id();
-        std::atomic<int> elsewhere { 0 }, onMessageThread { 0 };
-
-        void heard() { ++(std::this_thread::get_id() == messageThread ? onMessageThread : elsewhere); }
-        void parameterValueChanged (int, float) override { heard(); }
-        void parameterGestureChanged (int, bool) override {}
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { heard(); }
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    } ears;
+    ListenerCalls ears;
     for (auto* p : automated)
         p->addListener (&ears);
     processor.addListener (&ears);
