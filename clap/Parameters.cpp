@@ -335,7 +335,8 @@ void Parameters::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*,
 
 void Parameters::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details)
 {
-    if (onProcessorChanged)
+    // What changes while the host loads a state of its own is no news to the host.
+    if (onProcessorChanged && ! hostIsChanging)
         onProcessorChanged (details);
 }
 

@@ -8,7 +8,7 @@
 #include "common/SafeInput.h"
 #include "processor/OrvoVelunorProcessor.h"
 
-#include <X11/Xlib.h>
+#include "X11TestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -464,6 +464,35 @@ TEST_F (ClapModule, BytesThatAreNoStateAreRefusedAndChangeNothing)
 }
 
 //==============================================================================
+TEST_F (ClapModule, ARootOfAnotherTypeLoadsAllButTheParameters)
+{
+    Plugin plugin (module, host);
+    ASSERT_TRUE (plugin.initialised);
+    const auto size = plugin.idOf ("SIZE");
+    plugin.set (size, 0.3);
+    const auto sizeBefore = plugin.value (size);
+
+    // Another state under another root: other knobs, other MIDI settings.
+    OrvoVelunorProcessor other;
+    testkit::setPlain (*other.params[orvo::velunor::pid::size], 900.0f);
+    other.midiChannel = 9;
+    juce::MemoryBlock theirs;
+    other.getStateInformation (theirs);
+    const auto foreign = testkit::stateUnderAnotherRoot (theirs);
+    const auto* bytes = static_cast<const char*> (foreign.getData());
+
+    const int rescans = host.valueRescans;
+    EXPECT_TRUE (plugin.load (std::vector<char> (bytes, bytes + foreign.getSize()), 100));
+    EXPECT_GT (host.valueRescans.load(), rescans);
+    EXPECT_EQ (plugin.value (size), sizeBefore);
+
+    const auto saved = plugin.save();
+    OrvoVelunorProcessor reader;
+    ASSERT_TRUE (reader.restoreState (saved.data(), (int) saved.size()));
+    EXPECT_EQ (reader.midiChannel.load(), 9);
+    EXPECT_NEAR (reader.params[orvo::velunor::pid::size]->getValue(), (float) sizeBefore, 1e-6f);
+}
+
 TEST_F (ClapModule, NotesAndMidiMakeFiniteSound)
 {
     Plugin plugin (module, host);
@@ -622,15 +651,10 @@ TEST_F (ClapModule, WindowEmbedsInTheHostsX11WindowAndGoesCleanly)
     ASSERT_EQ (host.timers.size(), 1u);   // the framework runs from the host's timer from the start
     EXPECT_TRUE (host.fds.empty());
 
-    // As hosts do, keep X errors from ending the process: without a window manager
-    // (under Xvfb) some of the properties the framework sets name atoms nobody made.
-    ::XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
-
-    auto* display = ::XOpenDisplay (nullptr);
+    const testkit::x11::HostWindow hostWindow;
+    auto* display = hostWindow.display;
     ASSERT_NE (display, nullptr) << "the tests run under Xvfb";
-    const auto parent = ::XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1200, 1000, 0, 0, 0);
-    ::XMapWindow (display, parent);
-    ::XSync (display, False);
+    const auto parent = hostWindow.window;
 
     auto children = [&] {
         ::XSync (display, False);
@@ -697,9 +721,6 @@ TEST_F (ClapModule, WindowEmbedsInTheHostsX11WindowAndGoesCleanly)
     EXPECT_TRUE (plugin.pumpUntil ([&] { return children().empty(); }));
     EXPECT_TRUE (host.fds.empty());
     EXPECT_FALSE (host.seenOffMainThread);
-
-    ::XDestroyWindow (display, parent);
-    ::XCloseDisplay (display);
 }
 
 TEST_F (ClapModule, OpenWindowsShareTheFrameworksDescriptors)
@@ -726,6 +747,65 @@ TEST_F (ClapModule, OpenWindowsShareTheFrameworksDescriptors)
 
     gui.destroy (other.plugin);
     EXPECT_TRUE (second.fds.empty());
+}
+
+TEST_F (ClapModule, UndoAndRedoOfAPresetTellTheHostOfTheStateWithItsProgram)
+{
+    // The module reports no program of its own: what changes with the label is its
+    // state, and the host hears of that when UNDO or REDO takes a preset back or brings
+    // it again, as when the preset came.
+    Plugin plugin (module, host);
+    ASSERT_TRUE (plugin.initialised);
+    ASSERT_TRUE (plugin.activate (rate, blockFrames));
+
+    auto savedProgram = [&plugin] {
+        const auto bytes = plugin.save();
+        const auto xml = juce::parseXML (juce::String::fromUTF8 (bytes.data() + 8, (int) bytes.size() - 9));
+        return xml != nullptr ? xml->getIntAttribute ("factory", -1) : -1;
+    };
+
+    const testkit::x11::HostWindow hostWindow;
+    auto* display = hostWindow.display;
+    ASSERT_NE (display, nullptr) << "the tests run under Xvfb";
+    const auto parent = hostWindow.window;
+
+    const auto& gui = *plugin.ext<clap_plugin_gui_t> (CLAP_EXT_GUI);
+    clap_window_t window {};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = parent;
+    ASSERT_TRUE (gui.create (plugin.plugin, CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE (gui.set_parent (plugin.plugin, &window));
+    ASSERT_TRUE (gui.show (plugin.plugin));
+    ASSERT_TRUE (plugin.pumpUntil ([&] { return ! testkit::x11::windowsBelow (display, parent).empty(); }));
+    plugin.pump (300);
+
+    StereoBlock block (blockFrames);
+    EventList change;
+    change.midi (0, 0xC0, 5);
+    OutputList out;
+    plugin.process (block, change, out);
+    ASSERT_TRUE (plugin.pumpUntil ([&] { return host.dirty > 0; }));
+    ASSERT_EQ (savedProgram(), 5);
+
+    const auto atFive = plugin.save();
+    struct Step { KeySym key; int program; };
+    for (const auto& step : { Step { XK_z, 0 }, Step { XK_y, 5 }, Step { XK_z, 0 } })
+    {
+        host.dirty = 0;
+        EXPECT_TRUE (testkit::x11::pressWithCtrlUntil (display, parent, step.key, [&plugin] (int ms) { plugin.pump (ms); },
+                                                        [&] { return host.dirty > 0; })) << step.program;
+        EXPECT_EQ (savedProgram(), step.program);
+    }
+    EXPECT_FALSE (host.seenOffMainThread);
+
+    // A state the host loads itself is no news to it, whatever program it brings.
+    host.dirty = 0;
+    ASSERT_TRUE (plugin.load (atFive));
+    EXPECT_EQ (savedProgram(), 5);
+    plugin.pump (300);
+    EXPECT_EQ (host.dirty.load(), 0);
+
+    gui.destroy (plugin.plugin);
 }
 
 TEST_F (ClapModule, WithoutHostTimersItPlaysKeepsStateAndRunsItsOwnMessages)

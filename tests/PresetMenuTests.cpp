@@ -125,8 +125,10 @@ TEST_F (PresetMenuTest, ChoosingAFactoryPresetLoadsItAndTellsTheHost)
         EXPECT_EQ (editor.getMessage(), "PRESET  |  " + name + "  |  UNDO BRINGS BACK WHAT YOU HAD");
         EXPECT_EQ (watch.programChanges, 1);
 
+        // Undone, the program goes back, and the host hears of that too.
         processor.undoManager.undo();
         EXPECT_EQ (processor.presetName, "INIT");
+        EXPECT_EQ (watch.programChanges, 2);
 
         // Dismissed, or ids the menu never had: nothing.
         editor.showMessage ("before");
@@ -134,7 +136,7 @@ TEST_F (PresetMenuTest, ChoosingAFactoryPresetLoadsItAndTellsTheHost)
             editor.presetMenuResult (result, {});
         EXPECT_EQ (editor.getMessage(), "before");
         EXPECT_EQ (processor.currentProgram, 0);
-        EXPECT_EQ (watch.programChanges, 1);
+        EXPECT_EQ (watch.programChanges, 2);
     });
 
     processor.removeListener (&watch);

@@ -30,11 +30,6 @@ namespace
 
         return name.isEmpty() ? juce::String ("PRESET") : name;
     }
-
-    void tellHostProgramChanged (juce::AudioProcessor& processor)
-    {
-        processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
-    }
 }
 
 //==============================================================================
@@ -73,7 +68,7 @@ void OrvoVelunorEditor::presetMenuResult (int result, const juce::Array<juce::Fi
     if (result >= 1 && result <= (int) factoryPresets().size())
     {
         processor.loadFactoryPreset (result - 1);
-        tellHostProgramChanged (processor);
+        processor.tellHostProgramChanged();
         showMessage ("PRESET  |  " + processor.presetName + "  |  UNDO BRINGS BACK WHAT YOU HAD");
     }
     else if (result >= 1000 && result - 1000 < userPresets.size())
@@ -84,7 +79,7 @@ void OrvoVelunorEditor::presetMenuResult (int result, const juce::Array<juce::Fi
         if (! processor.loadUserPreset (file))
             return;
 
-        tellHostProgramChanged (processor);
+        processor.tellHostProgramChanged();
         showMessage ("PRESET  |  " + file.getFileNameWithoutExtension());
     }
 }
@@ -108,7 +103,7 @@ void OrvoVelunorEditor::stepPreset (int step)
     const int current = juce::jlimit (0, count - 1, processor.currentProgram);
 
     processor.loadFactoryPreset ((step % count + count + current) % count);
-    tellHostProgramChanged (processor);
+    processor.tellHostProgramChanged();
     showMessage ("PRESET  |  " + processor.presetName + "  |  UNDO BRINGS BACK WHAT YOU HAD");
 }
 

@@ -68,8 +68,8 @@ void OrvoVelunorEditor::applySkin (Skin skin)
     // The pad takes its colours when it is built: build it again.
     if (padPanel != nullptr)
     {
-        toggleOrvoPad();
-        toggleOrvoPad();
+        closePanel (CanvasPanel::pad);
+        openPanel (CanvasPanel::pad);
     }
 
     layoutContent();

@@ -1,5 +1,7 @@
 #include "processor/OrvoVelunorProcessor.h"
 
+#include "engine/MidiBytes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -33,8 +35,6 @@ namespace
 
         return channel == 0 || (status & 0x0F) + 1 == channel;
     }
-
-    bool isDataByte (juce::uint8 b) noexcept { return b < 0x80; }
 
     bool anyLfoOn (const float* values) noexcept
     {

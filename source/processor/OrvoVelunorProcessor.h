@@ -76,7 +76,9 @@ public:
     juce::VST3ClientExtensions* getVST3ClientExtensions() override { return &hostContextHold; }
 
     /** Restores a state block as setStateInformation does, and says whether it did:
-        false, with nothing at all changed, when the block is no state of ours. */
+        false, with nothing at all changed, when the block is no state at all. A root of
+        another type is restored but for the knobs, the label, the undo history and
+        RANDOM's snapshot. */
     bool restoreState (const void* data, int sizeInBytes);
 
     /** A host's own change of the parameter with this processor index, for a wrapper
@@ -124,6 +126,16 @@ public:
     /** Records the change of the preset label from `before` to the current one in the
         open transaction. */
     void addHeldStep (const Held& before);
+
+    /** Puts a label up (undo, redo, ORIGINAL, a restore); the host hears of it when it
+        differs from the one shown. */
+    void putLabel (const Held& label);
+
+    /** Tells the host that the label's program may have changed, as for a program
+        change: a VST3 host moves its program list to currentProgram, a CLAP host learns
+        that the state changed. At once on the message thread (or one holding its lock),
+        else at the timer's next tick. Not for a program the host chose itself. */
+    void tellHostProgramChanged();
 
     /** Freezes or thaws the dew as its own undo step. */
     void toggleEscarcha();
@@ -404,6 +416,7 @@ private:
     // its program parameter): a preset loads on the message thread only, so a choice made
     // elsewhere waits here for the timer. -1: none.
     std::atomic<int> hostProgram { -1 };
+    std::atomic<bool> programToTell { false };   // a label changed off the message thread
     juce::Thread::ThreadID messageThread = nullptr;   // the thread that made the processor, if the message thread
 
     std::atomic<juce::uint32> changes { 0 };   // see changeCount()

@@ -81,6 +81,9 @@ void OrvoVelunorProcessor::timerCallback()
     if (const int program = hostProgram.exchange (-1); program >= 0 && program != currentProgram)
         loadFactoryPreset (program);
 
+    if (programToTell.exchange (false))
+        tellHostProgramChanged();
+
     handleMidiMailboxes();
     sweepSamples();
     followTake();
@@ -135,11 +138,6 @@ void OrvoVelunorProcessor::handleMidiMailboxes()
     const int numPresets = (int) factoryPresets().size();
 
     // A preset chosen from inside the plug-in: the host's program display must follow.
-    auto tellHostProgramChanged = [this]
-    {
-        updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
-    };
-
     if (program >= 0 && program < numPresets)
     {
         loadFactoryPreset (program);
