@@ -193,7 +193,7 @@ void Parameters::apply (const clap_event_header_t& event)
     // Either way the tree, the pad and an open editor hear of the host's change, and the
     // host is not told back. Taken quietly, they hear of it on the message thread: on
     // the audio thread, the framework's notifying setter would call each of them there,
-    // under the parameter's lock, and an open editor's controls would post a message.
+    // under the parameter's and the tree's locks, which the message thread also takes.
     if (onHostChange && onHostChange (record->parameter->getParameterIndex(), normalised))
         return;
 
