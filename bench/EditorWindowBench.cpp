@@ -113,6 +113,7 @@ public:
     /** Valid once the player has stopped (its destructor) or while it is not measuring. */
     const Block& worst() const { return slowest; }
     const Block& busiest() const { return mostCpu; }
+    const Block& busiestWithPreset() const { return mostCpuWithPreset; }
     double meanCpuMs() const { return blocks > 0 ? cpuSum / blocks : 0.0; }
     int blocksThatWaited() const { return blocksWaiting; }
     int blocksLate() const { return blocksBehindCpu; }
@@ -188,6 +189,10 @@ private:
                     slowest = b;
                 if (b.cpuMs > mostCpu.cpuMs)
                     mostCpu = b;
+                // More values than a swept controller and an automation move at once:
+                // a preset arrived in this block.
+                if (b.valuesChanged > 20 && b.cpuMs > mostCpuWithPreset.cpuMs)
+                    mostCpuWithPreset = b;
                 cpuSum += b.cpuMs;
                 blocksWaiting += b.waits > 0 ? 1 : 0;
                 blocksBehindCpu += b.wallMs - b.cpuMs > 1.0 ? 1 : 0;
@@ -209,7 +214,7 @@ private:
     const Automation automation;
     testkit::PlayingHead head;
     std::atomic<bool> stopping { false }, measuring { false };
-    Block slowest, mostCpu;
+    Block slowest, mostCpu, mostCpuWithPreset;
     std::array<float, numParams> lastHeard {};
     double cpuSum = 0.0;
     int blocks = 0, blocksWaiting = 0, blocksBehindCpu = 0;
@@ -269,7 +274,7 @@ void loadFiveThreads (Stage& stage)
 struct RowResult
 {
     double messagePercent = 0.0;
-    RealTimePlayer::Block worst, busiest;
+    RealTimePlayer::Block worst, busiest, busiestWithPreset;
     double meanBlockCpuMs = 0.0;
     int blocksThatWaited = 0, blocksLate = 0;
     long pageFaults = 0;
@@ -319,6 +324,7 @@ RowResult runRow (const Row& row, const juce::File& sounds, double seconds)
         runMessageLoop (50);
         result.worst = player.worst();
         result.busiest = player.busiest();
+        result.busiestWithPreset = player.busiestWithPreset();
         result.meanBlockCpuMs = player.meanCpuMs();
         result.blocksThatWaited = player.blocksThatWaited();
         result.blocksLate = player.blocksLate();
@@ -447,5 +453,9 @@ void runEditorWindowBench (double seconds, const juce::String& only)
                      row.name, r.messagePercent, r.meanBlockCpuMs, w.wallMs, w.cpuMs, w.index, w.waits, w.preemptions,
                      w.minorFaults + w.majorFaults, b.cpuMs, b.index, b.minorFaults + b.majorFaults, b.valuesChanged, b.drops,
                      r.blocksThatWaited, r.blocksLate, r.pageFaults, r.realTime ? "" : "; not real-time");
+
+        if (const auto& p = r.busiestWithPreset; p.valuesChanged > 0)
+            std::printf ("%-38s busiest block a preset arrived in: %.2f ms CPU (#%d, %d values changed, %d drops)\n", "",
+                         p.cpuMs, p.index, p.valuesChanged, p.drops);
     }
 }
