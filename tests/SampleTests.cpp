@@ -418,5 +418,11 @@ TEST (SoundFramesTest, KeepEveryChannelsSamplesFrameAfterFrame)
             EXPECT_EQ (sized.getSample (c.keptChannels - 1, c.length - 1), 1.0f);
             EXPECT_EQ (sized.getSample (0, 0), 0.0f);
         }
+
+        // Moved, the samples go along and leave nothing behind.
+        const SoundFrames moved (std::move (sized));
+        EXPECT_EQ (moved.getNumSamples(), c.length);
+        EXPECT_EQ (sized.getNumSamples(), 0);   // NOLINT: what a move leaves is part of the type
+        EXPECT_EQ (sized.frames(), nullptr);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #if JUCE_LINUX
  #include <sys/mman.h>
@@ -36,6 +37,21 @@ SoundFrames::SoundFrames (const juce::AudioBuffer<float>& planar)
         out[2 * i] = left[i];
         out[2 * i + 1] = right[i];
     }
+}
+
+SoundFrames::SoundFrames (SoundFrames&& other) noexcept
+    : data (std::move (other.data)),
+      numChannels (std::exchange (other.numChannels, 0)),
+      numSamples (std::exchange (other.numSamples, 0))
+{
+}
+
+SoundFrames& SoundFrames::operator= (SoundFrames&& other) noexcept
+{
+    data = std::move (other.data);
+    numChannels = std::exchange (other.numChannels, 0);
+    numSamples = std::exchange (other.numSamples, 0);
+    return *this;
 }
 
 void SoundFrames::setSize (int channels, int length)

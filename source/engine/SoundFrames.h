@@ -26,8 +26,9 @@ public:
     /** The same samples as a planar buffer of 1 or 2 channels (more are not kept). */
     explicit SoundFrames (const juce::AudioBuffer<float>& planar);
 
-    SoundFrames (SoundFrames&&) noexcept = default;
-    SoundFrames& operator= (SoundFrames&&) noexcept = default;
+    /** The samples move; what they moved from is empty. */
+    SoundFrames (SoundFrames&& other) noexcept;
+    SoundFrames& operator= (SoundFrames&& other) noexcept;
 
     /** Resizes to `channels` (1 or 2) channels of `length` samples, all zero. */
     void setSize (int channels, int length);
