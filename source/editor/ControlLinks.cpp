@@ -1,4 +1,5 @@
 #include "editor/ControlLinks.h"
+#include "processor/ParameterMoves.h"
 
 namespace orvo::velunor::ui
 {
@@ -26,9 +27,11 @@ void ParameterLink::catchUp()
         showNormalised (waiting.load());
 }
 
-void ParameterLink::parameterValueChanged (int, float normalised)
+void ParameterLink::parameterValueChanged (int index, float normalised)
 {
-    if (std::this_thread::get_id() == messageThread)
+    // Moves made on the audio thread (a learned controller, a CLAP host's automation)
+    // are told on the message thread up to once a block: they too wait for the timer.
+    if (std::this_thread::get_id() == messageThread && ! ParameterMoves::isTelling (index))
     {
         // Anything waiting is older than this.
         isWaiting = false;

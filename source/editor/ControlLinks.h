@@ -15,7 +15,8 @@ namespace orvo::velunor::ui
     listeners on its audio thread (the framework's VST3 wrapper does, for every change
     of the host's automation); the framework's attachment posts a message from there,
     which takes the message queue's lock and may grow its queue. The editor's timer
-    shows such a value with catchUp(); a change on the message thread shows at once.
+    shows such a value with catchUp(), as it does a move made on the audio thread that
+    is told on the message thread; any other change on the message thread shows at once.
 
     Made, used and destroyed on the message thread. */
 class ParameterLink final : private juce::AudioProcessorParameter::Listener
