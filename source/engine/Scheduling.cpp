@@ -167,6 +167,7 @@ void GrainEngine::beginSchedule (const float* values, const Context& context) no
     s.keysOn = isOn (values[pid::keysOn]);
     const bool freeRun = ! s.keysOn && s.hasSource && (s.live || ! context.plugin || context.playing);
     s.gateStep = (freeRun ? 1.0 : -1.0) / (0.03 * sampleRate);
+    s.waitsForTransport = ! s.keysOn && s.hasSource && ! freeRun;
 }
 
 void GrainEngine::advanceClock (const Context& context, int numSamples) noexcept

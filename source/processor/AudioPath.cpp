@@ -76,7 +76,6 @@ void OrvoVelunorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     restartScanOnNewPosition();
 
     const auto transport = readTransport (buffer.getNumSamples());
-    hostWasPlaying = transport.plugin && transport.playing;
     handTransportToPad (transport);
     runVaiven (transport);
 

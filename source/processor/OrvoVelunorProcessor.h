@@ -188,11 +188,12 @@ public:
     //==============================================================================
     // Sleep: a host may stop calling processBlock while nothing can sound.
 
-    /** True when nothing can sound until a note, a parameter change, a transport start,
-        a sound, an audition, a take or non-silent input arrives, and whatever runs on
-        through silence can be stepped by skipSilence(): the engine is idle, and neither
-        the pad's drive, VAIVÉN's tide or crossing nor an LFO in a playing host moves
-        the values. Audio thread, after processBlock. */
+    /** True when nothing can sound until a note, a parameter change, a sound, an
+        audition, a take or non-silent input arrives, and whatever runs on through
+        silence can be stepped by skipSilence(): the engine is idle, and neither the
+        pad's drive, VAIVÉN's tide or crossing nor an LFO moves the values. A transport
+        start alone changes nothing then: hosts need not call a sleeping plug-in for it.
+        Audio thread, after processBlock; any floating-point mode. */
     bool isIdle() const noexcept;
 
     /** Before the first block after the host skipped `samples` samples while isIdle()
@@ -205,7 +206,9 @@ public:
     /** How long a host should leave the processor asleep before it calls again, in
         milliseconds: skipSilence() steps the modulators of ECHO and SPACE binade by
         binade and turn by turn, so its work grows with the time slept. Ten seconds of
-        the fastest of them take a fraction of a millisecond. */
+        the fastest of them take a fraction of a millisecond. SPACE SIZE's glide, stepped
+        sample by sample, adds at most about a second's worth of samples, however long
+        the sleep. */
     static constexpr juce::uint32 longestSleepMs = 10000;
 
     /** Counts every change processing must hear: parameters (whoever moves them),
@@ -364,7 +367,6 @@ private:
     double lfoClock = 0.0;
     float lastPosition = -1.0f;
     juce::MidiBuffer filteredMidi;
-    bool hostWasPlaying = false;   // the last block's host played (never in the standalone)
 
     // VAIVÉN's motion and its working arrays.
     float ferryPosition = 0.0f;
