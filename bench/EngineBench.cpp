@@ -327,7 +327,8 @@ int main (int argc, char** argv)
     // a few records may stand free for a moment before the keys refill them: the pool
     // counts as full when it is on average and reaches every record.
     bool allSounded = true;
-    double worstCasePercent = 0.0, inCachePercent = 0.0;
+    const Scenario* worstCaseRow = nullptr;
+    const Scenario* inCacheRow = nullptr;
     for (const auto& scenario : scenarios)
     {
         if (only.isNotEmpty() && ! juce::String (scenario.name).containsIgnoreCase (only))
@@ -335,9 +336,9 @@ int main (int argc, char** argv)
 
         const auto r = run (scenario, longSounds, shortSounds, seconds);
         if (scenario.name == worstCase)
-            worstCasePercent = r.cpuPercent;
+            worstCaseRow = &scenario;
         if (scenario.name == worstCaseInCache)
-            inCachePercent = r.cpuPercent;
+            inCacheRow = &scenario;
         std::printf ("%-44s %11.2f%% %13.1f%% %6d/%5.1f/%-5d\n", scenario.name, r.cpuPercent, r.worstBlockPercent,
                      r.fewestDrops, r.meanDrops, r.mostDrops);
 
@@ -349,8 +350,22 @@ int main (int argc, char** argv)
         }
     }
 
-    if (worstCasePercent > 0.0 && inCachePercent > 0.0)
-        std::printf ("%-44s %11.2fx\n", "worst case against its in-cache row", worstCasePercent / inCachePercent);
+    // The two rows once more, in turns: on a machine that others share, neighbouring
+    // turns see the same load, so the ratio of each pair of turns varies less than that
+    // of rows measured far apart.
+    if (worstCaseRow != nullptr && inCacheRow != nullptr)
+    {
+        std::vector<double> ratios;
+        for (int turn = 0; turn < 7; ++turn)
+        {
+            const auto inMemory = run (*worstCaseRow, longSounds, shortSounds, seconds).cpuPercent;
+            const auto inCache = run (*inCacheRow, longSounds, shortSounds, seconds).cpuPercent;
+            ratios.push_back (inMemory / inCache);
+        }
+        std::sort (ratios.begin(), ratios.end());
+        std::printf ("%-44s %11.2fx  (7 pairs of turns: %.2f..%.2f)\n", "worst case against its in-cache row",
+                     ratios[ratios.size() / 2], ratios.front(), ratios.back());
+    }
 
     if (only.isEmpty() || juce::String ("idle CLAP").containsIgnoreCase (only))
         runClapIdleBench (seconds);
