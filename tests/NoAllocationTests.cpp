@@ -569,3 +569,80 @@ TEST (NoAllocation, AWrapperThatNotifiesOnTheAudioThreadLeavesTheEditorsControls
     });
     processor.releaseResources();
 }
+
+TEST (NoAllocation, AHostAutomatingTheClapModuleWithItsEditorOpenAllocatesNothingOnItsAudioThread)
+{
+    // The module as a host runs it: its editor embedded in the host's window and painting
+    // from the host's main loop, while the host's audio thread moves 20 parameters in
+    // every block. The module's allocations go through this program's functions too.
+    constexpr std::uint32_t blockSize = 512;
+    constexpr int numBlocks = 150, warmUp = 30;
+
+    claptest::Module module;
+    ASSERT_NE (module.factory, nullptr);
+    claptest::Host host;
+    claptest::Plugin plugin (module, host);
+    ASSERT_TRUE (plugin.initialised);
+    ASSERT_TRUE (plugin.activate (48000.0, blockSize));
+
+    // The host's window: a top-level window of this program's own framework.
+    juce::Component hostWindow;
+    hostWindow.setSize (1200, 1000);
+    hostWindow.addToDesktop (0);
+    hostWindow.setVisible (true);
+    pumpMessages (100);
+    ASSERT_NE (hostWindow.getWindowHandle(), nullptr) << "the tests run under Xvfb";
+
+    const auto& gui = *plugin.ext<clap_plugin_gui_t> (CLAP_EXT_GUI);
+    clap_window_t window {};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = (clap_xwnd) (juce::pointer_sized_uint) hostWindow.getWindowHandle();
+    ASSERT_TRUE (gui.create (plugin.plugin, CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE (gui.set_parent (plugin.plugin, &window));
+    ASSERT_TRUE (gui.show (plugin.plugin));
+    plugin.pump (500);
+
+    const auto& specs = paramSpecs();
+    std::vector<claptest::EventList> events ((size_t) numBlocks);
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        auto& e = events[(size_t) b];
+        for (int n = 0; n < 4; ++n)
+            e.note (CLAP_EVENT_NOTE_ON, 0, 57 + 3 * n);
+        int moved = 0;
+        for (int k = 0; k < numParams && moved < 20; ++k)
+            if (specs[(size_t) k].kind == ParamSpec::continuous && k != pid::tempo)
+                e.param ((std::uint32_t) (moved++ * 25), orvo::velunor::clap::clapIdOf (specs[(size_t) k].id),
+                         std::fmod (0.05 * b + 0.037 * k, 1.0));
+    }
+
+    std::atomic<bool> done { false };
+    long allocations = 0;
+    std::thread audio ([&] {
+        claptest::StereoBlock block (blockSize);
+        claptest::OutputList out;
+        out.events.reserve (1u << 16);
+        const auto transport = claptest::playingAt (0.0, 120.0);
+        std::optional<CountAllocations> counter;
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            // The framework's listener lists and the doorbell's first answer are not the
+            // automation's.
+            if (b == warmUp)
+                counter.emplace();
+            plugin.process (block, events[(size_t) b], out, &transport);
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+        allocations = counter->count();
+        done = true;
+    });
+    while (! done)
+        plugin.pump (5);
+    audio.join();
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_FALSE (host.seenOffMainThread);
+
+    gui.destroy (plugin.plugin);
+    plugin.pump (100);
+}
