@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 using namespace claptest;
@@ -515,6 +516,35 @@ TEST_F (ClapModule, NotesAndMidiMakeFiniteSound)
     EXPECT_LE (midiPeak, 1.0f);
 }
 
+TEST_F (ClapModule, ActivatesOnlyAtRatesItCanRun)
+{
+    // Rates no line can be sized for (or none at all) are refused, and the instance stays
+    // as it was: inactive, and ready for a rate it takes.
+    Plugin refusing (module, host);
+    ASSERT_TRUE (refusing.initialised);
+    for (const double refused : { 1.0e9, 1.0e-300, 2.0e8, 1.0e12, 999.0, 768001.0, 0.0, -48000.0,
+                                  std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    {
+        EXPECT_FALSE (refusing.activate (refused, blockFrames)) << refused;
+        EXPECT_FALSE (refusing.active);
+    }
+
+    // Both ends of the range and odd rates within it play a note: about a second of it.
+    for (const double taken : { 1000.0, 1234.5678, 44100.0, 768000.0 })
+    {
+        Plugin plugin (module, host);
+        ASSERT_TRUE (plugin.activate (taken, blockFrames)) << taken;
+
+        EventList notes;
+        notes.note (CLAP_EVENT_NOTE_ON, 0, 60);
+        const auto peak = playFor (plugin, (int) (taken / blockFrames) + 1, notes);
+        EXPECT_GT (peak, 1.0e-3f) << taken;
+        EXPECT_LE (peak, 1.0f) << taken;
+    }
+
+    EXPECT_TRUE (refusing.activate (rate, blockFrames));
+}
+
 TEST_F (ClapModule, ParameterEventsMoveTheirParameters)
 {
     Plugin plugin (module, host);
@@ -721,6 +751,93 @@ TEST_F (ClapModule, WindowEmbedsInTheHostsX11WindowAndGoesCleanly)
     EXPECT_TRUE (plugin.pumpUntil ([&] { return children().empty(); }));
     EXPECT_TRUE (host.fds.empty());
     EXPECT_FALSE (host.seenOffMainThread);
+}
+
+TEST_F (ClapModule, WindowTakesOnlyScalesAndSizesAScreenCanHave)
+{
+    Plugin plugin (module, host);
+    ASSERT_TRUE (plugin.initialised);
+    const testkit::x11::HostWindow hostWindow;
+    auto* display = hostWindow.display;
+    ASSERT_NE (display, nullptr) << "the tests run under Xvfb";
+    const auto embedded = [&] { return testkit::x11::windowsBelow (display, hostWindow.window).size(); };
+
+    const auto& gui = *plugin.ext<clap_plugin_gui_t> (CLAP_EXT_GUI);
+    const auto* p = plugin.plugin;
+    ASSERT_TRUE (gui.create (p, CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE (gui.can_resize (p));
+    clap_window_t window {};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = hostWindow.window;
+    ASSERT_TRUE (gui.set_parent (p, &window));
+    ASSERT_TRUE (gui.show (p));
+    ASSERT_TRUE (plugin.pumpUntil ([&] { return embedded() > 0; }));
+
+    using Size = std::pair<std::uint32_t, std::uint32_t>;
+    const auto sizeNow = [&] { Size s; gui.get_size (p, &s.first, &s.second); return s; };
+    const auto first = sizeNow();
+    ASSERT_EQ (first, Size (1000, 864));
+
+    // A scale no screen has is refused, and the window stays as it was, painted as it was.
+    for (const double scale : { 40.0, 1.0e6, 1.0e30, 1.0e-30, 4.01, 0.49, 0.0, -1.0,
+                                std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    {
+        EXPECT_FALSE (gui.set_scale (p, scale)) << scale;
+        plugin.pump (20);
+        EXPECT_EQ (sizeNow(), first) << scale;
+    }
+
+    // What a screen may have, from a half to four times, is taken.
+    for (const double scale : { 0.5, 4.0, 1.0 })
+    {
+        EXPECT_TRUE (gui.set_scale (p, scale)) << scale;
+        plugin.pump (20);
+        EXPECT_EQ (sizeNow(), Size (juce::roundToInt (1000 * scale), juce::roundToInt (864 * scale))) << scale;
+    }
+
+    // A size outside the editor's limits (700 x 604 to 1750 x 1512, times the host's
+    // scale) is refused, the window unchanged; adjust_size gives the nearest one within
+    // them, which set_size then takes.
+    struct SizeCase { double scale; std::uint32_t width, height; Size adjusted; };
+    const SizeCase outside[] {
+        { 1.0, 1, 1, { 700, 605 } },
+        { 1.0, 0, 0, { 700, 605 } },
+        { 1.0, 1000, 1, { 700, 605 } },
+        { 1.0, 1, 864, { 700, 605 } },
+        { 1.0, 690, 596, { 700, 605 } },
+        { 1.0, 1760, 1520, { 1750, 1512 } },
+        { 1.0, 100000, 86400, { 1750, 1512 } },
+        { 1.0, 0xFFFFFFFFu, 0xFFFFFFFFu, { 1750, 1512 } },
+        { 2.0, 1000, 864, { 1400, 1210 } },
+        { 2.0, 0xFFFFFFFFu, 0xFFFFFFFFu, { 3500, 3024 } },
+    };
+    for (const auto& c : outside)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height) + " at " + juce::String (c.scale));
+        ASSERT_TRUE (gui.set_scale (p, c.scale));
+        const auto before = sizeNow();
+
+        EXPECT_FALSE (gui.set_size (p, c.width, c.height));
+        plugin.pump (20);
+        EXPECT_EQ (sizeNow(), before);
+
+        auto w = c.width, h = c.height;
+        ASSERT_TRUE (gui.adjust_size (p, &w, &h));
+        EXPECT_EQ (Size (w, h), c.adjusted);
+        if (juce::exactlyEqual (c.scale, 1.0))
+        {
+            EXPECT_TRUE (gui.set_size (p, w, h));
+            EXPECT_EQ (sizeNow(), c.adjusted);
+        }
+    }
+
+    ASSERT_TRUE (gui.set_scale (p, 1.0));
+    EXPECT_TRUE (gui.set_size (p, 1300, 1123));
+    EXPECT_EQ (sizeNow(), Size (1300, 1123));
+
+    EXPECT_TRUE (gui.hide (p));
+    gui.destroy (p);
+    EXPECT_TRUE (plugin.pumpUntil ([&] { return embedded() == 0; }));
 }
 
 TEST_F (ClapModule, OpenWindowsShareTheFrameworksDescriptors)

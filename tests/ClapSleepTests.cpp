@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -378,5 +380,69 @@ TEST (ClapSleep, AnInstanceWithNothingToPlayRestsAtOnce)
 
         EXPECT_GE (firstSleep, 0);
         EXPECT_EQ (block.peak(), 0.0f);
+    }
+}
+
+TEST (ClapSleep, ACountNoHostCanReachIsNoSteadyTime)
+{
+    Module module;
+    ASSERT_NE (module.factory, nullptr) << ::dlerror();
+    constexpr std::uint32_t frames = 512;
+    constexpr auto largest = std::numeric_limits<std::int64_t>::max();
+    const OutputList out;
+
+    // Silent blocks, counted from 0, until the plug-in sleeps: how many it took, or -1.
+    const auto settle = [&] (Plugin& plugin, StereoBlock& block)
+    {
+        for (int b = 0; b < 1000; ++b)
+            if (plugin.process (block, {}, out, nullptr, (std::int64_t) b * frames) == CLAP_PROCESS_SLEEP)
+                return b + 1;
+        return -1;
+    };
+
+    // Asleep, then a silent block at the largest count, a block short of it, or centuries
+    // of samples along: the plug-in stays awake, as without a count.
+    {
+        Host host;
+        Plugin plugin (module, host);
+        ASSERT_TRUE (plugin.activate (clapRate, frames));
+        StereoBlock block (frames);
+        ASSERT_GT (settle (plugin, block), 0);
+
+        for (const std::int64_t steady : { largest, largest - frames + 1, largest - frames, std::int64_t (1) << 62 })
+            EXPECT_EQ (plugin.process (block, {}, out, nullptr, steady), CLAP_PROCESS_CONTINUE) << steady;
+        EXPECT_EQ (plugin.process (block, {}, out, nullptr, 0), CLAP_PROCESS_SLEEP);
+    }
+
+    // Asleep, the count jumps past any count, further on than the longest sleep stepped
+    // (an hour), or back: nothing counts as gone by, and the note that wakes it sounds as
+    // in a plug-in called without a count at all.
+    const auto twoHours = (std::int64_t) clapRate * 7200;
+    for (const std::int64_t wake : { largest, std::int64_t (1) << 62, twoHours, std::int64_t (0) })
+    {
+        SCOPED_TRACE (wake);
+        Host sleepyHost, plainHost;
+        Plugin sleepy (module, sleepyHost), plain (module, plainHost);
+        ASSERT_TRUE (sleepy.activate (clapRate, frames) && plain.activate (clapRate, frames));
+        StereoBlock a (frames), b (frames);
+
+        const int settled = settle (sleepy, a);
+        ASSERT_GT (settled, 0);
+        for (int i = 0; i < settled; ++i)
+            plain.process (b, {}, out);
+
+        float peak = 0.0f;
+        for (int i = 0; i < 90; ++i)
+        {
+            EventList notes;
+            if (i == 0)
+                note (notes, true, 60);
+            sleepy.process (a, notes, out, nullptr, i == 0 ? wake : -1);
+            plain.process (b, notes, out);
+            ASSERT_EQ (a.outL, b.outL) << "block " << i;
+            ASSERT_EQ (a.outR, b.outR) << "block " << i;
+            peak = std::max (peak, b.peak());
+        }
+        EXPECT_GT (peak, 1.0e-3f);
     }
 }

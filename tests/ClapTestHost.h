@@ -604,7 +604,8 @@ public:
             if (k.reads++ == k.failAt)
                 return -1;
             const auto n = std::min<std::uint64_t> ({ size, k.chunk, k.bytes.size() - k.at });
-            std::memcpy (data, k.bytes.data() + k.at, n);
+            if (n > 0)   // an empty vector's data() may be null, which memcpy never takes
+                std::memcpy (data, k.bytes.data() + k.at, n);
             k.at += n;
             return (std::int64_t) n;
         } };

@@ -393,8 +393,11 @@ void OrvoVelunorEditor::paint (juce::Graphics& g)
 
 void OrvoVelunorEditor::resized()
 {
+    // A host may force a size past the limits (1 x 1, or huge): the canvas keeps to the
+    // scales of the limits, so that nothing that takes its scale (menus, windows) is
+    // drawn at next to nothing, and the window shows what fits of it.
     content.setBounds (0, 0, 1000, 864);
-    content.setTransform (juce::AffineTransform::scale ((float) getWidth() / 1000.0f));
+    content.setTransform (juce::AffineTransform::scale (juce::jlimit (minScale, maxScale, (float) getWidth() / 1000.0f)));
 }
 
 void OrvoVelunorEditor::showMessage (const juce::String& text)

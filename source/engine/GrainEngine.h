@@ -160,8 +160,15 @@ public:
 
     GrainEngine();
 
-    /** Sizes every buffer for a rate (48000 Hz when the rate is missing or not
-        finite) and resets. Allocates: call it before audio runs. */
+    /** The rates the engine runs at: every line, ring and count it sizes from the rate
+        holds at the highest of them. */
+    static constexpr double lowestRate = 1000.0, highestRate = 768000.0;
+
+    /** False for a rate outside the range, and for one that is no number. */
+    static bool runsAt (double rate) noexcept { return rate >= lowestRate && rate <= highestRate; }
+
+    /** Sizes every buffer for a rate (48000 Hz for one it does not run at) and resets.
+        Allocates: call it before audio runs. */
     void prepare (double newSampleRate, int maximumBlockSize);
 
     /** Stops every drop and clears the working state; slots, takes, buffer sizes,

@@ -59,6 +59,11 @@ void OrvoVelunorProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     // scratch and the effect lines for the rate, falling back to 48 kHz, then resets.
     engine.prepare (sampleRate, samplesPerBlock);
 
+    // A VST3 or standalone wrapper cannot refuse a rate: one outside the range leaves the
+    // engine at the sizes of 48 kHz, which would play at the wrong speed, so the blocks
+    // stay silent until a rate it runs at.
+    rateUnusable = ! GrainEngine::runsAt (sampleRate);
+
     setLatencySamples (0);
 
     // From here on the audio thread has news for the message thread.
@@ -69,6 +74,12 @@ void OrvoVelunorProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
 void OrvoVelunorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
+
+    if (rateUnusable)
+    {
+        buffer.clear();
+        return;
+    }
 
     takeParameterSnapshot();
     filterMidi (midi);
@@ -170,10 +181,11 @@ OrvoVelunorProcessor::BlockTransport OrvoVelunorProcessor::readTransport (int nu
     transport.plugin = wrapperType != wrapperType_Standalone;
     transport.numSamples = numSamples;
 
-    // Before the first prepare a host may report no rate at all; the engine's own rate
-    // (48 kHz until then) keeps every division below defined.
+    // Before the first prepare a host may report no rate at all, or one the engine does
+    // not run at; the engine's own rate (48 kHz until then) keeps every count below in
+    // range.
     const double hostRate = getSampleRate();
-    transport.sampleRate = (std::isfinite (hostRate) && hostRate > 0.0) ? hostRate : engine.getSampleRate();
+    transport.sampleRate = GrainEngine::runsAt (hostRate) ? hostRate : engine.getSampleRate();
 
     if (auto* head = getPlayHead())
     {

@@ -413,6 +413,7 @@ private:
     void handleAsyncUpdate() override;
 
     std::atomic<bool> prepared { false };   // between prepareToPlay and releaseResources
+    bool rateUnusable = false;              // prepared at a rate the engine does not run at: silent
 
     // A host may choose a program on any thread, the audio thread included (automation of
     // its program parameter): a preset loads on the message thread only, so a choice made
