@@ -43,10 +43,15 @@ Renderer::Renderer (juce::AudioProcessor& p, Parameters& params)
     : processor (p), product (dynamic_cast<OrvoVelunorProcessor*> (&p)), parameters (params)
 {
     processor.setPlayHead (&head);
+
+    // The host's automation reaches the product's listeners on the message thread.
+    if (product != nullptr)
+        parameters.onHostChange = [q = product] (int index, float normalised) { return q->moveFromHost (index, normalised); };
 }
 
 Renderer::~Renderer()
 {
+    parameters.onHostChange = nullptr;
     processor.setPlayHead (nullptr);
 }
 

@@ -111,6 +111,7 @@ set(ORVO_BATCHES
         editor/thanks/NameSpot.cpp
         editor/thanks/ThanksPage.cpp
     BATCH editor_3
+        editor/ControlLinks.cpp
         editor/widgets/IconKey.cpp
         editor/widgets/LfoScope.cpp
         editor/widgets/SkinButton.cpp

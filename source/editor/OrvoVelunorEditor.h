@@ -11,6 +11,7 @@
 #include "editor/CanvasBackground.h"
 #include "editor/CanvasPanels.h"
 #include "editor/ChooserRequest.h"
+#include "editor/ControlLinks.h"
 #include "editor/HelpTexts.h"
 #include "editor/KeyFocusKeeper.h"
 #include "editor/ModuleZones.h"
@@ -340,9 +341,9 @@ private:
 
     // Registers, filled by the bind functions in binding order.
     std::vector<Bound> heardKnobs, heardKeys, heardBoxes;
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>> comboAttachments;
+    std::vector<std::unique_ptr<orvo::velunor::ui::SliderLink>> sliderLinks;
+    std::vector<std::unique_ptr<orvo::velunor::ui::ButtonLink>> buttonLinks;
+    std::vector<std::unique_ptr<orvo::velunor::ui::ComboLink>> comboLinks;
     std::vector<Caption> knobCaptions;
 
     // Panels, while they are open.

@@ -164,13 +164,13 @@ void normalise (juce::AudioBuffer<float>& buffer)
 SamplePtr makeFactoryThread()
 {
     auto sample = std::make_shared<Sample>();
-    sample->buffer.setSize (2, length);
-    sample->buffer.clear();
     sample->sampleRate = rate;
     sample->name = "VADOV (FACTORY THREAD)";
 
-    float* left = sample->buffer.getWritePointer (0);
-    float* right = sample->buffer.getWritePointer (1);
+    juce::AudioBuffer<float> layers (2, length);
+    layers.clear();
+    float* left = layers.getWritePointer (0);
+    float* right = layers.getWritePointer (1);
     Lcg48 random { 1976 };
 
     // The layers share one generator, so their order fixes the sound.
@@ -179,7 +179,8 @@ SamplePtr makeFactoryThread()
     addPlucks (left, right, random);
     addBells (left, right, random);
     fadeEdges (left, right);
-    normalise (sample->buffer);
+    normalise (layers);
+    sample->buffer = SoundFrames (layers);
 
     computeOverview (*sample);
     return sample;

@@ -153,6 +153,16 @@ void OrvoVelunorProcessor::applyLearnedControllers (const juce::MidiBuffer& midi
         noteChange();
 }
 
+bool OrvoVelunorProcessor::moveFromHost (int parameterIndex, float normalised) noexcept
+{
+    if (! midiMap->moves.moveFromHost (parameterIndex, normalised))
+        return false;
+
+    // Counted here: the listeners' call on the message thread does not count it again.
+    noteChange();
+    return true;
+}
+
 void OrvoVelunorProcessor::restartScanOnNewPosition()
 {
     // A moved POSITION starts the scan from the new place; the very first block only

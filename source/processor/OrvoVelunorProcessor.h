@@ -81,6 +81,13 @@ public:
         RANDOM's snapshot. */
     bool restoreState (const void* data, int sizeInBytes);
 
+    /** A host's own change of the parameter with this processor index, for a wrapper
+        that takes it on the audio thread: the value is set at once and counted as a
+        change; the listeners (the tree, the pad, an open editor) hear of it on the
+        message thread, and the host is not told back. False, with nothing changed, for
+        an index that is none of ours. Any thread. */
+    bool moveFromHost (int parameterIndex, float normalised) noexcept;
+
     //==============================================================================
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 

@@ -347,7 +347,7 @@ void OrvoVelunorProcessor::collectTake (int slot)
     // The take goes on its thread from memory either way; a song saved with it then
     // remembers a path that may not exist, like any sound whose file went missing.
     auto sound = std::make_shared<Sample>();
-    sound->buffer = std::move (trimmed);
+    sound->buffer = SoundFrames (trimmed);
     sound->sampleRate = rate;
     sound->name = file.getFileNameWithoutExtension();
     sound->path = file.getFullPathName();
