@@ -1,6 +1,7 @@
 // COLOR, ECHO and SPACE, driven over the engine's drop sum by the engine's own effect
 // chain, as a render call runs it after the drops.
 #include "TestAccess.h"
+#include "engine/DelayLine.h"
 #include "engine/GrainEngine.h"
 #include "params/ParamTable.h"
 
@@ -809,4 +810,77 @@ TEST_F (EffectsTest, SpaceFirstReflectionCarriesTheNetworksGains)
     const double damp2 = damp1 + ((1.0 - f) * written - damp1) * c;
     EXPECT_NEAR (out.r[(size_t) first], 0.3 * gain * damp1, 1e-6 * std::abs (damp1));
     EXPECT_NEAR (out.r[(size_t) first + 1], 0.3 * gain * damp2, 1e-6 * std::abs (damp2));
+}
+
+//==============================================================================
+// The ring under ECHO and SPACE, against a plain history of what was pushed since the
+// restart: older values, left in the slots by a restart, must read as silence, and
+// pushZeros() must land where as many pushes of zero would, however far it wraps.
+TEST (DelayLineTest, ReadsWhatWasPushedSinceTheRestart)
+{
+    using orvo::velunor::DelayLine;
+
+    for (const int length : { 1, 3, 16 })
+    {
+        juce::Random random (length);
+        DelayLine line;
+        line.setLength (length);
+        for (int i = 0; i < 2 * length + 1; ++i)
+            line.push (99.0f);      // a stale tail that the restart must hide
+        line.restart();
+
+        std::vector<float> history;
+        auto expected = [&history] (int d) { return d <= (int) history.size() ? history[history.size() - (size_t) d] : 0.0f; };
+
+        for (int step = 0; step < 60; ++step)
+        {
+            if (random.nextInt (3) != 0)
+            {
+                const auto x = (float) (step + 1) * (random.nextBool() ? 1.0f : -1.0f);
+                line.push (x);
+                history.push_back (x);
+            }
+            else
+            {
+                // Sometimes the caller knows that the newest samples hold zero already.
+                int quiet = 0;
+                while (quiet < (int) history.size() && juce::exactlyEqual (history[history.size() - 1 - (size_t) quiet], 0.0f))
+                    ++quiet;
+                const int n = random.nextInt (3 * length + 1);
+                line.pushZeros (n, random.nextBool() ? quiet : 0);
+                history.insert (history.end(), (size_t) n, 0.0f);
+            }
+
+            const int fresh = std::min (length, (int) history.size());
+            for (int d = 1; d <= length; ++d)
+                ASSERT_EQ (line.tap (d, fresh), expected (d)) << length << " step " << step << " distance " << d;
+            for (int d = 1; d < length; ++d)
+            {
+                const float older = expected (d + 1), newer = expected (d);
+                ASSERT_EQ (line.readLinear (d + 0.75, fresh), older + 0.25f * (newer - older)) << length << " step " << step;
+            }
+        }
+    }
+}
+
+// Both reads through a ramp (the value pushed d samples ago is count - d) give the ramp
+// back between its samples, wherever the head stands: a slot taken on the wrong side of
+// the wrap would break it.
+TEST (DelayLineTest, InterpolatedReadsFollowARampAcrossTheWrap)
+{
+    using orvo::velunor::DelayLine;
+
+    constexpr int length = 16;
+    for (const int count : { length, length + 5, 3 * length - 1 })
+    {
+        DelayLine line;
+        line.setLength (length);
+        for (int i = 0; i < count; ++i)
+            line.push ((float) i);
+
+        for (double d = 1.5; d < length; d += 0.5)
+            EXPECT_EQ (line.readLinear (d, length), (float) (count - d)) << count << " distance " << d;
+        for (double d = 2.0; d <= length - 2; d += 0.5)
+            EXPECT_EQ (line.readHermite (line.behind (d), length), (float) (count - d)) << count << " distance " << d;
+    }
 }
