@@ -373,7 +373,9 @@ TEST_F (EffectsTest, SpaceLinesAtFortyEightKilohertz)
 {
     const auto& s = inside.space;
     EXPECT_EQ (s.predelayLine.size(), 12488u);
-    EXPECT_EQ (s.diffuserLength, (std::array<int, 4> { 229, 172, 611, 447 }));
+    const std::array<size_t, 4> diffusers { 229, 172, 611, 447 };
+    for (size_t d = 0; d < diffusers.size(); ++d)
+        EXPECT_EQ (s.diffusers[d].size(), diffusers[d]) << d;
 
     const std::array<size_t, 8> lines { 3200, 3981, 4404, 4678, 5692, 6304, 7234, 7783 };
     for (size_t k = 0; k < lines.size(); ++k)

@@ -32,12 +32,44 @@ struct TestAccess
         return { .filterL = c.filterL, .heldR = c.heldR, .holdCounter = c.holdCounter, .toneSmoothed = c.toneSmoothed };
     }
 
+    /** A stage's lines as their sample vectors: line k is lines[k], and a loop over them
+        meets each in turn. */
+    template <size_t count>
+    struct LineBuffers
+    {
+        std::array<std::vector<float>*, count> buffers;
+
+        std::vector<float>& operator[] (size_t k) const { return *buffers[k]; }
+        size_t size() const { return count; }
+
+        struct Iterator
+        {
+            std::vector<float>* const* at;
+
+            std::vector<float>& operator*() const { return **at; }
+            Iterator& operator++() { ++at; return *this; }
+            bool operator!= (const Iterator& other) const { return at != other.at; }
+        };
+
+        Iterator begin() const { return { buffers.data() }; }
+        Iterator end() const { return { buffers.data() + count }; }
+    };
+
+    template <size_t count>
+    static LineBuffers<count> buffersOf (std::array<DelayLine, count>& lines)
+    {
+        LineBuffers<count> view;
+        for (size_t k = 0; k < count; ++k)
+            view.buffers[k] = &lines[k].buffer;
+        return view;
+    }
+
     struct EchoView
     {
         double& sampleRate;
         std::vector<float>& lineL;
         std::vector<float>& lineR;
-        int& writeIndex;
+        int& writeIndex;        // the left line's head; the right one's moves with it
         double& delay;
         int& lastType;
         int& written;
@@ -45,17 +77,17 @@ struct TestAccess
 
     static EchoView of (Echo& e)
     {
-        return { .sampleRate = e.sampleRate, .lineL = e.lineL, .lineR = e.lineR, .writeIndex = e.writeIndex,
-                 .delay = e.delay, .lastType = e.switches.lastType, .written = e.written };
+        return { .sampleRate = e.sampleRate, .lineL = e.lineL.buffer, .lineR = e.lineR.buffer,
+                 .writeIndex = e.lineL.head, .delay = e.delay, .lastType = e.switches.lastType,
+                 .written = e.written };
     }
 
     struct SpaceView
     {
         double& sampleRate;
         std::vector<float>& predelayLine;
-        decltype (Space::diffusers)& diffusers;
-        decltype (Space::diffuserLength)& diffuserLength;
-        decltype (Space::lines)& lines;
+        LineBuffers<Space::numDiffusers> diffusers;
+        LineBuffers<Space::numLines> lines;
         float& sizeSmoothed;
         std::vector<float>& shimmerLine;
         int& written;
@@ -64,9 +96,9 @@ struct TestAccess
 
     static SpaceView of (Space& s)
     {
-        return { .sampleRate = s.sampleRate, .predelayLine = s.predelayLine, .diffusers = s.diffusers,
-                 .diffuserLength = s.diffuserLength, .lines = s.lines, .sizeSmoothed = s.sizeSmoothed,
-                 .shimmerLine = s.shimmerLine, .written = s.written, .skipsSilence = s.skipsSilence };
+        return { .sampleRate = s.sampleRate, .predelayLine = s.predelayLine.buffer, .diffusers = buffersOf (s.diffusers),
+                 .lines = buffersOf (s.lines), .sizeSmoothed = s.sizeSmoothed, .shimmerLine = s.shimmerLine.buffer,
+                 .written = s.written, .skipsSilence = s.skipsSilence };
     }
 
     /** Whether the next sub-block over this input would take SPACE's silent loop. */
@@ -80,10 +112,10 @@ struct TestAccess
         SHIMMER writes and reads the shimmer line. */
     static bool spaceHoldsSilence (const Space& s)
     {
-        auto silent = [&s] (const std::vector<float>& line)
+        auto silent = [&s] (const DelayLine& line)
         {
-            const auto readable = std::min (line.size(), (size_t) s.written);
-            return std::all_of (line.begin(), line.begin() + (std::ptrdiff_t) readable,
+            const auto readable = std::min (line.buffer.size(), (size_t) s.written);
+            return std::all_of (line.buffer.begin(), line.buffer.begin() + (std::ptrdiff_t) readable,
                                 [] (float x) { return juce::exactlyEqual (x, 0.0f); });
         };
         auto zero = [] (const auto& values)
@@ -104,9 +136,10 @@ struct TestAccess
     static bool sameSpaceState (const Space& a, const Space& b)
     {
         auto same = [] (const auto& x, const auto& y) { return std::memcmp (&x, &y, sizeof (x)) == 0; };
-        auto sameLine = [] (const std::vector<float>& x, const std::vector<float>& y)
+        auto sameLine = [] (const DelayLine& x, const DelayLine& y)
         {
-            return x.size() == y.size() && std::memcmp (x.data(), y.data(), x.size() * sizeof (float)) == 0;
+            return x.buffer.size() == y.buffer.size() && x.slots == y.slots && x.head == y.head
+                && std::memcmp (x.buffer.data(), y.buffer.data(), x.buffer.size() * sizeof (float)) == 0;
         };
 
         for (size_t d = 0; d < a.diffusers.size(); ++d)
@@ -117,12 +150,10 @@ struct TestAccess
                 return false;
 
         return sameLine (a.predelayLine, b.predelayLine) && sameLine (a.shimmerLine, b.shimmerLine)
-            && same (a.sampleRate, b.sampleRate) && a.predelayIndex == b.predelayIndex
-            && a.diffuserIndex == b.diffuserIndex && a.diffuserLength == b.diffuserLength
-            && a.lineWrite == b.lineWrite && same (a.damp, b.damp) && same (a.modPhase, b.modPhase)
+            && same (a.sampleRate, b.sampleRate) && same (a.damp, b.damp) && same (a.modPhase, b.modPhase)
             && same (a.sizeSmoothed, b.sizeSmoothed) && same (a.springIn, b.springIn)
             && same (a.springOut, b.springOut) && same (a.springLow, b.springLow)
-            && same (a.springHigh, b.springHigh) && a.shimmerIndex == b.shimmerIndex
+            && same (a.springHigh, b.springHigh)
             && same (a.shimmerPhase, b.shimmerPhase) && same (a.shimmerIn, b.shimmerIn)
             && same (a.shimmerHigh, b.shimmerHigh) && same (a.shimmerOut, b.shimmerOut)
             && a.switches.lastType == b.switches.lastType && a.switches.wasOn == b.switches.wasOn

@@ -41,45 +41,6 @@ namespace
     // REVERSE's window never shrinks below this, in samples.
     constexpr double shortestWindow = 64.0;
 
-    /** Both lines read at one position with the four-point Catmull-Rom interpolation. */
-    struct StereoRead { float l, r; };
-
-    inline StereoRead readHermite (const float* lineL, const float* lineR, int length, int fresh,
-                                   double position) noexcept
-    {
-        int i = (int) position;
-        const float f = (float) (position - (double) i);
-        if (i >= length)          // a position a hair below 0 rounds up to the length
-            i -= length;
-
-        const int im1 = i == 0 ? length - 1 : i - 1;
-        const int i1 = i + 1 >= length ? i + 1 - length : i + 1;
-        const int i2 = i + 2 >= length ? i + 2 - length : i + 2;
-
-        auto hermite = [&] (const float* line)
-        {
-            const float xm1 = fx::tap (line, im1, fresh);
-            const float x0 = fx::tap (line, i, fresh);
-            const float x1 = fx::tap (line, i1, fresh);
-            const float x2 = fx::tap (line, i2, fresh);
-            const float c1 = 0.5f * (x1 - xm1);
-            const float c2 = xm1 - 2.5f * x0 + 2.0f * x1 - 0.5f * x2;
-            const float c3 = 0.5f * (x2 - xm1) + 1.5f * (x0 - x1);
-            return ((c3 * f + c2) * f + c1) * f + x0;
-        };
-
-        return { hermite (lineL), hermite (lineR) };
-    }
-
-    /** A read position `distance` samples behind the write head. */
-    inline double behind (int writeIndex, double distance, int length) noexcept
-    {
-        double p = (double) writeIndex - distance;
-        while (p < 0.0)
-            p += (double) length;
-        return p;
-    }
-
     /** Saturates a feedback value: the soft clip, divided by the drive so that small
         signals pass at unity and the result never exceeds 1 / drive. */
     inline float feedbackClip (float v, float drive) noexcept
@@ -105,9 +66,9 @@ struct Echo::Block
 void Echo::prepare (double rate)
 {
     sampleRate = rate;
-    const auto size = (size_t) ((int) (rate * 4.0) + 16);
-    lineL.assign (size, 0.0f);
-    lineR.assign (size, 0.0f);
+    const int length = (int) (rate * 4.0) + 16;
+    lineL.setLength (length);
+    lineR.setLength (length);
     clear();
 }
 
@@ -115,7 +76,8 @@ void Echo::clear() noexcept
 {
     // The lines themselves are left as they are: `written` makes them read as silence.
     written = 0;
-    writeIndex = 0;
+    lineL.restart();
+    lineR.restart();
     delay = 0.0;
     wowPhase = flutterPhase = 0.0;
     lowL = lowR = highL = highR = low2L = low2R = 0.0f;
@@ -125,14 +87,14 @@ void Echo::clear() noexcept
 
 void Echo::clearOnSwitch (bool on, int type) noexcept
 {
-    if (switches.clearDue (on, type, ! lineL.empty()))
+    if (switches.clearDue (on, type, lineL.length() > 0))
         clear();
 }
 
 //==============================================================================
 Echo::Block Echo::blockFor (const Settings& settings) const noexcept
 {
-    const int length = (int) lineL.size();
+    const int length = lineL.length();
     const int type = std::clamp (settings.type, 0, 3);
     const auto& character = characters[type];
     const double rate = sampleRate;
@@ -161,8 +123,8 @@ Echo::Block Echo::blockFor (const Settings& settings) const noexcept
 void Echo::process (const Settings& settings, const float* dropsL, const float* dropsR,
                     float* wetL, float* wetR, int n) noexcept
 {
-    const int length = (int) lineL.size();
-    if (length == 0 || (int) lineR.size() != length || n <= 0)
+    const int length = lineL.length();
+    if (length == 0 || lineR.length() != length || n <= 0)
         return;
 
     const auto b = blockFor (settings);
@@ -183,14 +145,11 @@ template <int type>
 void Echo::processType (const Block& b, const float* dropsL, const float* dropsR, float* wetL, float* wetR,
                         int n) noexcept
 {
-    float* const left = lineL.data();
-    float* const right = lineR.data();
-    const int length = (int) lineL.size();
+    const int length = lineL.length();
 
     double delayNow = delay;
     double wow = wowPhase, flutter = flutterPhase;
     double headPhase = reversePhase;
-    int w = writeIndex;
     int fresh = written;
     float lpL = lowL, lpR = lowR, lp2L = low2L, lp2R = low2R;   // the feedback filters' states
     float hpL = highL, hpR = highR;
@@ -227,24 +186,21 @@ void Echo::processType (const Block& b, const float* dropsL, const float* dropsR
             if (q2 >= 1.0)
                 q2 -= 1.0;
 
-            const double d1 = std::clamp (1.0 + 2.0 * q1 * window, 1.0, b.longestRead);
-            const double d2 = std::clamp (1.0 + 2.0 * q2 * window, 1.0, b.longestRead);
-            const auto h1 = readHermite (left, right, length, fresh, behind (w, d1, length));
-            const auto h2 = readHermite (left, right, length, fresh, behind (w, d2, length));
+            const auto p1 = lineL.behind (std::clamp (1.0 + 2.0 * q1 * window, 1.0, b.longestRead));
+            const auto p2 = lineL.behind (std::clamp (1.0 + 2.0 * q2 * window, 1.0, b.longestRead));
             const float g1 = (float) (1.0 - std::abs (2.0 * q1 - 1.0));
             const float g2 = (float) (1.0 - std::abs (2.0 * q2 - 1.0));
-            yL = g1 * h1.l + g2 * h2.l;
-            yR = g1 * h1.r + g2 * h2.r;
+            yL = g1 * lineL.readHermite (p1, fresh) + g2 * lineL.readHermite (p2, fresh);
+            yR = g1 * lineR.readHermite (p1, fresh) + g2 * lineR.readHermite (p2, fresh);
 
             headPhase += 1.0 / window;
             headPhase -= std::floor (headPhase);
         }
         else
         {
-            const double d = std::clamp (delayNow + mod, 1.0, b.longestRead);
-            const auto y = readHermite (left, right, length, fresh, behind (w, d, length));
-            yL = y.l;
-            yR = y.r;
+            const auto p = lineL.behind (std::clamp (delayNow + mod, 1.0, b.longestRead));
+            yL = lineL.readHermite (p, fresh);
+            yR = lineR.readHermite (p, fresh);
         }
 
         // A cubic through a sparse dying tail can land in the subnormal range at a
@@ -283,11 +239,11 @@ void Echo::processType (const Block& b, const float* dropsL, const float* dropsR
         }
 
         // Ping-pong: the drops enter the left line in mono, each line feeds the other.
-        left[w] = fx::flush ((dropsL[j] + dropsR[j]) * 0.5f + fbR);
-        right[w] = fx::flush (fbL);
-        loud |= fx::magnitudeBits (left[w]) | fx::magnitudeBits (right[w]);
-        if (++w == length)
-            w = 0;
+        const float intoL = fx::flush ((dropsL[j] + dropsR[j]) * 0.5f + fbR);
+        const float intoR = fx::flush (fbL);
+        lineL.push (intoL);
+        lineR.push (intoR);
+        loud |= fx::magnitudeBits (intoL) | fx::magnitudeBits (intoR);
         if (fresh < length)
             ++fresh;
 
@@ -307,7 +263,6 @@ void Echo::processType (const Block& b, const float* dropsL, const float* dropsR
     wowPhase = wow;
     flutterPhase = flutter;
     reversePhase = headPhase;
-    writeIndex = w;
     written = fresh;
     lowL = lpL;
     lowR = lpR;
@@ -321,7 +276,7 @@ void Echo::processType (const Block& b, const float* dropsL, const float* dropsR
 //==============================================================================
 bool Echo::isAtRest (const Settings& settings) const noexcept
 {
-    const int length = (int) lineL.size();
+    const int length = lineL.length();
     if (length == 0)
         return true;   // never prepared: process() does nothing
 
@@ -354,7 +309,7 @@ bool Echo::isAtRest (const Settings& settings) const noexcept
 
 void Echo::skipSilence (const Settings& settings, std::int64_t samples) noexcept
 {
-    const int length = (int) lineL.size();
+    const int length = lineL.length();
     if (length == 0 || samples <= 0)
         return;
 
@@ -368,17 +323,9 @@ void Echo::skipSilence (const Settings& settings, std::int64_t samples) noexcept
         reversePhase = fastForward::phase (reversePhase, 1.0 / std::max (delay, shortestWindow), count);
 
     // Silence writes zeros; the newest `quietRun` samples hold them already.
-    const auto zeros = (int) std::min<std::int64_t> (samples, length - quietRun);
-    for (int done = 0, w = writeIndex; done < zeros;)
-    {
-        const int run = std::min (zeros - done, length - w);
-        std::fill_n (lineL.begin() + w, run, 0.0f);
-        std::fill_n (lineR.begin() + w, run, 0.0f);
-        done += run;
-        w = 0;
-    }
+    lineL.pushZeros (samples, quietRun);
+    lineR.pushZeros (samples, quietRun);
 
-    writeIndex = (int) ((writeIndex + samples) % length);
     written = (int) std::min<std::int64_t> (length, written + samples);
     quietRun = (int) std::min<std::int64_t> (length, quietRun + samples);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "engine/DelayLine.h"
 #include "engine/EffectMath.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace orvo::velunor
 {
@@ -63,8 +63,10 @@ private:
                       int n) noexcept;
 
     double sampleRate = 44100.0;
-    std::vector<float> lineL, lineR;
-    int writeIndex = 0;
+
+    // Pushed together and restarted together, so that a point behind the one's head
+    // lies as far behind the other's: both are read at the left one's points.
+    DelayLine lineL, lineR;
     double delay = 0.0;           // smoothed, in samples; 0 = not set yet
     double wowPhase = 0.0, flutterPhase = 0.0;
     float lowL = 0.0f, lowR = 0.0f;
@@ -73,10 +75,7 @@ private:
     double reversePhase = 0.0;
     fx::StageSwitch switches;
 
-    // Samples written since the last clear, up to the line length. Both lines start
-    // writing at index 0 after a clear, so everything at or past this index still
-    // holds the old tail and reads as silence: a clear costs nothing, however long
-    // the lines are.
+    // Samples written since the last clear, up to the line length: the lines' `fresh`.
     int written = 0;
 
     // Samples since a nonzero value was last written into either line, up to the line

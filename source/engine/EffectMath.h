@@ -74,12 +74,4 @@ struct StageSwitch
     }
 };
 
-/** A line value that reads as silence when it was not written since the line's last
-    clear: after a clear a line writes from index 0 on, so exactly the indices below the
-    count of samples written since are fresh. */
-inline float tap (const float* line, int index, int fresh) noexcept
-{
-    return index < fresh ? line[index] : 0.0f;
-}
-
 } // namespace orvo::velunor::fx

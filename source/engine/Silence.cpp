@@ -10,6 +10,7 @@
 // stream that a transport start alone would open: a host need not call a sleeping
 // plug-in when its transport starts.
 
+#include "engine/DelayLine.h"
 #include "engine/FastForward.h"
 #include "engine/GrainEngine.h"
 #include "params/ParamTable.h"
@@ -135,15 +136,8 @@ void GrainEngine::skipRing (std::int64_t samples) noexcept
     const auto length = (std::int64_t) liveLength;
 
     // The newest `liveQuiet` samples hold silence already.
-    const auto zeros = (int) std::min (samples, length - liveQuiet);
-    for (int done = 0, w = liveWrite; done < zeros;)
-    {
-        const int run = std::min (zeros - done, liveLength - w);
-        std::fill_n (liveL.begin() + w, run, 0.0f);
-        std::fill_n (liveR.begin() + w, run, 0.0f);
-        done += run;
-        w = 0;
-    }
+    DelayLine::pushZeros (liveL.data(), liveLength, liveWrite, samples, liveQuiet);
+    const int head = DelayLine::pushZeros (liveR.data(), liveLength, liveWrite, samples, liveQuiet);
 
     // An overview bin starts afresh when the head enters it, and silence adds nothing
     // to the bins it stays in.
@@ -154,7 +148,7 @@ void GrainEngine::skipRing (std::int64_t samples) noexcept
             liveOverview[(size_t) bin] = 0.0f;
     }
 
-    liveWrite = (int) ((liveWrite + samples) % length);
+    liveWrite = head;
     liveWritten += (std::uint64_t) samples;
     liveQuiet = (int) std::min (length, liveQuiet + samples);
 }

@@ -67,24 +67,6 @@ namespace
 
     constexpr Hadamard hadamard;
 
-    /** Linear interpolation of a line `distance` samples behind its write index. */
-    inline float readLinear (const float* line, int length, int writeIndex, double distance, int fresh) noexcept
-    {
-        double p = (double) writeIndex - distance;
-        while (p < 0.0)
-            p += (double) length;
-
-        int i = (int) p;
-        const float f = (float) (p - (double) i);
-        if (i >= length)        // a position a hair below 0 rounds up to the length
-            i -= length;
-        const int i1 = i + 1 == length ? 0 : i + 1;
-
-        const float a = fx::tap (line, i, fresh);
-        const float b = fx::tap (line, i1, fresh);
-        return a + f * (b - a);
-    }
-
     /** One sample of SPACE SIZE's glide, the same in every loop and in the skip over
         silence, so that the skip lands on the very float the loops would. */
     inline float sizeGlide (float now, float target, float step) noexcept
@@ -107,22 +89,6 @@ namespace
         const double still = unit / step;   // the distance at which a step stops moving it
         return std::abs ((double) target - (double) now) <= still * std::exp ((double) step * rate * landingSeconds);
     }
-
-    /** What the full loop writes into a line whose network is silent: +0 at each of the
-        next n indices. */
-    inline void writeZeros (std::vector<float>& line, int& index, int n) noexcept
-    {
-        const int length = (int) line.size();
-        for (int left = n; left > 0;)
-        {
-            const int run = std::min (left, length - index);
-            std::fill_n (line.begin() + index, run, 0.0f);
-            index += run;
-            if (index == length)
-                index = 0;
-            left -= run;
-        }
-    }
 }
 
 /** The sub-block's fixed values. */
@@ -141,25 +107,65 @@ struct Space::Block
     double rate;
 };
 
+/** What a sub-block's loop carries from one sample to the next, in locals rather than
+    members so that the loop may keep them in registers; stored back once at its end. */
+struct Space::Run
+{
+    float sizeNow;
+    double phase;                   // the modulator's
+    int fresh;                      // the lines' `fresh`: samples written since the clear
+    std::uint32_t loud = 0;         // nonzero once any line has been written a nonzero value
+
+    // Once SIZE has come to rest the line delays stand still, and so do the decay gains
+    // of the lines the modulator leaves alone: both are worked out again only when their
+    // input moves, which gives the same values as every sample would.
+    double scaleNow = -1.0;
+    double sized[numLines] {};
+    double gainDelay[numLines] { -1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0 };
+    double gain[numLines] {};
+
+    /** SIZE one sample on, and the line delays it sets. */
+    void glideSize (const Block& b) noexcept
+    {
+        sizeNow = sizeGlide (sizeNow, b.size, b.kSize);
+        const double scale = std::min (largestScale, b.character->sizeOffset + b.character->sizeSpan * (double) sizeNow);
+        if (! juce::exactlyEqual (scale, scaleNow))
+        {
+            scaleNow = scale;
+            for (int k = 0; k < numLines; ++k)
+                sized[k] = lineMs[k] * scale * b.rate / 1000.0;
+        }
+    }
+
+    /** The gain of one pass through line k at delay d: the share of 60 dB that d is of
+        the decay time. */
+    double gainAt (int k, double d, const Block& b) noexcept
+    {
+        if (! juce::exactlyEqual (d, gainDelay[k]))
+        {
+            gainDelay[k] = d;
+            gain[k] = std::pow (10.0, -3.0 * d / b.decayLength);
+        }
+        return gain[k];
+    }
+};
+
 //==============================================================================
 void Space::prepare (double rate)
 {
     sampleRate = rate;
     settled = 0;
 
-    auto size = [this] (std::vector<float>& line, int length)
+    auto size = [this] (DelayLine& line, int length)
     {
-        line.assign ((size_t) std::max (1, length), 0.0f);
-        settled = std::max (settled, (int) line.size());
+        line.setLength (length);
+        settled = std::max (settled, line.length());
     };
 
     size (predelayLine, (int) (rate * 0.26) + 8);
 
     for (int d = 0; d < numDiffusers; ++d)
-    {
-        diffuserLength[(size_t) d] = std::max (1, (int) std::lround (rate * diffuserMs[d] / 1000.0));
-        size (diffusers[(size_t) d], diffuserLength[(size_t) d]);
-    }
+        size (diffusers[(size_t) d], (int) std::lround (rate * diffuserMs[d] / 1000.0));
 
     for (int k = 0; k < numLines; ++k)
         size (lines[(size_t) k], (int) (lineMs[k] * largestScale * rate / 1000.0) + lineMargin);
@@ -173,22 +179,24 @@ void Space::clear() noexcept
     // The lines themselves are left as they are: `written` makes them read as silence.
     written = 0;
     quietRun = 0;
-    predelayIndex = 0;
-    diffuserIndex.fill (0);
-    lineWrite.fill (0);
+    predelayLine.restart();
+    for (auto& diffuser : diffusers)
+        diffuser.restart();
+    for (auto& line : lines)
+        line.restart();
     damp.fill (0.0f);
     modPhase = 0.0;
     springIn.fill (0.0f);
     springOut.fill (0.0f);
     springLow = springHigh = 0.0f;
-    shimmerIndex = 0;
+    shimmerLine.restart();
     shimmerPhase = 0.0;
     shimmerIn = shimmerHigh = shimmerOut = 0.0f;
 }
 
 void Space::clearOnSwitch (bool on, int type) noexcept
 {
-    if (switches.clearDue (on, type, ! lines[0].empty()))
+    if (switches.clearDue (on, type, lines[0].length() > 0))
         clear();
 }
 
@@ -213,7 +221,7 @@ Space::Block Space::blockFor (const Settings& settings) const noexcept
     b.kLow = fx::onePoleStep (4200.0, rate);
     b.kBand = fx::onePoleStep (180.0, rate);
     b.kShimmer = fx::onePoleStep (300.0, rate);
-    b.predelay = std::max (0, std::min ((int) (rate * 12.0 / 1000.0), (int) predelayLine.size() - 2));
+    b.predelay = std::max (0, std::min ((int) (rate * 12.0 / 1000.0), predelayLine.length() - 2));
     b.diffusion = character.diffusion;
     b.damping = 1.0f - 0.85f * std::clamp (0.45f * character.damping, 0.0f, 1.0f);
     b.modStep = (type == cloud ? 0.17 : 0.31) / rate;
@@ -224,7 +232,7 @@ Space::Block Space::blockFor (const Settings& settings) const noexcept
 void Space::process (const Settings& settings, const float* inL, const float* inR,
                      float* wetL, float* wetR, int n) noexcept
 {
-    if (n <= 0 || lines[0].empty())
+    if (n <= 0 || lines[0].length() == 0)
         return;
 
     const auto b = blockFor (settings);
@@ -260,19 +268,6 @@ void Space::process (const Settings& settings, const float* inL, const float* in
     }
 }
 
-float Space::springChain (float u) noexcept
-{
-    // A chain of all-passes smears the input into the dispersive chirp of a spring.
-    for (int st = 0; st < springStages; ++st)
-    {
-        const float y = -0.62f * u + springIn[(size_t) st] + 0.62f * springOut[(size_t) st];
-        springIn[(size_t) st] = u;
-        springOut[(size_t) st] = y;
-        u = y;
-    }
-    return u;
-}
-
 bool Space::holdsSilence() const noexcept
 {
     if (quietRun < written)
@@ -300,7 +295,7 @@ bool Space::silentThrough (const float* inL, const float* inR, int n) const noex
 
 bool Space::isAtRest (const Settings& settings) const noexcept
 {
-    if (lines[0].empty())
+    if (lines[0].length() == 0)
         return true;   // never prepared: process() does nothing
 
     // SIZE may still glide for a while: it changes nothing a silent network lets out,
@@ -311,7 +306,7 @@ bool Space::isAtRest (const Settings& settings) const noexcept
 
 void Space::skipSilence (const Settings& settings, std::int64_t samples) noexcept
 {
-    if (lines[0].empty() || samples <= 0)
+    if (lines[0].length() == 0 || samples <= 0)
         return;
 
     const auto b = blockFor (settings);
@@ -330,27 +325,15 @@ void Space::skipSilence (const Settings& settings, std::int64_t samples) noexcep
         sizeSmoothed = next;
     }
 
-    // Once every index of every line has been written silent, writing zeros again
-    // changes nothing: only the positions move.
-    const bool allSilent = written >= settled && quietRun >= settled;
-    auto step = [samples, allSilent] (std::vector<float>& line, int& index)
-    {
-        const int length = (int) line.size();
-        const int start = index;
-        if (! allSilent)
-            writeZeros (line, index, (int) std::min<std::int64_t> (samples, length));
-        index = (int) ((start + samples) % length);
-    };
-
-    step (predelayLine, predelayIndex);
-    for (int d = 0; d < numDiffusers; ++d)
-        step (diffusers[(size_t) d], diffuserIndex[(size_t) d]);
-    for (int k = 0; k < numLines; ++k)
-        step (lines[(size_t) k], lineWrite[(size_t) k]);
+    // Once every slot of every line has been written silent, writing zeros again
+    // changes nothing: only the heads move.
+    const int silent = written >= settled && quietRun >= settled ? settled : 0;
+    predelayLine.pushZeros (samples, silent);
+    pushZerosIntoNetwork (samples, silent);
 
     if (b.type == shimmer)
     {
-        step (shimmerLine, shimmerIndex);
+        shimmerLine.pushZeros (samples, silent);
         shimmerPhase = fastForward::phase (shimmerPhase, 1.0 / b.shimmerWindow, count);
     }
 
@@ -358,212 +341,204 @@ void Space::skipSilence (const Settings& settings, std::int64_t samples) noexcep
     quietRun = (int) std::min<std::int64_t> (settled, quietRun + samples);
 }
 
+void Space::pushZerosIntoNetwork (std::int64_t n, int silent) noexcept
+{
+    for (auto& diffuser : diffusers)
+        diffuser.pushZeros (n, silent);
+    for (auto& line : lines)
+        line.pushZeros (n, silent);
+}
+
+//==============================================================================
 template <int type>
 void Space::processType (const Block& b, const float* inL, const float* inR, float* wetL, float* wetR,
                          int n) noexcept
 {
-    const auto& character = *b.character;
+    Run run { sizeSmoothed, modPhase, written };
 
-    float* line[numLines];
-    int lengths[numLines];
-    for (int k = 0; k < numLines; ++k)
-    {
-        line[k] = lines[(size_t) k].data();
-        lengths[k] = (int) lines[(size_t) k].size();
-    }
-
-    float* const predelayData = predelayLine.data();
-    const int predelayLength = (int) predelayLine.size();
-    float* const shimmerData = shimmerLine.data();
-    const int shimmerLength = (int) shimmerLine.size();
-
-    float sizeNow = sizeSmoothed;
-    double phase = modPhase;
-    int fresh = written;
-
-    // Once SIZE has come to rest the line delays stand still, and so do the decay
-    // gains of the lines the modulator leaves alone: both are worked out again only
-    // when their input moves, which gives the same values as every sample would.
-    double scaleNow = -1.0;
-    double sized[numLines] {};
-    double gainDelay[numLines];
-    double gain[numLines] {};
-    std::fill (gainDelay, gainDelay + numLines, -1.0);
-
-    std::uint32_t loud = 0;     // nonzero once any line has been written a nonzero value
+    // Only SHIMMER's shifter sounds in the loop.
+    if constexpr (type != shimmer)
+        shimmerOut = 0.0f;
 
     for (int j = 0; j < n; ++j)
     {
-        sizeNow = sizeGlide (sizeNow, b.size, b.kSize);
-        const double scale = std::min (largestScale, character.sizeOffset + character.sizeSpan * (double) sizeNow);
-        if (! juce::exactlyEqual (scale, scaleNow))
-        {
-            scaleNow = scale;
-            for (int k = 0; k < numLines; ++k)
-                sized[k] = lineMs[k] * scale * b.rate / 1000.0;
-        }
+        run.glideSize (b);
 
         float u = (inL[j] + inR[j]) * 0.5f;
-
         if constexpr (type == spring)
-        {
             u = springChain (u);
-            shimmerOut = 0.0f;
-        }
         else if constexpr (type == shimmer)
-        {
-            // Octave-up pitch shift inside the loop: two heads close in on the write
-            // head at one sample per sample, so each reads at twice the speed, in
-            // windows cross-faded by triangle gains that are zero at the seams.
-            shimmerData[shimmerIndex] = shimmerIn;
-            loud |= fx::magnitudeBits (shimmerIn);
-            const double q1 = shimmerPhase;
-            double q2 = q1 + 0.5;
-            if (q2 >= 1.0)
-                q2 -= 1.0;
-            const float r1 = readLinear (shimmerData, shimmerLength, shimmerIndex,
-                                         (1.0 - q1) * b.shimmerWindow + 2.0, fresh + 1);
-            const float r2 = readLinear (shimmerData, shimmerLength, shimmerIndex,
-                                         (1.0 - q2) * b.shimmerWindow + 2.0, fresh + 1);
-            // A head right at its seam has a vanishing gain; flushing keeps the
-            // product of that gain and a faint tail out of the subnormal range.
-            const float sh = fx::flush ((float) (1.0 - std::abs (2.0 * q1 - 1.0)) * r1
-                                        + (float) (1.0 - std::abs (2.0 * q2 - 1.0)) * r2);
-            if (++shimmerIndex == shimmerLength)
-                shimmerIndex = 0;
-            shimmerPhase += 1.0 / b.shimmerWindow;
-            shimmerPhase -= std::floor (shimmerPhase);
+            u += shiftOctave (b, run);
 
-            shimmerHigh = fx::flush (shimmerHigh + (sh - shimmerHigh) * b.kShimmer);
-            shimmerOut = sh - shimmerHigh;
-            u += fx::softClip (2.0f * shimmerOut);
-        }
-        else
-        {
-            shimmerOut = 0.0f;
-        }
+        u = diffused (b, run, predelayed (b, run, u));
 
-        // Predelay: the value written now is readable at once (fresh + 1).
-        predelayData[predelayIndex] = u;
-        loud |= fx::magnitudeBits (u);
-        int readIndex = predelayIndex - b.predelay;
-        if (readIndex < 0)
-            readIndex += predelayLength;
-        u = fx::tap (predelayData, readIndex, fresh + 1);
-        if (++predelayIndex == predelayLength)
-            predelayIndex = 0;
+        float taps[numLines];
+        tapLines<type> (b, run, taps);
+        feedLines (run, taps, u);
+        addOutput<type> (b, taps, wetL[j], wetR[j]);
 
-        // Diffusion: Schroeder all-passes in series.
-        for (int d = 0; d < numDiffusers; ++d)
-        {
-            float* diffuser = diffusers[(size_t) d].data();
-            int& pos = diffuserIndex[(size_t) d];
-            const float v = fx::tap (diffuser, pos, fresh);
-            const float y = v - b.diffusion * u;
-            diffuser[pos] = fx::flush (u + b.diffusion * y);
-            loud |= fx::magnitudeBits (diffuser[pos]);
-            if (++pos == diffuserLength[(size_t) d])
-                pos = 0;
-            u = y;
-        }
-        const float ud = u;
-
-        const float m1 = (float) std::sin (juce::MathConstants<double>::twoPi * phase);
-        const float m2 = (float) std::sin (juce::MathConstants<double>::twoPi * 1.53 * phase + 1.1);
-        phase += b.modStep;
-        phase -= std::floor (phase);
-
-        float o[numLines];
-        for (int k = 0; k < numLines; ++k)
-        {
-            double d = sized[k];
-            if constexpr (type == cloud)
-                d += (double) (((k & 1) == 0 ? m2 : m1) * character.modulation * (0.6f + 0.08f * (float) k));
-            else if (k == 0)
-                d += (double) (character.modulation * m1);
-            else if (k == 5)
-                d += (double) (character.modulation * m2);
-            d = std::max (2.0, std::min (d, (double) (lengths[k] - 4)));
-
-            const float tapped = readLinear (line[k], lengths[k], lineWrite[(size_t) k], d, fresh);
-            // Flushed as it goes: the taps of a dying tail turn sparse, and each gap
-            // would otherwise let the state sink through the subnormal range again.
-            float& lineDamp = damp[(size_t) k];
-            lineDamp = fx::flush (lineDamp + (tapped - lineDamp) * b.damping);
-            // Each pass through a line loses the share of 60 dB that its delay is of T.
-            if (! juce::exactlyEqual (d, gainDelay[k]))
-            {
-                gainDelay[k] = d;
-                gain[k] = std::pow (10.0, -3.0 * d / b.decayLength);
-            }
-            o[k] = (float) (lineDamp * gain[k]);
-        }
-
-        // Unitary mix, scaled by 1 / sqrt (8). Each row is summed in column order; the
-        // loops run column by column so that the eight rows go side by side.
-        float h[numLines] {};
-        for (int i = 0; i < numLines; ++i)
-            for (int k = 0; k < numLines; ++k)
-                h[k] += hadamard.sign[k][i] * o[i];
-
-        for (int k = 0; k < numLines; ++k)
-        {
-            const float in = ((k & 1) == 0 ? 0.35f : -0.35f) * ud;
-            int& w = lineWrite[(size_t) k];
-            line[k][w] = fx::flush (h[k] * 0.35355338f + in);
-            loud |= fx::magnitudeBits (line[k][w]);
-            if (++w == lengths[k])
-                w = 0;
-        }
-
-        float outL = 0.3f * (o[0] + o[2] + o[4] + o[6]);
-        float outR = 0.3f * (o[1] + o[3] + o[5] + o[7]);
-
-        if constexpr (type == spring)
-        {
-            // Only the mid passes the spring's band (about 180 Hz to 4200 Hz); half
-            // the side is kept for width.
-            const float mid = (outL + outR) * 0.5f;
-            const float side = (outL - outR) * 0.5f;
-            springLow = fx::flush (springLow + (mid - springLow) * b.kLow);
-            springHigh = fx::flush (springHigh + (springLow - springHigh) * b.kBand);
-            const float band = (springLow - springHigh) * 1.4f;
-            outL = band + side * 0.5f;
-            outR = band - side * 0.5f;
-            shimmerIn = band;
-        }
-        else
-        {
-            shimmerIn = (outL + outR) * 0.5f;
-            if constexpr (type == shimmer)
-            {
-                outL += 0.7f * shimmerOut;
-                outR += 0.7f * shimmerOut;
-            }
-        }
-
-        wetL[j] += b.mix * outL;
-        wetR[j] += b.mix * outR;
-
-        if (fresh < settled)
-            ++fresh;
+        if (run.fresh < settled)
+            ++run.fresh;
     }
 
-    sizeSmoothed = sizeNow;
-    modPhase = phase;
-    written = fresh;
-    quietRun = loud == 0 ? std::min (settled, quietRun + n) : 0;
+    sizeSmoothed = run.sizeNow;
+    modPhase = run.phase;
+    written = run.fresh;
+    quietRun = run.loud == 0 ? std::min (settled, quietRun + n) : 0;
+}
+
+float Space::springChain (float u) noexcept
+{
+    // A chain of all-passes smears the input into the dispersive chirp of a spring.
+    for (int st = 0; st < springStages; ++st)
+    {
+        const float y = -0.62f * u + springIn[(size_t) st] + 0.62f * springOut[(size_t) st];
+        springIn[(size_t) st] = u;
+        springOut[(size_t) st] = y;
+        u = y;
+    }
+    return u;
+}
+
+float Space::shiftOctave (const Block& b, Run& run) noexcept
+{
+    // Octave-up pitch shift inside the loop: two heads close in on the write head at one
+    // sample per sample, so each reads at twice the speed, in windows cross-faded by
+    // triangle gains that are zero at the seams. The last output goes in first and is
+    // readable at once (fresh + 1).
+    shimmerLine.write (shimmerIn);
+    run.loud |= fx::magnitudeBits (shimmerIn);
+    const double q1 = shimmerPhase;
+    double q2 = q1 + 0.5;
+    if (q2 >= 1.0)
+        q2 -= 1.0;
+    const float r1 = shimmerLine.readLinear ((1.0 - q1) * b.shimmerWindow + 2.0, run.fresh + 1);
+    const float r2 = shimmerLine.readLinear ((1.0 - q2) * b.shimmerWindow + 2.0, run.fresh + 1);
+    // A head right at its seam has a vanishing gain; flushing keeps the product of that
+    // gain and a faint tail out of the subnormal range.
+    const float sh = fx::flush ((float) (1.0 - std::abs (2.0 * q1 - 1.0)) * r1
+                                + (float) (1.0 - std::abs (2.0 * q2 - 1.0)) * r2);
+    shimmerLine.advance();
+    shimmerPhase += 1.0 / b.shimmerWindow;
+    shimmerPhase -= std::floor (shimmerPhase);
+
+    shimmerHigh = fx::flush (shimmerHigh + (sh - shimmerHigh) * b.kShimmer);
+    shimmerOut = sh - shimmerHigh;
+    return fx::softClip (2.0f * shimmerOut);
+}
+
+float Space::predelayed (const Block& b, Run& run, float u) noexcept
+{
+    // The value written now is readable at once (fresh + 1).
+    predelayLine.write (u);
+    run.loud |= fx::magnitudeBits (u);
+    const float out = predelayLine.tap (b.predelay, run.fresh + 1);
+    predelayLine.advance();
+    return out;
+}
+
+float Space::diffused (const Block& b, Run& run, float u) noexcept
+{
+    // Schroeder all-passes in series, each as long as its line: the oldest value out,
+    // the new one into its slot.
+    for (auto& diffuser : diffusers)
+    {
+        const float v = diffuser.tap (diffuser.length(), run.fresh);
+        const float y = v - b.diffusion * u;
+        const float x = fx::flush (u + b.diffusion * y);
+        diffuser.push (x);
+        run.loud |= fx::magnitudeBits (x);
+        u = y;
+    }
+    return u;
+}
+
+template <int type>
+void Space::tapLines (const Block& b, Run& run, float* taps) noexcept
+{
+    const auto& character = *b.character;
+
+    const float m1 = (float) std::sin (juce::MathConstants<double>::twoPi * run.phase);
+    const float m2 = (float) std::sin (juce::MathConstants<double>::twoPi * 1.53 * run.phase + 1.1);
+    run.phase += b.modStep;
+    run.phase -= std::floor (run.phase);
+
+    for (int k = 0; k < numLines; ++k)
+    {
+        const auto& line = lines[(size_t) k];
+        double d = run.sized[k];
+        if constexpr (type == cloud)
+            d += (double) (((k & 1) == 0 ? m2 : m1) * character.modulation * (0.6f + 0.08f * (float) k));
+        else if (k == 0)
+            d += (double) (character.modulation * m1);
+        else if (k == 5)
+            d += (double) (character.modulation * m2);
+        d = std::max (2.0, std::min (d, (double) (line.length() - 4)));
+
+        const float tapped = line.readLinear (d, run.fresh);
+        // Flushed as it goes: the taps of a dying tail turn sparse, and each gap would
+        // otherwise let the state sink through the subnormal range again.
+        float& lineDamp = damp[(size_t) k];
+        lineDamp = fx::flush (lineDamp + (tapped - lineDamp) * b.damping);
+        taps[k] = (float) (lineDamp * run.gainAt (k, d, b));
+    }
+}
+
+void Space::feedLines (Run& run, const float* taps, float u) noexcept
+{
+    // Unitary mix, scaled by 1 / sqrt (8). Each row is summed in column order; the loops
+    // run column by column so that the eight rows go side by side.
+    float h[numLines] {};
+    for (int i = 0; i < numLines; ++i)
+        for (int k = 0; k < numLines; ++k)
+            h[k] += hadamard.sign[k][i] * taps[i];
+
+    for (int k = 0; k < numLines; ++k)
+    {
+        const float in = ((k & 1) == 0 ? 0.35f : -0.35f) * u;
+        const float x = fx::flush (h[k] * 0.35355338f + in);
+        lines[(size_t) k].push (x);
+        run.loud |= fx::magnitudeBits (x);
+    }
+}
+
+template <int type>
+void Space::addOutput (const Block& b, const float* taps, float& wetL, float& wetR) noexcept
+{
+    float outL = 0.3f * (taps[0] + taps[2] + taps[4] + taps[6]);
+    float outR = 0.3f * (taps[1] + taps[3] + taps[5] + taps[7]);
+
+    if constexpr (type == spring)
+    {
+        // Only the mid passes the spring's band (about 180 Hz to 4200 Hz); half the side
+        // is kept for width.
+        const float mid = (outL + outR) * 0.5f;
+        const float side = (outL - outR) * 0.5f;
+        springLow = fx::flush (springLow + (mid - springLow) * b.kLow);
+        springHigh = fx::flush (springHigh + (springLow - springHigh) * b.kBand);
+        const float band = (springLow - springHigh) * 1.4f;
+        outL = band + side * 0.5f;
+        outR = band - side * 0.5f;
+        shimmerIn = band;
+    }
+    else
+    {
+        shimmerIn = (outL + outR) * 0.5f;
+        if constexpr (type == shimmer)
+        {
+            outL += 0.7f * shimmerOut;
+            outR += 0.7f * shimmerOut;
+        }
+    }
+
+    wetL += b.mix * outL;
+    wetR += b.mix * outR;
 }
 
 template <int type>
 void Space::processSilence (const Block& b, const float* inL, const float* inR, float* wetL, float* wetR,
                             int n) noexcept
 {
-    float* const predelayData = predelayLine.data();
-    const int predelayLength = (int) predelayLine.size();
-    float* const shimmerData = shimmerLine.data();
-    const int shimmerLength = (int) shimmerLine.size();
-
     // Every tap, damping state and line output is +0 here, so the full loop adds
     // mix x +0 to the wet pair; adding the same keeps a -0 there turning into +0.
     const float silentWet = b.mix * 0.0f;
@@ -585,18 +560,14 @@ void Space::processSilence (const Block& b, const float* inL, const float* inR, 
         }
         else if constexpr (type == shimmer)
         {
-            shimmerData[shimmerIndex] = shimmerIn;
+            shimmerLine.push (shimmerIn);
             shimmerIn = 0.0f;
-            if (++shimmerIndex == shimmerLength)
-                shimmerIndex = 0;
             shimmerPhase += 1.0 / b.shimmerWindow;
             shimmerPhase -= std::floor (shimmerPhase);
             u += 0.0f;      // the shifter's saturated +0, which turns a -0 into +0
         }
 
-        predelayData[predelayIndex] = u;
-        if (++predelayIndex == predelayLength)
-            predelayIndex = 0;
+        predelayLine.push (u);
 
         phase += b.modStep;
         phase -= std::floor (phase);
@@ -609,10 +580,7 @@ void Space::processSilence (const Block& b, const float* inL, const float* inR, 
     }
 
     // The diffusers and lines write flushed values, +0 when silent.
-    for (int d = 0; d < numDiffusers; ++d)
-        writeZeros (diffusers[(size_t) d], diffuserIndex[(size_t) d], n);
-    for (int k = 0; k < numLines; ++k)
-        writeZeros (lines[(size_t) k], lineWrite[(size_t) k], n);
+    pushZerosIntoNetwork (n, 0);
 
     sizeSmoothed = sizeNow;
     modPhase = phase;

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "engine/DelayLine.h"
 #include "engine/EffectMath.h"
 
 #include <array>
 #include <cstdint>
-#include <vector>
 
 namespace orvo::velunor
 {
@@ -58,6 +58,7 @@ private:
     friend struct TestAccess;
 
     struct Block;   // a sub-block's fixed values
+    struct Run;     // what a sub-block's loop carries from one sample to the next
 
     Block blockFor (const Settings& settings) const noexcept;
 
@@ -67,6 +68,18 @@ private:
     void processType (const Block& b, const float* inL, const float* inR, float* wetL, float* wetR,
                       int n) noexcept;
 
+    // The steps of one sample of processType, in their order; inlined into it, so that
+    // the loop keeps its state in registers.
+    forcedinline float springChain (float u) noexcept;
+    forcedinline float shiftOctave (const Block& b, Run& run) noexcept;
+    forcedinline float predelayed (const Block& b, Run& run, float u) noexcept;
+    forcedinline float diffused (const Block& b, Run& run, float u) noexcept;
+    template <int type>
+    forcedinline void tapLines (const Block& b, Run& run, float* taps) noexcept;
+    forcedinline void feedLines (Run& run, const float* taps, float u) noexcept;
+    template <int type>
+    forcedinline void addOutput (const Block& b, const float* taps, float& wetL, float& wetR) noexcept;
+
     /** True when every line holds silence and every filter rests at zero. */
     bool holdsSilence() const noexcept;
 
@@ -75,41 +88,34 @@ private:
     bool silentThrough (const float* inL, const float* inR, int n) const noexcept;
 
     /** The silent form of processType: steps what carries over (size glide, modulator
-        and shimmer phases, write positions, `written`) with the same arithmetic and
-        writes the zeros the full loop would, without the reads and gains that only
-        scale zeros. */
+        and shimmer phases, heads, `written`) with the same arithmetic and writes the
+        zeros the full loop would, without the reads and gains that only scale zeros. */
     template <int type>
     void processSilence (const Block& b, const float* inL, const float* inR, float* wetL, float* wetR,
                          int n) noexcept;
 
-    /** SPRING's chain of all-passes, one sample. */
-    float springChain (float u) noexcept;
+    /** What n silent samples write into the diffusers and the eight lines, but for the
+        newest `silent` samples of each, which hold zero already. */
+    void pushZerosIntoNetwork (std::int64_t n, int silent) noexcept;
 
     double sampleRate = 44100.0;
-    std::vector<float> predelayLine;
-    int predelayIndex = 0;
-    std::array<std::vector<float>, numDiffusers> diffusers;
-    std::array<int, numDiffusers> diffuserIndex {};
-    std::array<int, numDiffusers> diffuserLength {};
-    std::array<std::vector<float>, numLines> lines;
-    std::array<int, numLines> lineWrite {};
+    DelayLine predelayLine;
+    std::array<DelayLine, numDiffusers> diffusers;
+    std::array<DelayLine, numLines> lines;
     std::array<float, numLines> damp {};
     double modPhase = 0.0;
     float sizeSmoothed = 0.5f;
     std::array<float, 12> springIn {}, springOut {};
     float springLow = 0.0f, springHigh = 0.0f;
-    std::vector<float> shimmerLine;
-    int shimmerIndex = 0;
+    DelayLine shimmerLine;
     double shimmerPhase = 0.0;
     float shimmerIn = 0.0f;
     float shimmerHigh = 0.0f;
     float shimmerOut = 0.0f;
     fx::StageSwitch switches;
 
-    // Every line starts writing at index 0 after a clear and moves one sample per
-    // sample, so a line's indices below `written` are the only ones written since;
-    // the rest reads as silence. `settled` is the longest line: from there on every
-    // index is fresh. This keeps a clear constant-time.
+    // Samples written since the last clear, up to `settled`, the longest line's length
+    // (from there on every slot of every line is fresh): the lines' `fresh`.
     int written = 0;
     int settled = 0;
 
