@@ -26,27 +26,19 @@ public:
         float mix = 0.0f;
     };
 
-    /** Sizes the lines for a rate (4 s each) and clears everything. Allocates. */
+    // A stage, see engine/EffectMath.h. The lines hold 4 s each; the input pair is the
+    // drops.
     void prepare (double rate);
-
-    /** Silent lines and a fresh state; type, on-flag and rate stay. Constant time. */
     void clear() noexcept;
-
-    /** Once per sub-block, whether ECHO runs or not: switching on, and a new type while
-        on, start from silence, so no old tail is heard. */
     void clearOnSwitch (bool on, int type) noexcept;
-
-    /** Reads the drops and adds the echoes into the wet pair. */
     void process (const Settings& settings, const float* dropsL, const float* dropsR,
                   float* wetL, float* wetR, int n) noexcept;
 
-    /** True when silent input would leave the echoes silent and change nothing but what
-        skipSilence() steps: the delay has come to rest, the feedback filters hold zero
-        and every sample a head may read holds zero. */
+    /** At rest: the delay has come to rest, the feedback filters hold zero and every
+        sample a head may read holds zero. */
     bool isAtRest (const Settings& settings) const noexcept;
 
-    /** Steps the line positions and the heads' modulators as `samples` samples of
-        silence would, and writes the zeros they would write. Only after isAtRest(). */
+    /** Steps the lines' heads and the heads' modulators. */
     void skipSilence (const Settings& settings, std::int64_t samples) noexcept;
 
 private:
@@ -56,8 +48,6 @@ private:
 
     Block blockFor (const Settings& settings) const noexcept;
 
-    /** One type's per-sample loop; the type is a template argument so that each loop
-        carries only its own branches. */
     template <int type>
     void processType (const Block& b, const float* dropsL, const float* dropsR, float* wetL, float* wetR,
                       int n) noexcept;

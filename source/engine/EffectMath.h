@@ -52,6 +52,30 @@ inline std::uint32_t magnitudeBits (float x) noexcept
     return std::bit_cast<std::uint32_t> (x) << 1;
 }
 
+/*  The tail stages, ECHO and SPACE, share one shape; each header says "a stage" and
+    adds only what is its own.
+
+    prepare (rate)          Sizes the lines for a rate and clears everything. Allocates.
+    clear()                 Silent lines and a fresh state in constant time (the lines
+                            restart, see DelayLine); type, on-flag and rate stay.
+    clearOnSwitch (on, type)
+                            Once per sub-block, whether the stage runs or not: switching
+                            on, and a new type while on, start from silence, so that no
+                            old tail is heard (StageSwitch below).
+    process (settings, inL, inR, wetL, wetR, n)
+                            Reads the input pair and adds the stage's output into the wet
+                            pair.
+    isAtRest (settings)     True when silent input would leave the output silent and
+                            change nothing but what skipSilence() steps.
+    skipSilence (settings, samples)
+                            Steps what runs on through silence as `samples` samples of it
+                            would, and writes the zeros they would write. Only after
+                            isAtRest(), in the floating-point mode of processing.
+
+    Inside, blockFor() works out a sub-block's fixed values once (a Block), and
+    processType<type>() is one type's per-sample loop: the type is a template argument,
+    so that each loop carries only its own branches. */
+
 /** When an effect must start from silence: at switch-on, and at a new type while on, so
     that no old tail is heard. Asked once per sub-block, whether the effect runs or not. */
 struct StageSwitch

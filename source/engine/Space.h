@@ -29,29 +29,18 @@ public:
         float mix = 0.0f;
     };
 
-    /** Sizes every line for a rate and clears everything. Allocates. */
+    // A stage, see engine/EffectMath.h. A clear keeps SIZE's glide.
     void prepare (double rate);
-
-    /** Silent lines and a fresh state; size glide, type, on-flag, rate and lengths
-        stay. Constant time. */
     void clear() noexcept;
-
-    /** Once per sub-block, whether SPACE runs or not: switching on, and a new type while
-        on, restart the tail from silence. */
     void clearOnSwitch (bool on, int type) noexcept;
-
-    /** Reads the input pair and adds the reverberation into the wet pair. */
     void process (const Settings& settings, const float* inL, const float* inR,
                   float* wetL, float* wetR, int n) noexcept;
 
-    /** True when silent input would leave the reverberation silent and change nothing
-        but what skipSilence() steps: every line holds silence, every filter rests at
-        zero and SIZE's glide stands still within about a second. */
+    /** At rest: every line holds silence, every filter rests at zero and SIZE's glide
+        stands still within about a second. */
     bool isAtRest (const Settings& settings) const noexcept;
 
-    /** Steps the write positions, the modulator, the shimmer and SIZE's glide as
-        `samples` samples of silence would, and writes the zeros they would write. Only
-        after isAtRest(), in the floating-point mode of processing. */
+    /** Steps the lines' heads, the modulator, the shimmer and SIZE's glide. */
     void skipSilence (const Settings& settings, std::int64_t samples) noexcept;
 
 private:
@@ -62,8 +51,6 @@ private:
 
     Block blockFor (const Settings& settings) const noexcept;
 
-    /** One type's per-sample loop; the type is a template argument so that each loop
-        carries only its own stages. */
     template <int type>
     void processType (const Block& b, const float* inL, const float* inR, float* wetL, float* wetR,
                       int n) noexcept;
