@@ -1,16 +1,15 @@
 // The thread view's painting: silk strands that fan out with the loudness of their sound,
 // the drops the engine plays on them, the spray window and grain size at the play
 // position, the sun of COLOR, drifting dew and frost, the names, levels and texts.
-// Everything is drawn from the view's members; nothing here writes. Each thing drawn is
-// first tested against where the painting is wanted, so that redrawing a few small
-// areas (the specks' drift) does not cost the whole picture.
+// Everything is drawn from a scene; nothing here reads the processor or writes. Each
+// thing drawn is first tested against where the painting is wanted, so that redrawing a
+// few small areas (the specks' drift, the play window's edges) does not cost the whole
+// picture.
 
 #include "views/ThreadView.h"
 
 #include "look/Fonts.h"
 #include "look/Skins.h"
-#include "processor/OrvoVelunorProcessor.h"
-#include "views/HeardValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -183,9 +182,15 @@ void ThreadView::fillWithin (juce::Graphics& g, const Outline& shape, const Want
 void ThreadView::paint (juce::Graphics& g)
 {
     // Of the picture what reaches out of the canvas, which draws the rest.
-    const auto geo = geometry();
+    const auto scene = currentScene();
+    const auto geo = geometryOf (scene);
     paintGlow (g, geo);
-    paintLayers (g, geo, Wanted { {}, canvasArea().toFloat() });
+    paintLayers (g, geo, scene, Wanted { {}, canvasArea().toFloat() });
+}
+
+ThreadGeometry ThreadView::geometryOf (const Scene& scene)
+{
+    return { (float) scene.still.width, (float) scene.still.height, scene.still.liveSource == 1 };
 }
 
 void ThreadView::paintGlow (juce::Graphics& g, const ThreadGeometry& geo) const
@@ -204,7 +209,25 @@ void ThreadView::paintGlow (juce::Graphics& g, const ThreadGeometry& geo) const
     g.fillRect (inner);
 }
 
-void ThreadView::paintLayers (juce::Graphics& g, const ThreadGeometry& geo, const Wanted& wanted) const
+void ThreadView::paintLayers (juce::Graphics& g, const ThreadGeometry& geo, const Scene& scene, const Wanted& wanted) const
+{
+    paintUnder (g, geo, scene, wanted, Shade::asPlaced);
+    paintOver (g, geo, scene, wanted);
+}
+
+void ThreadView::paintUnder (juce::Graphics& g, const ThreadGeometry& geo, const Scene& scene, const Wanted& wanted,
+                             Shade shade) const
+{
+    const juce::Graphics::ScopedSaveState clipped (g);
+    g.reduceClipRegion (geo.innerBox().toNearestInt());
+
+    paintSpecks (g, scene, wanted);
+    paintSun (g, geo, scene, wanted);
+    paintSprayWindow (g, geo, scene, wanted, shade);
+    paintRows (g, geo, scene, wanted);
+}
+
+void ThreadView::paintOver (juce::Graphics& g, const ThreadGeometry& geo, const Scene& scene, const Wanted& wanted) const
 {
     const auto inner = geo.innerBox();
 
@@ -212,16 +235,13 @@ void ThreadView::paintLayers (juce::Graphics& g, const ThreadGeometry& geo, cons
         const juce::Graphics::ScopedSaveState clipped (g);
         g.reduceClipRegion (inner.toNearestInt());
 
-        paintSpecks (g, geo, wanted);
-        paintSun (g, geo, wanted);
-        paintSprayWindow (g, geo, wanted);
-        paintRows (g, geo, wanted);
-        paintDrops (g, geo, wanted);
+        paintSizeBracket (g, geo, scene, wanted);
+        paintDrops (g, geo, scene, wanted);
     }
 
-    paintTexts (g, geo, wanted);
+    paintTexts (g, geo, scene, wanted);
 
-    if (fileDragOver && wanted.touches (reach (inner)))
+    if (scene.still.fileDragOver && wanted.touches (reach (inner)))
     {
         g.setColour (withAlphaByte (skinColour (9), 0xcc));
         g.drawRoundedRectangle (4.0f, 4.0f, juce::jmax (0.0f, geo.innerWidth - 4.0f),
@@ -260,12 +280,12 @@ std::array<juce::Rectangle<float>, ThreadView::numSpecks> ThreadView::speckAreas
     return areas;
 }
 
-void ThreadView::paintSpecks (juce::Graphics& g, const ThreadGeometry& geo, const Wanted& wanted) const
+void ThreadView::paintSpecks (juce::Graphics& g, const Scene& scene, const Wanted& wanted) const
 {
-    if (! (geo.innerHeight > 0.0f))
+    if (! (scene.still.height > 4))
         return;
 
-    const auto areas = speckAreas (geo);
+    const auto& areas = scene.moving.specks;
     for (juce::uint32 i = 0; i < (juce::uint32) numSpecks; ++i)
     {
         if (! wanted.touches (reach (areas[i])))
@@ -277,25 +297,26 @@ void ThreadView::paintSpecks (juce::Graphics& g, const ThreadGeometry& geo, cons
     }
 }
 
-void ThreadView::paintSun (juce::Graphics& g, const ThreadGeometry& geo, const Wanted& wanted) const
+void ThreadView::paintSun (juce::Graphics& g, const ThreadGeometry& geo, const Scene& scene, const Wanted& wanted) const
 {
-    const auto sun = sunPosition (geo);
+    const auto& still = scene.still;
+    const auto sun = geo.sunAt (still.colorOn, still.tone, still.drive);
     const float r = ThreadGeometry::sunRadius;
     const auto disc = juce::Rectangle<float> (sun.x - r, sun.y - r, 2.0f * r, 2.0f * r);
 
-    if (! isOnNow (processor, pid::colorOn))
+    if (! still.colorOn)
     {
         if (! wanted.touches (reach (disc)))
             return;
-        g.setColour (withAlphaByte (skinColour (10), hoverZone == sunZone ? 0x99 : 0x4c));
+        g.setColour (withAlphaByte (skinColour (10), still.hoverZone == sunZone ? 0x99 : 0x4c));
         g.drawEllipse (disc, 1.0f);
         return;
     }
 
-    const auto c = skinColour (10).interpolatedWith (skinColour (11), 0.7f * heardOrRaw (processor, pid::drive));
+    const auto c = skinColour (10).interpolatedWith (skinColour (11), 0.7f * still.drive);
 
     // The glow widens with RESONANCE: 39 to 104 px.
-    const float glow = (heardOrRaw (processor, pid::resonance) * 5.0f + 3.0f) * 13.0f;
+    const float glow = (still.resonance * 5.0f + 3.0f) * 13.0f;
     if (! wanted.touches (reach (disc.withSizeKeepingCentre (2.0f * glow, 2.0f * glow).getUnion (disc))))
         return;
     g.setGradientFill (juce::ColourGradient (withAlphaByte (c, 0x59), sun.x, sun.y,
@@ -306,7 +327,7 @@ void ThreadView::paintSun (juce::Graphics& g, const ThreadGeometry& geo, const W
     g.fillEllipse (disc);
 
     // More bit reduction, closer stripes.
-    const float bits = heardOrRaw (processor, pid::bits);
+    const float bits = still.bits;
     if (bits > 0.02f)
     {
         g.setColour (withAlphaByte (skinColour (3), 0x99));
@@ -319,18 +340,32 @@ void ThreadView::paintSun (juce::Graphics& g, const ThreadGeometry& geo, const W
     g.drawEllipse (disc, 1.0f);
 }
 
-void ThreadView::paintSprayWindow (juce::Graphics& g, const ThreadGeometry& geo, const Wanted& wanted) const
+void ThreadView::paintSprayWindow (juce::Graphics& g, const ThreadGeometry& geo, const Scene& scene, const Wanted& wanted,
+                                   Shade shade) const
 {
-    const float xp = geo.xAt (display.playPosition);
-    const float half = geo.span * heardOrRaw (processor, pid::spray) * 0.5f;
-    const int row = juce::jlimit (0, 4, juce::roundToInt (display.thread));
-    const float yT = geo.restY (row, display.playPosition);
+    const auto& window = scene.moving.window;
+    g.setColour (withAlphaByte (skinColour (9), scene.still.hoverZone == windZone ? 0x17 : 0x0d));
+
+    // A layer shaded throughout, of which the canvas shows the columns a band covers
+    // whole: there each pixel is shaded as the band shades it.
+    if (shade == Shade::everywhere)
+    {
+        const auto across = geo.innerBox().expanded (4.0f, 0.0f);
+        if (wanted.touches (reach (across)))
+            g.fillRect (across);
+        return;
+    }
+    if (shade == Shade::none)
+        return;
+
+    const float xp = geo.xAt (window.position);
+    const float half = geo.span * window.spray * 0.5f;
+    const int row = juce::jlimit (0, 4, juce::roundToInt (scene.still.thread));
+    const float yT = geo.restY (row, window.position);
 
     // The window wraps around the ends of the threads.
-    g.setColour (withAlphaByte (skinColour (9), hoverZone == windZone ? 0x17 : 0x0d));
-    for (int j = -1; j <= 1; ++j)
-        if (const juce::Rectangle<float> band (xp - half + (float) j * geo.span, 2.0f, 2.0f * half, geo.innerHeight);
-            wanted.touches (reach (band)))
+    for (const auto& band : geo.windowBands (window.position, window.spray))
+        if (wanted.touches (reach (band)))
             g.fillRect (band);
 
     g.setColour (withAlphaByte (skinColour (9), 0x40));
@@ -347,9 +382,41 @@ void ThreadView::paintSprayWindow (juce::Graphics& g, const ThreadGeometry& geo,
     }
 }
 
-void ThreadView::paintRows (juce::Graphics& g, const ThreadGeometry& geo, const Wanted& wanted) const
+ThreadView::WindowPlaces ThreadView::windowPlaces (const ThreadGeometry& geo, const Scene& scene)
 {
-    const auto silk = skinColour (8).interpolatedWith (juce::Colours::white, frost * 0.4f);
+    // As paintSprayWindow() and paintSizeBracket() draw them.
+    const auto& window = scene.moving.window;
+    const int row = juce::jlimit (0, 4, juce::roundToInt (scene.still.thread));
+    const float xp = geo.xAt (window.position);
+    const float yT = geo.restY (row, window.position);
+    const float width = juce::jlimit (2.0f, juce::jmax (2.0f, geo.span), geo.span * window.sizeFraction);
+
+    WindowPlaces places;
+    places.bands = geo.windowBands (window.position, window.spray);
+    const float yB = yT - 9.0f;
+    places.bracket = reach ({ xp, yB - 3.0f, width, 6.0f });
+
+    // Each band's sides shade part of a pixel; the dashes stand on the middle band's.
+    for (const auto& band : places.bands)
+        for (const float x : { band.getX(), band.getRight() })
+            places.edges.push_back (reach ({ x, 2.0f, 0.8f, geo.innerHeight }));
+    places.edges.push_back (reach ({ xp - 1.0f, 2.0f, 2.0f, juce::jmax (0.0f, yT - 2.0f) }));
+    return places;
+}
+
+juce::Rectangle<float> ThreadView::sourceLineArea (const ThreadGeometry& geo)
+{
+    // As paintTexts() places it; a glyph may reach a little out of its box.
+    const float lineHeight = juce::jmin (12.0f, juce::jmax (0.0f, geo.innerHeight - 12.0f));
+    const float lineWidth = juce::jmax (0.0f, geo.innerWidth - 20.0f);
+    return reach (juce::Rectangle<float> (12.0f, 8.0f, juce::jmax (0.0f, lineWidth - 80.0f), lineHeight)).expanded (2.0f);
+}
+
+void ThreadView::paintRows (juce::Graphics& g, const ThreadGeometry& geo, const Scene& scene, const Wanted& wanted) const
+{
+    const auto& still = scene.still;
+    const float fade = still.frost;
+    const auto silk = skinColour (8).interpolatedWith (juce::Colours::white, fade * 0.4f);
 
     g.setColour (withAlphaByte (skinColour (7), 0x99));
     const float postTop = geo.anchor (0) - 8.0f, postBottom = geo.innerHeight - 16.0f;
@@ -361,17 +428,17 @@ void ThreadView::paintRows (juce::Graphics& g, const ThreadGeometry& geo, const 
     for (int row = 0; row < rows; ++row)
     {
         // The row that THREAD points at is the brightest.
-        const float closeness = juce::jlimit (0.0f, 1.0f, 1.0f - std::abs ((float) row - display.thread));
+        const float closeness = juce::jlimit (0.0f, 1.0f, 1.0f - std::abs ((float) row - still.thread));
         const float emphasis = geo.live ? 1.0f : closeness * 0.68f + 0.32f;
 
         // The frost needles stand at most 11 px off the rest line.
-        const auto& rest = restLineOf (row, geo);
+        const auto& rest = restLineOf (row, geo, scene);
 
-        if (geo.live || threads[(size_t) row] != nullptr)
+        if (geo.live || still.threads[(size_t) row] != nullptr)
         {
-            paintStrands (g, geo, row, emphasis, silk, wanted);
-            if (frost > 0.01f && wanted.touchesAny (rest.stretches, 12.0f))
-                paintFrost (g, geo, row, emphasis);
+            paintStrands (g, geo, scene, row, emphasis, silk, wanted);
+            if (fade > 0.01f && wanted.touchesAny (rest.stretches, 12.0f))
+                paintFrost (g, geo, scene, row, emphasis);
         }
         else if (wanted.touchesAny (rest.stretches))
         {
@@ -387,26 +454,25 @@ void ThreadView::paintRows (juce::Graphics& g, const ThreadGeometry& geo, const 
                 continue;
             g.setFont (monoFont());
             g.setColour (withAlphaByte (skinColour (9), 0xcc));
-            g.drawText (frost > 0.5f ? "HELD" : "NOW", held, juce::Justification::centredRight, true);
+            g.drawText (fade > 0.5f ? "HELD" : "NOW", held, juce::Justification::centredRight, true);
             g.drawText ("8 S AGO", ago, juce::Justification::centredLeft, true);
         }
         else
         {
-            paintLabel (g, geo, row, closeness, wanted);
+            paintLabel (g, geo, scene, row, closeness, wanted);
         }
     }
-
-    paintSizeBracket (g, geo, wanted);
 }
 
-const ThreadView::RestLine& ThreadView::restLineOf (int row, const ThreadGeometry& geo) const
+const ThreadView::RestLine& ThreadView::restLineOf (int row, const ThreadGeometry& geo, const Scene& scene) const
 {
     auto& kept = keptRestLines[(size_t) row];
-    if (kept.width == getWidth() && kept.height == getHeight() && kept.live == geo.live && ! kept.dashed.path.isEmpty())
+    if (kept.width == scene.still.width && kept.height == scene.still.height && kept.live == geo.live
+        && ! kept.dashed.path.isEmpty())
         return kept;
 
-    kept.width = getWidth();
-    kept.height = getHeight();
+    kept.width = scene.still.width;
+    kept.height = scene.still.height;
     kept.live = geo.live;
     kept.stretches.clear();
 
@@ -435,26 +501,33 @@ const ThreadView::RestLine& ThreadView::restLineOf (int row, const ThreadGeometr
     return kept;
 }
 
-const ThreadView::Strands& ThreadView::strandsOf (int row, const ThreadGeometry& geo, float scale, Strands& scratch) const
+const ThreadView::Strands& ThreadView::strandsOf (int row, const ThreadGeometry& geo, const Scene& scene, float scale) const
 {
-    const auto& sound = threads[(size_t) row];
-    auto& kept = keptStrands[(size_t) row];
-    if (! geo.live && kept.sound.lock() == sound && kept.width == getWidth() && kept.height == getHeight()
-        && juce::exactlyEqual (kept.scale, scale))
+    const auto& still = scene.still;
+    const auto& sound = still.threads[(size_t) row];
+    auto& kept = geo.live ? liveStrands : keptStrands[(size_t) row];
+    const bool same = kept.width == still.width && kept.height == still.height && juce::exactlyEqual (kept.scale, scale);
+    if (geo.live ? same && juce::exactlyEqual (liveStrandsFill, still.liveFill) && liveStrandsOverview == still.liveOverview
+                 : same && kept.sound.lock() == sound)
         return kept;
 
-    auto& s = geo.live ? scratch : kept;
+    auto& s = kept;
     s.sound = geo.live ? std::shared_ptr<const Sample>() : sound;
-    s.width = getWidth();
-    s.height = getHeight();
+    s.width = still.width;
+    s.height = still.height;
     s.scale = scale;
     s.bounds = {};
+    if (geo.live)
+    {
+        liveStrandsFill = still.liveFill;
+        liveStrandsOverview = still.liveOverview;
+    }
 
     // Loud passages fan the five strands apart and make them tremble; silence leaves them
     // on the rest line. LIVE reads its ring with the newest input at the right end.
     const float spread = geo.live ? geo.band / 1.5f : geo.band / 5.0f;
-    const auto* overview = geo.live ? display.liveOverview.data() : sound->overview.data();
-    const int fillBin = geo.live ? (int) std::floor (juce::jlimit (0.0f, 1.0f, display.liveFill) * 512.0f) : 0;
+    const auto* overview = geo.live ? still.liveOverview.data() : sound->overview.data();
+    const int fillBin = geo.live ? (int) std::floor (juce::jlimit (0.0f, 1.0f, still.liveFill) * 512.0f) : 0;
 
     for (int strand = 0; strand < 5; ++strand)
     {
@@ -499,11 +572,10 @@ const ThreadView::Strands& ThreadView::strandsOf (int row, const ThreadGeometry&
     return s;
 }
 
-void ThreadView::paintStrands (juce::Graphics& g, const ThreadGeometry& geo, int row, float emphasis, juce::Colour silk,
-                               const Wanted& wanted) const
+void ThreadView::paintStrands (juce::Graphics& g, const ThreadGeometry& geo, const Scene& scene, int row, float emphasis,
+                               juce::Colour silk, const Wanted& wanted) const
 {
-    Strands scratch;
-    const auto& s = strandsOf (row, geo, g.getInternalContext().getPhysicalPixelScaleFactor(), scratch);
+    const auto& s = strandsOf (row, geo, scene, g.getInternalContext().getPhysicalPixelScaleFactor());
     if (! wanted.touches (s.bounds))
         return;
 
@@ -521,9 +593,10 @@ void ThreadView::paintStrands (juce::Graphics& g, const ThreadGeometry& geo, int
     }
 }
 
-void ThreadView::paintFrost (juce::Graphics& g, const ThreadGeometry& geo, int row, float emphasis) const
+void ThreadView::paintFrost (juce::Graphics& g, const ThreadGeometry& geo, const Scene& scene, int row, float emphasis) const
 {
-    g.setColour (withAlpha (juce::Colours::white, emphasis * frost * 0.8f));
+    const float fade = scene.still.frost;
+    g.setColour (withAlpha (juce::Colours::white, emphasis * fade * 0.8f));
     const auto r = (juce::uint32) row;
 
     for (juce::uint32 k = 0; k < 90; ++k)
@@ -534,7 +607,7 @@ void ThreadView::paintFrost (juce::Graphics& g, const ThreadGeometry& geo, int r
         // Up and down in turn, each leaning a little.
         const float degrees = ((k % 2 == 0) ? -90.0f : 90.0f) + (unit (seedA) - 0.5f) * 0.8f * 180.0f;
         const float angle = juce::degreesToRadians (degrees);
-        const float length = (3.0f + 8.0f * unit (seedB)) * frost;
+        const float length = (3.0f + 8.0f * unit (seedB)) * fade;
 
         const float t = (float) k / 89.0f;
         const juce::Point<float> from (geo.xAt (t), geo.restY (row, t));
@@ -542,8 +615,10 @@ void ThreadView::paintFrost (juce::Graphics& g, const ThreadGeometry& geo, int r
     }
 }
 
-void ThreadView::paintLabel (juce::Graphics& g, const ThreadGeometry& geo, int row, float closeness, const Wanted& wanted) const
+void ThreadView::paintLabel (juce::Graphics& g, const ThreadGeometry& geo, const Scene& scene, int row, float closeness,
+                             const Wanted& wanted) const
 {
+    const auto& still = scene.still;
     const float anchor = geo.anchor (row);
     const float x = geo.innerWidth - 9.0f;
     const juce::Rectangle<float> fader (x, anchor - 9.0f, 4.0f, 18.0f);
@@ -552,18 +627,18 @@ void ThreadView::paintLabel (juce::Graphics& g, const ThreadGeometry& geo, int r
         return;
 
     const auto digit = juce::String (row + 1);
-    const auto& sound = threads[(size_t) row];
-    const auto& missing = processor.missingPaths[row];
-    const bool recording = processor.takeSlot == row
-                        && (display.recordState == GrainEngine::recordArmed || display.recordState == GrainEngine::recordRunning);
+    const auto& sound = still.threads[(size_t) row];
+    const auto& missing = still.missing[(size_t) row];
+    const bool recording = still.takeSlot == row
+                        && (still.recordState == GrainEngine::recordArmed || still.recordState == GrainEngine::recordRunning);
 
     juce::String label;
     juce::Colour colour;
     if (recording)
     {
-        label = display.recordState == GrainEngine::recordArmed
+        label = still.recordState == GrainEngine::recordArmed
                   ? digit + "  REC  WAITING FOR SOUND"
-                  : digit + "  REC  " + juce::String (display.recordSeconds, 1) + " S";
+                  : digit + "  REC  " + juce::String (still.recordSeconds, 1) + " S";
         colour = skinColour (11);
     }
     else if (sound != nullptr)
@@ -579,7 +654,7 @@ void ThreadView::paintLabel (juce::Graphics& g, const ThreadGeometry& geo, int r
     else
     {
         label = digit + "  +  DROP A SOUND OR CLICK";
-        colour = hoverZone == nameZone ? dimTextColour() : quietColour();
+        colour = still.hoverZone == nameZone ? dimTextColour() : quietColour();
     }
 
     if (labelWanted)
@@ -593,25 +668,26 @@ void ThreadView::paintLabel (juce::Graphics& g, const ThreadGeometry& geo, int r
     if (! wanted.touches (reach (fader)))
         return;
 
-    const float level = heardOrRaw (processor, pid::threadLevel (row));
+    const float level = still.levels[(size_t) row];
     g.setColour (skinColour (6));
     g.fillRoundedRectangle (x, anchor - 9.0f, 4.0f, 18.0f, 1.5f);
 
     const float yF = anchor - 9.0f + (1.0f - level) * 18.0f;
-    g.setColour (withAlphaByte (skinColour (sound != nullptr ? 9 : 7), hoverZone == levelZone ? 0xf2 : 0xb2));
+    g.setColour (withAlphaByte (skinColour (sound != nullptr ? 9 : 7), still.hoverZone == levelZone ? 0xf2 : 0xb2));
     g.fillRoundedRectangle (x, yF, 4.0f, juce::jmax (0.0f, anchor + 9.0f - yF), 1.5f);
 }
 
-void ThreadView::paintSizeBracket (juce::Graphics& g, const ThreadGeometry& geo, const Wanted& wanted) const
+void ThreadView::paintSizeBracket (juce::Graphics& g, const ThreadGeometry& geo, const Scene& scene, const Wanted& wanted) const
 {
-    const int row = juce::jlimit (0, 4, juce::roundToInt (display.thread));
-    const float xp = geo.xAt (display.playPosition);
-    const float yB = geo.restY (row, display.playPosition) - 9.0f;
-    const float width = juce::jlimit (2.0f, juce::jmax (2.0f, geo.span), geo.span * display.sizeFraction);
+    const auto& window = scene.moving.window;
+    const int row = juce::jlimit (0, 4, juce::roundToInt (scene.still.thread));
+    const float xp = geo.xAt (window.position);
+    const float yB = geo.restY (row, window.position) - 9.0f;
+    const float width = juce::jlimit (2.0f, juce::jmax (2.0f, geo.span), geo.span * window.sizeFraction);
     if (! wanted.touches (reach ({ xp, yB - 3.0f, width, 6.0f })))
         return;
 
-    g.setColour (withAlphaByte (skinColour (9), hoverZone == threadsZone ? 0xf2 : 0x99));
+    g.setColour (withAlphaByte (skinColour (9), scene.still.hoverZone == threadsZone ? 0xf2 : 0x99));
     g.drawLine (xp, yB, xp + width, yB, 1.0f);
     g.drawLine (xp, yB - 3.0f, xp, yB + 3.0f, 1.0f);
     g.drawLine (xp + width, yB - 3.0f, xp + width, yB + 3.0f, 1.0f);
@@ -622,7 +698,7 @@ namespace
     /** A drop's figures as it is drawn. */
     struct DropShape
     {
-        DropShape (const ThreadGeometry& geo, const GrainEngine::DisplayGrain& drop)
+        DropShape (const ThreadGeometry& geo, const ThreadView::Scene::Drop& drop)
         {
             const float rh = geo.rowPitch;
             const int row = juce::jlimit (0, 4, drop.thread);
@@ -642,7 +718,7 @@ namespace
     };
 }
 
-juce::Rectangle<float> ThreadView::dropExtent (const ThreadGeometry& geo, const GrainEngine::DisplayGrain& drop)
+juce::Rectangle<float> ThreadView::dropExtent (const ThreadGeometry& geo, const Scene::Drop& drop)
 {
     // The string, the tail, the body and its highlight.
     const DropShape d (geo, drop);
@@ -651,18 +727,18 @@ juce::Rectangle<float> ThreadView::dropExtent (const ThreadGeometry& geo, const 
         .getUnion (reach ({ d.x, d.yT }, { d.x, d.yD - d.r }));
 }
 
-std::vector<juce::Rectangle<float>> ThreadView::dropsChanged (const ThreadGeometry& geo, const GrainEngine::Display& before,
-                                                              const GrainEngine::Display& now)
+std::vector<juce::Rectangle<float>> ThreadView::dropsChanged (const ThreadGeometry& geo, const Scene::Moving& before,
+                                                              const Scene::Moving& now)
 {
-    const int was = juce::jlimit (0, GrainEngine::displayGrainCount, before.grainCount);
-    const int is = juce::jlimit (0, GrainEngine::displayGrainCount, now.grainCount);
+    const int was = before.dropCount;
+    const int is = now.dropCount;
 
     std::vector<juce::Rectangle<float>> areas;
     for (int i = 0; i < std::max (was, is); ++i)
     {
-        const auto& a = before.grains[(size_t) i];
-        const auto& b = now.grains[(size_t) i];
-        if (i < was && i < is && sameDrop (a, b))
+        const auto& a = before.drops[(size_t) i];
+        const auto& b = now.drops[(size_t) i];
+        if (i < was && i < is && a == b)
             continue;
         if (i < was)
             areas.push_back (dropExtent (geo, a));
@@ -672,14 +748,13 @@ std::vector<juce::Rectangle<float>> ThreadView::dropsChanged (const ThreadGeomet
     return areas;
 }
 
-void ThreadView::paintDrops (juce::Graphics& g, const ThreadGeometry& geo, const Wanted& wanted) const
+void ThreadView::paintDrops (juce::Graphics& g, const ThreadGeometry& geo, const Scene& scene, const Wanted& wanted) const
 {
-    const auto c = skinColour (9).interpolatedWith (juce::Colours::white, frost * 0.6f);
-    const int count = juce::jlimit (0, GrainEngine::displayGrainCount, display.grainCount);
+    const auto c = skinColour (9).interpolatedWith (juce::Colours::white, scene.still.frost * 0.6f);
 
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < scene.moving.dropCount; ++i)
     {
-        const auto& drop = display.grains[(size_t) i];
+        const auto& drop = scene.moving.drops[(size_t) i];
         if (! wanted.touches (dropExtent (geo, drop)))
             continue;
 
@@ -705,27 +780,29 @@ void ThreadView::paintDrops (juce::Graphics& g, const ThreadGeometry& geo, const
     }
 }
 
-void ThreadView::paintTexts (juce::Graphics& g, const ThreadGeometry& geo, const Wanted& wanted) const
+void ThreadView::paintTexts (juce::Graphics& g, const ThreadGeometry& geo, const Scene& scene, const Wanted& wanted) const
 {
+    const auto& still = scene.still;
     const float lineHeight = juce::jmin (12.0f, juce::jmax (0.0f, geo.innerHeight - 12.0f));
     const float lineWidth = juce::jmax (0.0f, geo.innerWidth - 20.0f);
 
     g.setFont (monoFont());
     const juce::Rectangle<float> sourceArea (12.0f, 8.0f, juce::jmax (0.0f, lineWidth - 80.0f), lineHeight);
-    if (sourceInfoText != nullptr && wanted.touches (reach (sourceArea)))
+    if (scene.moving.sourceLine.isNotEmpty() && wanted.touches (reach (sourceArea)))
     {
         g.setColour (dimTextColour());
-        drawLine (g, sourceLine, sourceInfoText(), sourceArea.toNearestInt().toFloat(), juce::Justification::centredLeft, true, wanted);
+        drawLine (g, sourceLine, scene.moving.sourceLine, sourceArea.toNearestInt().toFloat(), juce::Justification::centredLeft,
+                  true, wanted);
     }
 
     const juce::Rectangle<float> hintArea (12.0f, juce::jmax (0.0f, geo.innerHeight - 12.0f) + 8.0f - lineHeight, lineWidth, lineHeight);
     if (wanted.touches (reach (hintArea)))
     {
-        g.setColour (hoverZone == outsideZone ? quietColour() : dimTextColour());
-        drawLine (g, hintLine, zoneHint (hoverZone), hintArea.toNearestInt().toFloat(), juce::Justification::centredLeft, true, wanted);
+        g.setColour (still.hoverZone == outsideZone ? quietColour() : dimTextColour());
+        drawLine (g, hintLine, zoneHint (still.hoverZone), hintArea.toNearestInt().toFloat(), juce::Justification::centredLeft, true, wanted);
     }
 
-    if (! display.hasSource && ! geo.live && wanted.touches (reach ({ 2.0f, geo.top, geo.innerWidth, geo.band })))
+    if (! still.hasSource && ! geo.live && wanted.touches (reach ({ 2.0f, geo.top, geo.innerWidth, geo.band })))
     {
         const float m = juce::jmin (18.0f, geo.band);
         g.setFont (sansFont (14.0f));
