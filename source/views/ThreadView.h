@@ -190,6 +190,8 @@ private:
 
         bool everywhere() const { return within.empty() && outside.isEmpty(); }
         bool touches (juce::Rectangle<float> area) const;
+        /** Whether any of boxes laid out along a thread, left to right (each starting and
+            ending no further left than the one before), grown by a margin, is wanted. */
         bool touchesAny (const std::vector<juce::Rectangle<float>>& boxes, float margin = 0.0f) const;
     };
 
@@ -199,9 +201,20 @@ private:
     {
         juce::Path path;
         std::vector<juce::Point<float>> corners;   // every part's corners, one part after the other
-        struct Part
+
+        /** A run of a part's corners and how far it reaches across: a run wholly beyond
+            one of the lines adds nothing between them but where it is entered and left. */
+        struct Run
         {
             size_t first = 0, count = 0;
+            float left = 0.0f, right = 0.0f;
+        };
+        std::vector<Run> runs;                     // every part's runs, one part after the other
+
+        struct Part
+        {
+            size_t first = 0, count = 0;           // its corners
+            size_t firstRun = 0, numRuns = 0;
             float left = 0.0f, right = 0.0f;       // how far it reaches across
         };
         std::vector<Part> parts;
@@ -308,6 +321,9 @@ private:
     void paintLayers (juce::Graphics&, const ThreadGeometry&, const Scene&, const Wanted&) const;
     void paintUnder (juce::Graphics&, const ThreadGeometry&, const Scene&, const Wanted&, Shade) const;
     void paintOver (juce::Graphics&, const ThreadGeometry&, const Scene&, const Wanted&) const;
+
+    /** True when what paintOver() draws may reach an area of the view. */
+    static bool reachesOver (const ThreadGeometry&, const Scene&, juce::Rectangle<float> area);
 
     /** Where the specks are drawn now, and where they would be at these clock times. */
     std::array<juce::Rectangle<float>, numSpecks> speckAreas (const ThreadGeometry&) const;

@@ -32,6 +32,24 @@ namespace
         areas.push_back (b);
     }
 
+    /** Areas that overlap made one, so that few areas are drawn one by one, each pixel once. */
+    std::vector<juce::Rectangle<int>> merged (std::vector<juce::Rectangle<int>> areas)
+    {
+        for (bool joined = true; joined;)
+        {
+            joined = false;
+            for (size_t i = 0; i < areas.size() && ! joined; ++i)
+                for (size_t j = i + 1; j < areas.size() && ! joined; ++j)
+                    if (areas[i].intersects (areas[j]))
+                    {
+                        areas[i] = areas[i].getUnion (areas[j]);
+                        areas.erase (areas.begin() + (std::ptrdiff_t) j);
+                        joined = true;
+                    }
+        }
+        return areas;
+    }
+
     /** Copies a rectangle of pixels from one image to the same place in another of the same format. */
     void copyPixels (juce::Image from, juce::Image& to, juce::Rectangle<int> area)
     {
@@ -271,7 +289,7 @@ void ThreadView::Canvas::paint (juce::Graphics& g)
         // One column more than the canvas: see paintWithin().
         if (image.getWidth() <= pixels.getRight() || image.getHeight() < pixels.getBottom())
         {
-            for (auto* each : { &image, &glow, &plain, &shaded })
+            for (auto* each : { &image, &glow, &plain.pixels, &shaded.pixels })
                 *each = juce::Image (juce::Image::RGB, pixels.getRight() + 1, pixels.getBottom(), true, juce::SoftwareImageType());
             glowSkin = -1;
         }
@@ -280,22 +298,46 @@ void ThreadView::Canvas::paint (juce::Graphics& g)
         keptPixels = pixels;
         if (glowStale)
             drawGlow (*chain, scene);
-        drawLayers (*chain, scene);
+        for (auto* layer : { &plain, &shaded })
+            layer->stale = keptPixels;
+        ++timesDrawn;
         compose (*chain, scene, juce::RectangleList<int> (pixels));
     }
     else
     {
-        juce::RectangleList<int> dirty;
+        // Where specks moved, the layers under the picture change too: they are drawn
+        // again there when the picture next takes from them there, and the picture is
+        // drawn afresh around the specks. A speck sinks down the same columns all along,
+        // so its columns are marked for the layers once, the whole height.
+        std::vector<juce::Rectangle<int>> specks, others;
         for (const auto& speck : change.specks)
             if (const auto r = pixelsOf (speck); ! r.isEmpty())
             {
-                patchLayers (*chain, scene, r);
-                dirty.add (r);
+                const auto trail = r.withY (keptPixels.getY()).withHeight (keptPixels.getHeight());
+                for (auto* layer : { &plain, &shaded })
+                    if (! layer->stale.containsRectangle (trail))
+                        layer->stale.add (trail);
+                specks.push_back (r);
             }
+
         for (const auto& each : change.moved)
-            dirty.add (pixelsOf (each));
-        dirty.consolidate();
+            if (const auto r = pixelsOf (each); ! r.isEmpty())
+                others.push_back (r);
+
+        juce::RectangleList<int> dirty;
+        for (const auto& r : merged (std::move (others)))
+            dirty.add (r);
         compose (*chain, scene, dirty);
+
+        const auto geo = ThreadView::geometryOf (scene);
+        for (const auto& r : merged (std::move (specks)))
+        {
+            copyPixels (glow, image, r);
+            paintWithin (image, *chain, r, [&] (juce::Graphics& picture, const Wanted& wanted)
+            {
+                view.paintLayers (picture, geo, scene, wanted);
+            });
+        }
     }
 
     // Brought up to date for another scene than the view asked to repaint for, the
@@ -315,7 +357,8 @@ void ThreadView::Canvas::paint (juce::Graphics& g)
     // Copied out pixel for pixel, by filling with the image: unscaled, the framework
     // copies just the rectangles to repaint. Scaled, it clips a shape as large as the
     // filled area to them, at a cost that grows with the area's height times their number,
-    // so the canvas is filled a band at a time.
+    // so the canvas is filled a tile at a time (tiles that meet within a pixel both copy
+    // it, the same pixel twice).
     const auto canvasToPixels = originMovedBy (chain->viewToPixels, getPosition());
     g.setFillType (juce::FillType (image, canvasToPixels.inverted()));
     if (chain->viewToPixels.isOnlyTranslation())
@@ -324,14 +367,19 @@ void ThreadView::Canvas::paint (juce::Graphics& g)
         return;
     }
 
-    constexpr int band = 24;
+    constexpr int tileHigh = 24, tileWide = 96;
     const auto clip = g.getClipBounds();
-    for (int y = clip.getY(); y < clip.getBottom(); y += band)
-    {
-        const juce::Graphics::ScopedSaveState state (g);
-        if (g.reduceClipRegion (clip.getX(), y, clip.getWidth(), band))
-            g.fillRect (getLocalBounds().toFloat().expanded (2.0f));
-    }
+    for (int y = clip.getY(); y < clip.getBottom(); y += tileHigh)
+        for (int x = clip.getX(); x < clip.getRight(); x += tileWide)
+        {
+            const juce::Rectangle<int> tile (x, y, std::min (tileWide, clip.getRight() - x), std::min (tileHigh, clip.getBottom() - y));
+            if (! g.clipRegionIntersects (tile))
+                continue;
+
+            const juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (tile);
+            g.fillRect (tile.toFloat().expanded (2.0f));
+        }
 }
 
 void ThreadView::Canvas::paintDirectly (juce::Graphics& g) const
@@ -388,7 +436,7 @@ void ThreadView::Canvas::paintWithin (juce::Image& target, const Chain& chain, j
         juce::LowLevelGraphicsSoftwareRenderer context (target, {}, juce::RectangleList<int> (whole ? area.withTrimmedRight (-1) : wider));
         juce::Graphics g (context);
         chain.applyTo (g);
-        painter (g, whole ? Wanted {} : Wanted { { wider.toFloat().transformedBy (chain.viewToPixels.inverted()).expanded (1.0f) }, {} });
+        painter (g, whole ? Wanted {} : Wanted { { wider.toFloat().transformedBy (chain.viewToPixels.inverted()) }, {} });
     }
 
     if (! whole)
@@ -408,64 +456,24 @@ void ThreadView::Canvas::drawGlow (const Chain& chain, const Scene& scene)
     glowSkin = currentSkin;
 }
 
-void ThreadView::Canvas::drawLayers (const Chain& chain, const Scene& scene)
+void ThreadView::Canvas::bringUpToDate (Layer& layer, const Chain& chain, const Scene& scene, juce::Rectangle<int> area)
 {
-    // The plain layer whole; the shaded one as the play window reaches its columns.
-    const auto geo = ThreadView::geometryOf (scene);
-    copyPixels (glow, plain, keptPixels);
-    paintWithin (plain, chain, keptPixels, [&] (juce::Graphics& g, const Wanted& wanted)
-    {
-        view.paintUnder (g, geo, scene, wanted, Shade::none);
-    });
-    shadedDrawn.assign ((size_t) shaded.getWidth(), false);
-    ++timesDrawn;
-}
-
-void ThreadView::Canvas::patchLayers (const Chain& chain, const Scene& scene, juce::Rectangle<int> area)
-{
-    // A speck moved: the plain layer is redrawn around it, and the shaded one where it
-    // is drawn at all; its other columns are drawn whole when the window reaches them.
-    const auto geo = ThreadView::geometryOf (scene);
-    copyPixels (glow, plain, area);
-    paintWithin (plain, chain, area, [&] (juce::Graphics& g, const Wanted& wanted)
-    {
-        view.paintUnder (g, geo, scene, wanted, Shade::none);
-    });
-
-    const auto first = shadedDrawn.begin() + area.getX(), last = shadedDrawn.begin() + area.getRight();
-    if (std::find (first, last, true) == last)
+    if (! layer.stale.intersects (area))
         return;
-    copyPixels (glow, shaded, area);
-    paintWithin (shaded, chain, area, [&] (juce::Graphics& g, const Wanted& wanted)
-    {
-        view.paintUnder (g, geo, scene, wanted, Shade::everywhere);
-    });
-}
 
-void ThreadView::Canvas::drawShaded (const Chain& chain, const Scene& scene, int left, int right)
-{
+    // Drawn in one piece around all that is due there: drawn again, the pixels that were
+    // not due come out as they are.
+    auto due = layer.stale;
+    due.clipTo (area);
+    const auto piece = due.getBounds();
+    layer.stale.subtract (piece);
+
     const auto geo = ThreadView::geometryOf (scene);
-    for (int x = left; x < right;)
+    copyPixels (glow, layer.pixels, piece);
+    paintWithin (layer.pixels, chain, piece, [&] (juce::Graphics& g, const Wanted& wanted)
     {
-        if (shadedDrawn[(size_t) x])
-        {
-            ++x;
-            continue;
-        }
-
-        int end = x + 1;
-        while (end < right && ! shadedDrawn[(size_t) end])
-            ++end;
-
-        const juce::Rectangle<int> columns (x, keptPixels.getY(), end - x, keptPixels.getHeight());
-        copyPixels (glow, shaded, columns);
-        paintWithin (shaded, chain, columns, [&] (juce::Graphics& g, const Wanted& wanted)
-        {
-            view.paintUnder (g, geo, scene, wanted, Shade::everywhere);
-        });
-        std::fill (shadedDrawn.begin() + x, shadedDrawn.begin() + end, true);
-        x = end;
-    }
+        view.paintUnder (g, geo, scene, wanted, layer.shade);
+    });
 }
 
 void ThreadView::Canvas::compose (const Chain& chain, const Scene& scene, const juce::RectangleList<int>& areas)
@@ -486,17 +494,26 @@ void ThreadView::Canvas::compose (const Chain& chain, const Scene& scene, const 
         return std::any_of (shadedColumns.begin(), shadedColumns.end(), [x] (auto r) { return r.contains (x); });
     };
 
-    // Where a band's side or the needle falls: everything drawn afresh.
+    // Where a band's side or the needle falls, everything is drawn afresh, once for each
+    // such place over all that the areas reach of it.
+    std::vector<juce::Rectangle<int>> afresh;
     juce::RectangleList<int> edges;
     for (const auto& edge : places.edges)
-        edges.add (pixelsOf (edge));
+    {
+        const auto e = pixelsOf (edge);
+        auto reached = areas;
+        reached.clipTo (e);
+        if (! reached.isEmpty())
+        {
+            afresh.push_back (reached.getBounds());
+            edges.add (afresh.back());
+        }
+    }
 
-    auto layered = areas, afresh = areas;
+    auto layered = areas;
     layered.subtract (edges);
-    afresh.clipTo (edges);
 
     for (const auto& r : layered)
-    {
         for (int x = r.getX(); x < r.getRight();)
         {
             const bool shade = isShaded (x);
@@ -504,19 +521,30 @@ void ThreadView::Canvas::compose (const Chain& chain, const Scene& scene, const 
             while (end < r.getRight() && isShaded (end) == shade)
                 ++end;
 
-            if (shade)
-                drawShaded (chain, scene, x, end);
-            copyPixels (shade ? shaded : plain, image, { x, r.getY(), end - x, r.getHeight() });
+            const juce::Rectangle<int> part (x, r.getY(), end - x, r.getHeight());
+            auto& layer = shade ? shaded : plain;
+            bringUpToDate (layer, chain, scene, part);
+            copyPixels (layer.pixels, image, part);
             x = end;
         }
 
-        paintWithin (image, chain, r, [&] (juce::Graphics& g, const Wanted& wanted) { view.paintOver (g, geo, scene, wanted); });
-    }
+    // What moves, over each area copied: the framework would cut every shape to all of
+    // them at once, row by row.
+    const auto pixelsToView = keptTransform.inverted();
+    for (const auto& r : layered)
+        if (ThreadView::reachesOver (geo, scene, r.expanded (1).toFloat().transformedBy (pixelsToView).expanded (1.0f)))
+            paintWithin (image, chain, r, [&] (juce::Graphics& g, const Wanted& wanted)
+            {
+                view.paintOver (g, geo, scene, wanted);
+            });
 
     for (const auto& r : afresh)
     {
         copyPixels (glow, image, r);
-        paintWithin (image, chain, r, [&] (juce::Graphics& g, const Wanted& wanted) { view.paintLayers (g, geo, scene, wanted); });
+        paintWithin (image, chain, r, [&] (juce::Graphics& g, const Wanted& wanted)
+        {
+            view.paintLayers (g, geo, scene, wanted);
+        });
     }
 }
 

@@ -16,22 +16,22 @@ namespace orvo::velunor::ui
     component transforms from the top level down, applied as the framework applies them
     while painting). A paint brings the image up to date and copies it out pixel for pixel.
 
-    Under the picture it keeps what stands still, drawn once for a scene's still part: the
-    frame and the glow, then two layers of all that lies under the play window's bracket
-    (the specks, the sun, the strands, the names and levels), one without the shaded band
-    and one shaded across its whole width. Where a band shades every pixel of a column,
-    the picture takes the column from the shaded layer, elsewhere from the plain one; over
+    Under the picture it keeps what stands still for a scene's still part: the frame and
+    the glow, then two layers of all that lies under the play window's bracket (the
+    specks, the sun, the strands, the names and levels), one without the shaded band and
+    one shaded across its whole width. Where a band shades every pixel of a column, the
+    picture takes the column from the shaded layer, elsewhere from the plain one; over
     them go what moves, the bracket, the drops and the texts. Only where a band's side or
     the needle falls, a few columns wide, is everything drawn afresh. So when only what
     moves changed, a paint redraws just:
       - the columns the play window's sides and needle left and reached, and its bracket;
       - the pixels around each drop that changed, where it was and where it is;
       - the source line when its text changed;
-      - the pixels around each speck that moved, in the kept layers too.
-    Anything in the still part changed, the layers are drawn again. The shaded layer is
-    drawn only in the columns a band covers; others are added as the window reaches them.
-    A context the image cannot match (another scale than the window's) is painted
-    directly. */
+      - the pixels around each speck that moved, drawn afresh.
+    A layer is drawn only where the picture takes from it, when it does: what it has yet
+    to draw for the kept scene (all of it once the still part changed, the columns specks
+    sink down since) waits until then. A context the image cannot match (another scale
+    than the window's) is painted directly. */
 class ThreadView::Canvas final : public juce::Component
 {
 public:
@@ -51,7 +51,7 @@ public:
         taken once. */
     Changes takeOwed() { return std::exchange (owed, {}); }
 
-    /** How often the kept layers were drawn whole. */
+    /** How often the kept layers were begun anew for another still part. */
     int layersDrawn() const { return timesDrawn; }
 
 private:
@@ -76,18 +76,24 @@ private:
     /** Paints into an image within an area of its pixels, as a whole painting paints them. */
     void paintWithin (juce::Image& target, const Chain&, juce::Rectangle<int> area, const Painter&);
 
+    /** A kept layer: its pixels, and what it has yet to draw for the kept scene. */
+    struct Layer
+    {
+        juce::Image pixels;
+        juce::RectangleList<int> stale;
+        Shade shade;
+    };
+
     void drawGlow (const Chain&, const Scene&);
-    void drawLayers (const Chain&, const Scene&);
-    void patchLayers (const Chain&, const Scene&, juce::Rectangle<int> area);
-    void drawShaded (const Chain&, const Scene&, int left, int right);
+    void bringUpToDate (Layer&, const Chain&, const Scene&, juce::Rectangle<int> area);
     void compose (const Chain&, const Scene&, const juce::RectangleList<int>& areas);
 
     ThreadView& view;
 
     juce::Image image;                         // the window's pixels, of which the canvas's are kept
     juce::Image glow;                          // the frame and the glow
-    juce::Image plain, shaded;                 // the kept layers, without and with the band across
-    std::vector<bool> shadedDrawn;             // per column of `shaded`: drawn for the kept scene
+    Layer plain { {}, {}, Shade::none };       // the kept layers, without and with the band across
+    Layer shaded { {}, {}, Shade::everywhere };
     juce::AffineTransform keptTransform;       // the view's coordinates to the images' pixels
     juce::Rectangle<int> keptPixels;           // the canvas's pixels in the images
     int glowSkin = -1;                         // the skin the glow was drawn in; -1: none drawn

@@ -49,30 +49,56 @@ namespace
     /** The area a line or a path's stretch between two corners covers, grown likewise. */
     juce::Rectangle<float> reach (juce::Point<float> a, juce::Point<float> b) { return juce::Rectangle<float> (a, b).expanded (2.0f); }
 
-    /** Keeps the part of a closed polygon on one side of an upright line: the polygon's own
-        corners on that side in their order, and where an edge crosses the line, the point
-        where it does (Sutherland and Hodgman's clipping). */
-    void keepSide (const juce::Point<float>* polygon, size_t size, float x, bool keepRight, std::vector<juce::Point<float>>& kept)
+    /** Keeps the part of a closed polygon on one side of an upright line, fed its corners
+        one at a time: the polygon's own corners on that side in their order, and where an
+        edge crosses the line, the point where it does (Sutherland and Hodgman's clipping,
+        as one stage of a pipeline). The edge from the last corner back to the first comes
+        at the close. */
+    struct SideClip
     {
-        const auto inside = [&] (juce::Point<float> p) { return keepRight ? p.x >= x : p.x <= x; };
-        kept.clear();
+        SideClip (float lineX, bool right) : x (lineX), keepRight (right) {}
 
-        for (size_t i = 0; i < size; ++i)
+        float x;
+        bool keepRight;
+        bool any = false;
+        juce::Point<float> first, last;
+
+        bool inside (juce::Point<float> p) const { return keepRight ? p.x >= x : p.x <= x; }
+
+        template <typename Out>
+        void cross (juce::Point<float> from, juce::Point<float> to, Out&& out) const
         {
-            const auto from = polygon[i == 0 ? size - 1 : i - 1];
-            const auto to = polygon[i];
             if (inside (from) != inside (to))
-                kept.push_back ({ x, from.y + (to.y - from.y) * (x - from.x) / (to.x - from.x) });
-            if (inside (to))
-                kept.push_back (to);
+                out ({ x, from.y + (to.y - from.y) * (x - from.x) / (to.x - from.x) });
         }
-    }
+
+        template <typename Out>
+        void add (juce::Point<float> p, Out&& out)
+        {
+            if (any)
+                cross (last, p, out);
+            else
+                first = p;
+            any = true;
+            if (inside (p))
+                out (p);
+            last = p;
+        }
+
+        template <typename Out>
+        void close (Out&& out) const
+        {
+            if (any)
+                cross (last, first, out);
+        }
+    };
 }
 
 void ThreadView::Outline::set (juce::Path shape)
 {
     path = std::move (shape);
     corners.clear();
+    runs.clear();
     parts.clear();
     straight = false;
 
@@ -98,10 +124,24 @@ void ThreadView::Outline::set (juce::Path shape)
 
             case juce::Path::Iterator::closePath:
             {
-                const auto begin = corners.begin() + (std::ptrdiff_t) first;
-                const auto [low, high] = std::minmax_element (begin, corners.end(), [] (auto a, auto b) { return a.x < b.x; });
                 if (corners.size() - first >= 3)
-                    parts.push_back ({ first, corners.size() - first, low->x, high->x });
+                {
+                    // Runs of a few corners, so that cutting out a narrow strip reads only
+                    // the runs that reach it.
+                    constexpr size_t runLength = 12;
+                    Part part { first, corners.size() - first, runs.size(), 0, corners[first].x, corners[first].x };
+                    for (size_t at = first; at < corners.size(); at += runLength)
+                    {
+                        const auto end = std::min (corners.size(), at + runLength);
+                        const auto [low, high] = std::minmax_element (corners.begin() + (std::ptrdiff_t) at, corners.begin() + (std::ptrdiff_t) end,
+                                                                      [] (auto a, auto b) { return a.x < b.x; });
+                        runs.push_back ({ at, end - at, low->x, high->x });
+                        part.left = std::min (part.left, low->x);
+                        part.right = std::max (part.right, high->x);
+                    }
+                    part.numRuns = runs.size() - part.firstRun;
+                    parts.push_back (part);
+                }
                 closed = true;
                 break;
             }
@@ -128,14 +168,42 @@ juce::Path ThreadView::Outline::between (float left, float right) const
     juce::Path part;
     part.setUsingNonZeroWinding (path.isUsingNonZeroWinding());
 
-    std::vector<juce::Point<float>> rightOfLeft, kept;
+    std::vector<juce::Point<float>> kept;
     for (const auto& p : parts)
     {
         if (p.right < left || p.left > right)
             continue;
 
-        keepSide (corners.data() + p.first, p.count, left, true, rightOfLeft);
-        keepSide (rightOfLeft.data(), rightOfLeft.size(), right, false, kept);
+        kept.clear();
+        SideClip fromLeft { left, true }, toRight { right, false };
+        const auto keep = [&kept] (juce::Point<float> q) { kept.push_back (q); };
+        const auto pass = [&] (juce::Point<float> q) { toRight.add (q, keep); };
+
+        for (size_t r = p.firstRun; r < p.firstRun + p.numRuns; ++r)
+        {
+            const auto& run = runs[r];
+            const auto* c = corners.data() + run.first;
+
+            // A run wholly left of the strip adds nothing past the first clip but where
+            // it is entered and left; one wholly right of it passes the first clip
+            // whole and adds nothing past the second but the same. Its inner corners are
+            // stepped over, and the clips take up again at its last.
+            const bool allLeft = run.right < left, allRight = run.left > right;
+            if (run.count < 3 || ! (allLeft || allRight))
+            {
+                for (size_t i = 0; i < run.count; ++i)
+                    fromLeft.add (c[i], pass);
+                continue;
+            }
+
+            fromLeft.add (c[0], pass);
+            fromLeft.last = c[run.count - 1];
+            if (allRight)
+                toRight.last = c[run.count - 1];
+        }
+        fromLeft.close (pass);
+        toRight.close (keep);
+
         if (kept.size() >= 3)
         {
             part.startNewSubPath (kept.front());
@@ -158,7 +226,21 @@ bool ThreadView::Wanted::touches (juce::Rectangle<float> area) const
 
 bool ThreadView::Wanted::touchesAny (const std::vector<juce::Rectangle<float>>& boxes, float margin) const
 {
-    return everywhere() || std::any_of (boxes.begin(), boxes.end(), [&] (const auto& b) { return touches (b.expanded (margin)); });
+    if (everywhere())
+        return true;
+    if (within.empty())
+        return std::any_of (boxes.begin(), boxes.end(), [&] (const auto& b) { return touches (b.expanded (margin)); });
+
+    // Within areas: only the boxes that reach across an area's columns are read.
+    for (const auto& w : within)
+    {
+        auto b = std::lower_bound (boxes.begin(), boxes.end(), w.getX() - margin,
+                                   [] (const auto& box, float x) { return box.getRight() < x; });
+        for (; b != boxes.end() && b->getX() <= w.getRight() + margin; ++b)
+            if (touches (b->expanded (margin)))
+                return true;
+    }
+    return false;
 }
 
 void ThreadView::fillWithin (juce::Graphics& g, const Outline& shape, const Wanted& wanted)
@@ -225,6 +307,24 @@ void ThreadView::paintUnder (juce::Graphics& g, const ThreadGeometry& geo, const
     paintSun (g, geo, scene, wanted);
     paintSprayWindow (g, geo, scene, wanted, shade);
     paintRows (g, geo, scene, wanted);
+}
+
+bool ThreadView::reachesOver (const ThreadGeometry& geo, const Scene& scene, juce::Rectangle<float> area)
+{
+    // As paintOver() and what it calls test where they draw.
+    const Wanted wanted { { area }, {} };
+    const auto touchesText = [&] (juce::Rectangle<float> box) { return wanted.touches (reach (box).expanded (3.0f)); };
+    const float lineHeight = juce::jmin (12.0f, juce::jmax (0.0f, geo.innerHeight - 12.0f));
+    const float lineWidth = juce::jmax (0.0f, geo.innerWidth - 20.0f);
+
+    if (scene.still.fileDragOver || wanted.touches (windowPlaces (geo, scene).bracket))
+        return true;
+    for (int i = 0; i < scene.moving.dropCount; ++i)
+        if (wanted.touches (dropExtent (geo, scene.moving.drops[(size_t) i])))
+            return true;
+    return touchesText (sourceLineArea (geo))
+        || touchesText ({ 12.0f, juce::jmax (0.0f, geo.innerHeight - 12.0f) + 8.0f - lineHeight, lineWidth, lineHeight })
+        || (! scene.still.hasSource && ! geo.live && touchesText ({ 2.0f, geo.top, geo.innerWidth, geo.band }));
 }
 
 void ThreadView::paintOver (juce::Graphics& g, const ThreadGeometry& geo, const Scene& scene, const Wanted& wanted) const
