@@ -82,8 +82,15 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
     {
         // The header's title may reach past a narrow zone.
         const auto strip = canvas::zones[(size_t) zone];
-        if (g.clipRegionIntersects (strip.getUnion ({ strip.getX(), strip.getY(), 340, 25 })))
-            drawHeader (g, strip.toFloat(), zoneHeader (zone), active[zone]);
+        const auto header = strip.getUnion ({ strip.getX(), strip.getY(), 340, 25 });
+        if (! g.clipRegionIntersects (header))
+            continue;
+
+        // Drawn within its own place: every area to repaint elsewhere in the window would
+        // otherwise be cut out of the header's large shape, row by row.
+        const juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (header.expanded (3));
+        drawHeader (g, strip.toFloat(), zoneHeader (zone), active[zone]);
     }
 
     // The lines between the three LFOs.
