@@ -26,8 +26,10 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -92,10 +94,15 @@ public:
         int index = 0;   // counted from the first measured block, the one the keys go down in
         double wallMs = 0.0, cpuMs = 0.0;
         long waits = 0, preemptions = 0, minorFaults = 0, majorFaults = 0;
+        int valuesChanged = 0;   // heard values that differ from the block before
+        int drops = 0;           // sounding at the block's end
     };
 
-    RealTimePlayer (OrvoVelunorProcessor& p, std::vector<int> keys, int controller)
-        : processor (p), heldKeys (std::move (keys)), sweptController (controller)
+    /** Moves parameters as a host's automation does, before the block it is given. */
+    using Automation = std::function<void (OrvoVelunorProcessor&, int block)>;
+
+    RealTimePlayer (OrvoVelunorProcessor& p, std::vector<int> keys, int controller, Automation hostAutomation)
+        : processor (p), heldKeys (std::move (keys)), sweptController (controller), automation (std::move (hostAutomation))
     {
         processor.setPlayHead (&head);
         worker = std::thread ([this] { run(); });
@@ -112,8 +119,11 @@ public:
 
     /** Valid once the player has stopped (its destructor) or while it is not measuring. */
     const Block& worst() const { return slowest; }
+    const Block& busiest() const { return mostCpu; }
+    const Block& busiestWithPreset() const { return mostCpuWithPreset; }
     double meanCpuMs() const { return blocks > 0 ? cpuSum / blocks : 0.0; }
     int blocksThatWaited() const { return blocksWaiting; }
+    int blocksLate() const { return blocksBehindCpu; }
     long pageFaults() const { return faults; }
     bool isRealTime() const { return realTime; }
 
@@ -151,6 +161,9 @@ private:
             if (counted && sweptController >= 0)
                 midi.addEvent (juce::MidiMessage::controllerEvent (1, sweptController, std::abs (blocks % 254 - 127)), 0);
 
+            if (counted && automation)
+                automation (processor, blocks);
+
             audio.clear();
             processor.processBlock (audio, midi);
             head.ppq += blockSize * head.bpm / 60.0 / rate;
@@ -159,9 +172,19 @@ private:
             const double cpuAfter = threadCpuSeconds();
             const auto usageAfter = threadUsage();
 
+            int valuesChanged = 0;
+            for (int k = 0; k < numParams; ++k)
+            {
+                const float heard = processor.heardValues[k].load (std::memory_order_relaxed);
+                valuesChanged += juce::exactlyEqual (heard, lastHeard[(size_t) k]) ? 0 : 1;
+                lastHeard[(size_t) k] = heard;
+            }
+
             if (counted)
             {
                 Block b;
+                b.valuesChanged = valuesChanged;
+                b.drops = processor.engine.display.activeGrains;   // this thread's own publication
                 b.index = blocks;
                 b.wallMs = std::chrono::duration<double, std::milli> (wallAfter - wallBefore).count();
                 b.cpuMs = (cpuAfter - cpuBefore) * 1000.0;
@@ -171,8 +194,15 @@ private:
                 b.majorFaults = usageAfter.ru_majflt - usageBefore.ru_majflt;
                 if (b.wallMs > slowest.wallMs)
                     slowest = b;
+                if (b.cpuMs > mostCpu.cpuMs)
+                    mostCpu = b;
+                // More values than a swept controller and an automation move at once:
+                // a preset arrived in this block.
+                if (b.valuesChanged > 20 && b.cpuMs > mostCpuWithPreset.cpuMs)
+                    mostCpuWithPreset = b;
                 cpuSum += b.cpuMs;
                 blocksWaiting += b.waits > 0 ? 1 : 0;
+                blocksBehindCpu += b.wallMs - b.cpuMs > 1.0 ? 1 : 0;
                 faults += b.minorFaults + b.majorFaults;
                 ++blocks;
             }
@@ -188,11 +218,13 @@ private:
     OrvoVelunorProcessor& processor;
     const std::vector<int> heldKeys;
     const int sweptController;   // moved every measured block, up and down; -1: none
+    const Automation automation;
     testkit::PlayingHead head;
     std::atomic<bool> stopping { false }, measuring { false };
-    Block slowest;
+    Block slowest, mostCpu, mostCpuWithPreset;
+    std::array<float, numParams> lastHeard {};
     double cpuSum = 0.0;
-    int blocks = 0, blocksWaiting = 0;
+    int blocks = 0, blocksWaiting = 0, blocksBehindCpu = 0;
     long faults = 0;
     std::atomic<bool> realTime { false };
     std::thread worker;
@@ -214,6 +246,7 @@ struct Row
     std::function<void (Stage&)> beforeOpening;
     std::function<void (OrvoVelunorEditor&)> afterOpening;
     std::function<std::function<void()> (Stage&)> whileMeasuring;   // work done between events
+    RealTimePlayer::Automation automation = {};
     bool floor = false;                                             // the window holds an empty component instead
 };
 
@@ -258,9 +291,9 @@ void loadFiveThreads (Stage& stage)
 struct RowResult
 {
     double messagePercent = 0.0;
-    RealTimePlayer::Block worst;
+    RealTimePlayer::Block worst, busiest, busiestWithPreset;
     double meanBlockCpuMs = 0.0;
-    int blocksThatWaited = 0;
+    int blocksThatWaited = 0, blocksLate = 0;
     long pageFaults = 0;
     bool realTime = false;
 };
@@ -277,7 +310,7 @@ RowResult runRow (const Row& row, const juce::File& sounds, double seconds)
 
     RowResult result;
     {
-        RealTimePlayer player (processor, row.keys, row.controller);
+        RealTimePlayer player (processor, row.keys, row.controller, row.automation);
 
         std::unique_ptr<juce::AudioProcessorEditor> window;
         std::unique_ptr<EmptyComponent> empty;
@@ -315,8 +348,11 @@ RowResult runRow (const Row& row, const juce::File& sounds, double seconds)
         // The audio thread finishes its block before the figures are read.
         runMessageLoop (50);
         result.worst = player.worst();
+        result.busiest = player.busiest();
+        result.busiestWithPreset = player.busiestWithPreset();
         result.meanBlockCpuMs = player.meanCpuMs();
         result.blocksThatWaited = player.blocksThatWaited();
+        result.blocksLate = player.blocksLate();
         result.pageFaults = player.pageFaults();
         result.realTime = player.isRealTime();
 
@@ -394,6 +430,25 @@ void runEditorWindowBench (double seconds, const juce::String& only)
         };
     };
 
+    // A host automating 20 continuous parameters in every block, as the CLAP wrapper takes
+    // it (the value at once, the listeners on the message thread) and as the framework's
+    // VST3 wrapper does (its notifying setter, every listener on the audio thread).
+    const std::vector<int> automated { pid::position, pid::scan, pid::spray, pid::size, pid::density, pid::chaos,
+                                       pid::pitch, pid::fine, pid::scatter, pid::pan, pid::tone, pid::resonance,
+                                       pid::drive, pid::echoWow, pid::echoFeedback, pid::spaceSize, pid::spaceMix,
+                                       pid::mix, pid::width, pid::lowCut };
+    auto automationValue = [] (int block, size_t n) { return (float) std::fmod (0.01 * block + 0.037 * (double) n, 1.0); };
+    const RealTimePlayer::Automation asClapTakesIt = [automated, automationValue] (OrvoVelunorProcessor& p, int block)
+    {
+        for (size_t n = 0; n < automated.size(); ++n)
+            p.moveFromHost (p.params[automated[n]]->getParameterIndex(), automationValue (block, n));
+    };
+    const RealTimePlayer::Automation asVst3TakesIt = [automated, automationValue] (OrvoVelunorProcessor& p, int block)
+    {
+        for (size_t n = 0; n < automated.size(); ++n)
+            p.params[automated[n]]->setValueNotifyingHost (automationValue (block, n));
+    };
+
     // A song playing: the play window moves with SCAN, as most songs play; then two LFOs
     // move the window and the grain size too, to the host's tempo.
     const auto scanning = [vaivenOn] (Stage& s)
@@ -418,8 +473,8 @@ void runEditorWindowBench (double seconds, const juce::String& only)
     };
 
     const Row rows[] {
-        { "the floor: an empty window, 100 %", 1.0f, {}, -1, {}, {}, {}, true },
-        { "the floor: an empty window, 175 %", 1.75f, {}, -1, {}, {}, {}, true },
+        { "the floor: an empty window, 100 %", 1.0f, {}, -1, {}, {}, {}, {}, true },
+        { "the floor: an empty window, 175 %", 1.75f, {}, -1, {}, {}, {}, {}, true },
         { "INIT, the editor closed", 0.0f, {}, -1, {}, {}, {} },
         { "INIT, idle, 100 %", 1.0f, {}, -1, {}, {}, {} },
         { "INIT, idle, 175 %", 1.75f, {}, -1, {}, {}, {} },
@@ -427,6 +482,7 @@ void runEditorWindowBench (double seconds, const juce::String& only)
         { "MAP shown, idle, 100 %", 1.0f, {}, -1, mapOf, [] (OrvoVelunorEditor& e) { e.showMap (true); }, {} },
         { "INIT, a chord sounding, 100 %", 1.0f, chord, -1, {}, {}, {} },
         { "INIT, a chord sounding, 175 %", 1.75f, chord, -1, {}, {}, {} },
+        { "a chord, five threads, no loads, 100 %", 1.0f, chord, learnedController, learnDensity, {}, {} },
         { "a chord while sounds and presets load, 100 %", 1.0f, chord, learnedController, learnDensity, {}, loadWhilePlaying },
         { "five threads, VAIVEN on, SCAN x 0.15, idle, 100 %", 1.0f, {}, -1, scanning, {}, {} },
         { "five threads, VAIVEN on, SCAN x 0.15, idle, 175 %", 1.75f, {}, -1, scanning, {}, {} },
@@ -436,6 +492,8 @@ void runEditorWindowBench (double seconds, const juce::String& only)
         { "the same, LFOs on POSITION and SIZE, idle, 175 %", 1.75f, {}, -1, scanningWithLfos, {}, {} },
         { "the same, LFOs on POSITION and SIZE, a chord, 100 %", 1.0f, chord, -1, scanningWithLfos, {}, {} },
         { "the same, LFOs on POSITION and SIZE, a chord, 175 %", 1.75f, chord, -1, scanningWithLfos, {}, {} },
+        { "host automation, 20 parameters, CLAP", 1.0f, chord, -1, loadFiveThreads, {}, {}, asClapTakesIt },
+        { "host automation, 20 parameters, VST3", 1.0f, chord, -1, loadFiveThreads, {}, {}, asVst3TakesIt },
     };
 
     // Every row's message thread is also given as a multiple of the floor at its size in
@@ -444,7 +502,7 @@ void runEditorWindowBench (double seconds, const juce::String& only)
     std::map<float, double> floors;
 
     std::printf ("%-52s %9s %8s %11s  %s\n", "row", "message", "x floor", "audio mean",
-                 "audio: slowest block (its index), blocks that waited, page faults");
+                 "audio: slowest block (its index), busiest block, blocks that waited, page faults");
     for (const auto& row : rows)
     {
         if (! row.floor && only.isNotEmpty() && ! juce::String ("editor window " + juce::String (row.name)).containsIgnoreCase (only))
@@ -458,10 +516,16 @@ void runEditorWindowBench (double seconds, const juce::String& only)
                              ? juce::String (r.messagePercent / floor->second, 2) + "x"
                              : juce::String();
         const auto& w = r.worst;
+        const auto& b = r.busiest;
         std::printf ("%-52s %8.2f%% %8s %8.3f ms  %.2f ms wall / %.2f ms CPU (#%d: %ld waits, %ld preempted, %ld faults); "
-                     "%d waited; %ld faults%s\n",
+                     "busiest %.2f ms CPU (#%d, %ld faults, %d values changed, %d drops); %d waited, %d over their CPU by 1 ms; "
+                     "%ld faults%s\n",
                      row.name, r.messagePercent, ratio.toRawUTF8(), r.meanBlockCpuMs, w.wallMs, w.cpuMs, w.index, w.waits,
-                     w.preemptions, w.minorFaults + w.majorFaults, r.blocksThatWaited, r.pageFaults,
-                     r.realTime ? "" : "; not real-time");
+                     w.preemptions, w.minorFaults + w.majorFaults, b.cpuMs, b.index, b.minorFaults + b.majorFaults,
+                     b.valuesChanged, b.drops, r.blocksThatWaited, r.blocksLate, r.pageFaults, r.realTime ? "" : "; not real-time");
+
+        if (const auto& p = r.busiestWithPreset; p.valuesChanged > 0)
+            std::printf ("%-52s busiest block a preset arrived in: %.2f ms CPU (#%d, %d values changed, %d drops)\n", "",
+                         p.cpuMs, p.index, p.valuesChanged, p.drops);
     }
 }

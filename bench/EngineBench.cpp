@@ -58,6 +58,7 @@ namespace
     {
         OrvoVelunorProcessor& processor;
         const std::vector<SamplePtr>& longSounds;
+        const std::vector<SamplePtr>& shortSounds;
 
         void set (int index, float value)
         {
@@ -71,6 +72,13 @@ namespace
             for (int slot = 0; slot < GrainEngine::numSlots; ++slot)
                 processor.setThread (slot, longSounds[(size_t) slot]);
         }
+
+        /** The same noise cut to a quarter of a second: every read stays in the caches. */
+        void loadShortSounds()
+        {
+            for (int slot = 0; slot < GrainEngine::numSlots; ++slot)
+                processor.setThread (slot, shortSounds[(size_t) slot]);
+        }
     };
 
     struct Scenario
@@ -81,19 +89,18 @@ namespace
         std::function<void (Rig&)> setUp;
     };
 
-    /** Two minutes of stereo noise at 48 kHz, different for each seed. */
-    SamplePtr makeLongSound (std::uint32_t seed)
+    /** Stereo noise at 48 kHz, different for each seed. */
+    SamplePtr makeNoise (std::uint32_t seed, double seconds)
     {
         auto s = std::make_shared<Sample>();
-        const int length = (int) (120.0 * rate);
+        const int length = (int) (seconds * rate);
         s->buffer.setSize (2, length);
         for (int c = 0; c < 2; ++c)
         {
-            auto* d = s->buffer.getWritePointer (c);
             for (int i = 0; i < length; ++i)
             {
                 seed = seed * 1664525u + 1013904223u;
-                d[i] = 0.5f * ((float) (seed >> 8) * (1.0f / 16777216.0f) - 0.5f);
+                s->buffer.setSample (c, i, 0.5f * ((float) (seed >> 8) * (1.0f / 16777216.0f) - 0.5f));
             }
         }
         s->sampleRate = rate;
@@ -118,7 +125,8 @@ namespace
         double meanDrops = 0.0;
     };
 
-    Result run (const Scenario& scenario, const std::vector<SamplePtr>& longSounds, double seconds)
+    Result run (const Scenario& scenario, const std::vector<SamplePtr>& longSounds,
+                const std::vector<SamplePtr>& shortSounds, double seconds)
     {
         auto processor = std::make_unique<OrvoVelunorProcessor>();
         PlayingHead head;
@@ -126,7 +134,7 @@ namespace
         processor->setPlayConfigDetails (2, 2, rate, blockSize);
         processor->prepareToPlay (rate, blockSize);
 
-        Rig rig { *processor, longSounds };
+        Rig rig { *processor, longSounds, shortSounds };
         scenario.setUp (rig);
 
         juce::AudioBuffer<float> audio (2, blockSize);
@@ -183,9 +191,12 @@ int main (int argc, char** argv)
     const double seconds = argc > 1 ? std::max (1.0, std::atof (argv[1])) : 20.0;
     const juce::String only = argc > 2 ? juce::String (argv[2]) : juce::String();
 
-    std::vector<SamplePtr> longSounds;
+    std::vector<SamplePtr> longSounds, shortSounds;
     for (std::uint32_t seed = 1; seed <= (std::uint32_t) GrainEngine::numSlots; ++seed)
-        longSounds.push_back (makeLongSound (seed * 7919u));
+    {
+        longSounds.push_back (makeNoise (seed * 7919u, 120.0));
+        shortSounds.push_back (makeNoise (seed * 7919u, 0.25));
+    }
 
     // The densest drop setting there is: long, dense, scattered over all five threads,
     // so that the whole pool sounds at once.
@@ -277,11 +288,17 @@ int main (int argc, char** argv)
         return [&, effects] (Rig& rig) { allDrops (rig); noEffects (rig); effects (rig); };
     };
 
+    const char* const worstCase = "all 192 drops, 8 held notes, no effects";
+    const char* const worstCaseInCache = "all 192 drops, in cache (sounds of 0.25 s)";
+
     const Scenario scenarios[] {
         { "defaults, no notes", 0, 0, [] (Rig&) {} },
         { "defaults, 4 held notes", 4, 0, [] (Rig&) {} },
-        { "all 192 drops, 8 held notes, no effects", 8, GrainEngine::numGrains,
-          [&] (Rig& rig) { allDrops (rig); noEffects (rig); } },
+        { worstCase, 8, GrainEngine::numGrains, [&] (Rig& rig) { allDrops (rig); noEffects (rig); } },
+        // The worst case again with every read in the caches: what it costs beyond this
+        // row is waiting for memory.
+        { worstCaseInCache, 8, GrainEngine::numGrains,
+          [&] (Rig& rig) { allDrops (rig); noEffects (rig); rig.loadShortSounds(); } },
         { "all drops, COLOR drive 1, bits 1", 8, GrainEngine::numGrains, dropsWith (colorAt) },
         { "all drops, ECHO TAPE", 8, GrainEngine::numGrains, dropsWith ([&] (Rig& r) { echoAt (r, 0); }) },
         { "all drops, ECHO DIGITAL", 8, GrainEngine::numGrains, dropsWith ([&] (Rig& r) { echoAt (r, 1); }) },
@@ -310,12 +327,18 @@ int main (int argc, char** argv)
     // a few records may stand free for a moment before the keys refill them: the pool
     // counts as full when it is on average and reaches every record.
     bool allSounded = true;
+    const Scenario* worstCaseRow = nullptr;
+    const Scenario* inCacheRow = nullptr;
     for (const auto& scenario : scenarios)
     {
         if (only.isNotEmpty() && ! juce::String (scenario.name).containsIgnoreCase (only))
             continue;
 
-        const auto r = run (scenario, longSounds, seconds);
+        const auto r = run (scenario, longSounds, shortSounds, seconds);
+        if (scenario.name == worstCase)
+            worstCaseRow = &scenario;
+        if (scenario.name == worstCaseInCache)
+            inCacheRow = &scenario;
         std::printf ("%-44s %11.2f%% %13.1f%% %6d/%5.1f/%-5d\n", scenario.name, r.cpuPercent, r.worstBlockPercent,
                      r.fewestDrops, r.meanDrops, r.mostDrops);
 
@@ -325,6 +348,23 @@ int main (int argc, char** argv)
             std::printf ("  !! the pool of %d drops was not kept full\n", scenario.expectedDrops);
             allSounded = false;
         }
+    }
+
+    // The two rows once more, in turns: on a machine that others share, neighbouring
+    // turns see the same load, so the ratio of each pair of turns varies less than that
+    // of rows measured far apart.
+    if (worstCaseRow != nullptr && inCacheRow != nullptr)
+    {
+        std::vector<double> ratios;
+        for (int turn = 0; turn < 7; ++turn)
+        {
+            const auto inMemory = run (*worstCaseRow, longSounds, shortSounds, seconds).cpuPercent;
+            const auto inCache = run (*inCacheRow, longSounds, shortSounds, seconds).cpuPercent;
+            ratios.push_back (inMemory / inCache);
+        }
+        std::sort (ratios.begin(), ratios.end());
+        std::printf ("%-44s %11.2fx  (7 pairs of turns: %.2f..%.2f)\n", "worst case against its in-cache row",
+                     ratios[ratios.size() / 2], ratios.front(), ratios.back());
     }
 
     if (only.isEmpty() || juce::String ("idle CLAP").containsIgnoreCase (only))

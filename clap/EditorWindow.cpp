@@ -7,6 +7,10 @@ namespace orvo::velunor::clap
 
 namespace
 {
+    // The scales a screen may have. Beyond them a window would grow past what any screen
+    // shows and any image holds (at 40, the framework's image sizes overflow an int).
+    constexpr double smallestHostScale = 0.5, largestHostScale = 4.0;
+
     float desktopScale() { return juce::Desktop::getInstance().getGlobalScaleFactor(); }
 
     std::uint32_t toHost (float logical) { return (std::uint32_t) juce::jmax (0, juce::roundToInt (logical * desktopScale())); }
@@ -99,6 +103,22 @@ public:
         return getLocalArea (editor.get(), juce::Rectangle<float> (width, height));
     }
 
+    /** Whether a size in the frame's pixels lies within the editor's limits, give or take
+        the pixel a host rounds to. */
+    bool withinLimits (juce::Rectangle<float> wanted) const
+    {
+        auto* constrainer = editor->getConstrainer();
+        if (constrainer == nullptr)
+            return true;
+
+        const auto smallest = getLocalArea (editor.get(), juce::Rectangle<float> ((float) constrainer->getMinimumWidth(),
+                                                                                   (float) constrainer->getMinimumHeight()));
+        const auto largest = getLocalArea (editor.get(), juce::Rectangle<float> ((float) constrainer->getMaximumWidth(),
+                                                                                  (float) constrainer->getMaximumHeight()));
+        return wanted.getWidth() >= smallest.getWidth() - 1.0f && wanted.getWidth() <= largest.getWidth() + 1.0f
+            && wanted.getHeight() >= smallest.getHeight() - 1.0f && wanted.getHeight() <= largest.getHeight() + 1.0f;
+    }
+
     void paint (juce::Graphics& g) override
     {
         g.fillAll (juce::Colours::black);
@@ -160,7 +180,8 @@ EditorWindow::~EditorWindow()
 
 bool EditorWindow::setScale (double scale)
 {
-    if (! std::isfinite (scale) || scale <= 0.0)
+    // The editor's own scale (0.7 to 1.75, its size) comes on top of this one.
+    if (! (scale >= smallestHostScale && scale <= largestHostScale))
         return false;
 
     frame->setEditorScale ((float) scale);
@@ -227,14 +248,20 @@ bool EditorWindow::adjustSize (std::uint32_t& width, std::uint32_t& height) cons
 
 bool EditorWindow::setSize (std::uint32_t width, std::uint32_t height)
 {
-    // A fixed editor takes only the size it has.
+    // A fixed editor takes only the size it has; a resizable one any size within its
+    // limits, at the nearest that keeps its aspect. A size beyond them is refused and
+    // the window stays as it is.
     auto w = width, h = height;
-    if (! adjustSize (w, h))
+    if (! canResize())
     {
         getSize (w, h);
         return w == width && h == height;
     }
 
+    if (! frame->withinLimits ({ fromHost (width), fromHost (height) }))
+        return false;
+
+    adjustSize (w, h);
     frame->setSize (juce::roundToInt (fromHost (w)), juce::roundToInt (fromHost (h)));
     return true;
 }

@@ -15,8 +15,10 @@ namespace orvo::velunor::clap
     The editor sits in a frame component that is put on the desktop inside the host's
     window. The host's scale goes to the editor's own scale factor (as the framework's
     VST3 wrapper does), sizes reach the host in the desktop's pixels, and a resizable
-    editor takes its limits and aspect ratio from its constrainer. When the editor
-    changes its own size, the host is asked to follow. Main thread only. */
+    editor takes its limits and aspect ratio from its constrainer. A scale no screen has
+    (outside 0.5 to 4) and a size outside the editor's limits are refused, the window
+    unchanged. When the editor changes its own size, the host is asked to follow. Main
+    thread only. */
 class EditorWindow
 {
 public:

@@ -190,8 +190,13 @@ void Parameters::apply (const clap_event_header_t& event)
     if (juce::approximatelyEqual (record->parameter->getValue(), normalised))
         return;
 
-    // The framework's notifying setter, as the VST3 wrapper uses it: the tree, the pad
-    // and an open editor all hear the host's change.
+    // Either way the tree, the pad and an open editor hear of the host's change, and the
+    // host is not told back. Taken quietly, they hear of it on the message thread: on
+    // the audio thread, the framework's notifying setter would call each of them there,
+    // under the parameter's and the tree's locks, which the message thread also takes.
+    if (onHostChange && onHostChange (record->parameter->getParameterIndex(), normalised))
+        return;
+
     const ScopedHostChange hostChange;
     record->parameter->setValueNotifyingHost (normalised);
 }
@@ -330,7 +335,8 @@ void Parameters::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*,
 
 void Parameters::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details)
 {
-    if (onProcessorChanged)
+    // What changes while the host loads a state of its own is no news to the host.
+    if (onProcessorChanged && ! hostIsChanging)
         onProcessorChanged (details);
 }
 

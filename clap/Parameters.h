@@ -50,6 +50,14 @@ public:
     /** Sets the parameter of a host's value event, at once. Other events are ignored. */
     void apply (const clap_event_header_t& event);
 
+    /** Set while processing may run by a wrapper whose processor takes a host's change
+        without calling its listeners there: given the processor's index and the
+        normalised value, it sets the parameter and answers true, and the listeners hear
+        of it later on the message thread. Without it, or when it answers false, a host's
+        change goes through the framework's notifying setter, which calls every listener
+        on the calling thread. */
+    std::function<bool (int, float)> onHostChange;
+
     /** A host's flush: its value events, then the changes waiting for it. */
     void flush (const clap_input_events_t* in, const clap_output_events_t* out);
 

@@ -16,6 +16,17 @@ namespace
     // MIDI bytes one part may carry: thousands of notes.
     constexpr std::size_t midiCapacity = 1u << 15;
 
+    // A steady time at or past this would have counted for centuries at any rate: it
+    // counts nothing (and a block added to it could overflow).
+    constexpr std::int64_t countLimit = std::int64_t (1) << 62;
+
+    // The longest sleep whose silence is stepped on waking. Stepping costs the waking
+    // call time that grows with the sleep (ECHO's and SPACE's modulators pass every
+    // turn); a steady time further on counts as none.
+    constexpr double longestSleepSeconds = 3600.0;
+
+    bool counts (std::int64_t steadyTime) noexcept { return steadyTime >= 0 && steadyTime < countLimit; }
+
     void copyOrClear (float* destination, const float* source, std::uint32_t frames)
     {
         if (destination == nullptr || destination == source)
@@ -32,19 +43,25 @@ Renderer::Renderer (juce::AudioProcessor& p, Parameters& params)
     : processor (p), product (dynamic_cast<OrvoVelunorProcessor*> (&p)), parameters (params)
 {
     processor.setPlayHead (&head);
+
+    // The host's automation reaches the product's listeners on the message thread.
+    if (product != nullptr)
+        parameters.onHostChange = [q = product] (int index, float normalised) { return q->moveFromHost (index, normalised); };
 }
 
 Renderer::~Renderer()
 {
+    parameters.onHostChange = nullptr;
     processor.setPlayHead (nullptr);
 }
 
 bool Renderer::prepare (double sampleRate, std::uint32_t maxFrames)
 {
-    if (! std::isfinite (sampleRate) || sampleRate <= 0.0 || maxFrames == 0)
+    if (! GrainEngine::runsAt (sampleRate) || maxFrames == 0)
         return false;
 
     longestPart = std::min (maxFrames, partLimit);
+    longestSleep = (std::int64_t) (sampleRate * longestSleepSeconds);
     head.setSampleRate (sampleRate);
     scratch.setSize (2, (int) longestPart);
     midi.reserve (midiCapacity);
@@ -131,15 +148,19 @@ void Renderer::wake (const clap_process_t& call) noexcept
     if (! asleep.exchange (false))
         return;
 
-    // Without a steady time, or with one that went back, nothing is known to have gone by.
-    if (call.steady_time > wakeTime && wakeTime >= 0)
-        product->skipSilence (call.steady_time - wakeTime, (int) std::min (sleepFrames, longestPart));
+    // Without a steady time, or with one that went back or further on than any sleep,
+    // nothing is known to have gone by.
+    if (! counts (call.steady_time) || wakeTime < 0)
+        return;
+
+    if (const auto gone = call.steady_time - wakeTime; gone > 0 && gone <= longestSleep)
+        product->skipSilence (gone, (int) std::min (sleepFrames, longestPart));
 }
 
 bool Renderer::mayRest (const clap_process_t& call, juce::uint32 changesBefore) noexcept
 {
     // Only a host that counts its samples tells how long a sleep lasted.
-    if (product == nullptr || call.steady_time < 0 || call.frames_count == 0 || ! product->isIdle()
+    if (product == nullptr || ! counts (call.steady_time) || call.frames_count == 0 || ! product->isIdle()
         || ! outputSilent (call.frames_count))
         return false;
 

@@ -81,6 +81,7 @@ private:
     std::atomic<bool> asleep { false };
     std::atomic<juce::uint32> asleepSince { 0 };
     std::int64_t wakeTime = -1;          // steady time at which the host would have called next
+    std::int64_t longestSleep = 0;       // samples: a longer sleep counts as no steady time
     std::uint32_t sleepFrames = 0;       // the block length the host used before the sleep
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Renderer)

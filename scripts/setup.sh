@@ -68,6 +68,7 @@ PACKAGES=(
   googletest libgtest-dev xvfb xauth fonts-dejavu-core
   woff2 nodejs npm
   python3-fonttools   # merges each typeface's subsets into one face
+  libjack-jackd2-dev   # the JACK headers the standalone's JACK devices are built with (the library is loaded at run time)
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -162,45 +163,6 @@ if [ ! -f "$CLAP_DIR/.ready" ]; then
 fi
 
 # ---- Typefaces (Saira Condensed: SIL Open Font License; Syncopate: Apache 2.0), woff2 -> ttf -----------------------
-# Each package ships its face cut into subsets by script; every subset it ships (latin,
-# latin-ext, vietnamese) is merged into one face, so names in Polish, Czech or Vietnamese
-# are drawn in the face itself. The ready marker holds the version of this recipe: a
-# folder made by an older one is built again, once. The new faces are built beside the
-# folder and moved in file by file, so a build reading the folder meanwhile never finds
-# it empty.
-FONT_DIR="$CACHE/fonts"
-FONT_VERSION="subsets-merged-1"
-if [ "$(cat "$FONT_DIR/.ready" 2>/dev/null)" != "$FONT_VERSION" ]; then
-  work="$CACHE/fonts.new"
-  rm -rf "$work"; mkdir -p "$work/npm"
-  (cd "$work/npm" && npm pack --silent @fontsource/saira-condensed @fontsource/syncopate >/dev/null)
-  for t in "$work"/npm/*.tgz; do tar -xzf "$t" -C "$work/npm" --one-top-level="$(basename "$t" .tgz)"; done
-
-  # merge_face OUTPUT.ttf FAMILY WEIGHT: the latin subset first, so that where subsets
-  # share a character (digits, punctuation) its glyph is the one kept.
-  merge_face() {
-    local out="$1" family="$2" weight="$3" parts="$work/parts-$2"
-    mkdir -p "$parts"
-    find "$work/npm" -name "$family-*-$weight-normal.woff2" -exec cp {} "$parts/" \;
-    [ -f "$parts/$family-latin-$weight-normal.woff2" ] || { echo "setup: typeface $family has no latin subset" >&2; exit 1; }
-    for w in "$parts"/*.woff2; do woff2_decompress "$w" >/dev/null; done
-    local latin="$parts/$family-latin-$weight-normal.ttf"
-    local others=()
-    for f in "$parts"/*.ttf; do [ "$f" = "$latin" ] || others+=("$f"); done
-    # Debian's own interpreter: a python3 earlier on the PATH may lack the library.
-    /usr/bin/python3 - "$work/$out" "$latin" "${others[@]}" <<'PY'
-import sys
-from fontTools.merge import Merger
-Merger().merge(sys.argv[2:]).save(sys.argv[1])
-PY
-  }
-  merge_face SairaCondensed-SemiBold.ttf saira-condensed 600
-  merge_face Syncopate-Bold.ttf syncopate 700
-
-  mkdir -p "$FONT_DIR"
-  rm -rf "$FONT_DIR/npm" "$FONT_DIR"/*.woff2
-  mv -f "$work/SairaCondensed-SemiBold.ttf" "$work/Syncopate-Bold.ttf" "$FONT_DIR/"
-  echo "$FONT_VERSION" > "$work/.ready" && mv -f "$work/.ready" "$FONT_DIR/.ready"
-  rm -rf "$work"
-fi
+# Pinned packages, merged subsets, fixed timestamps and recorded hashes: see typefaces.sh.
+ORVO_CACHE="$CACHE" ORVO_SETUP_LOCKED=1 bash "$(dirname "$0")/typefaces.sh"
 echo "setup: ready in $CACHE"

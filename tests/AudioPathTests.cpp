@@ -235,6 +235,53 @@ TEST_F (AudioPathTest, ABlockBeforePrepareIsSilentAndSafe)
     }
 }
 
+TEST_F (AudioPathTest, ARateOutsideTheRangeIsSilentAndSizesNothingFromIt)
+{
+    // A VST3 or standalone wrapper passes on whatever rate it is given, and cannot be
+    // refused: the engine keeps the sizes of 48 kHz, the output stays silent and the LFO
+    // clock of a playing host stands, whatever notes, input and transport arrive.
+    HostPlayHead head;
+    head.info->setIsPlaying (true);
+    head.info->setBpm (120.0);
+    processor->setPlayHead (&head);
+    setPlain (pid::lfoOn (0), 1.0f);
+
+    const auto playNoteOver = [&] (double rate)
+    {
+        processor->setRateAndBufferSizeDetails (rate, 512);
+        processor->prepareToPlay (rate, 512);
+        float peak = 0.0f;
+        for (int block = 0; block < 100; ++block)
+        {
+            midi.clear();
+            if (block == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+            audio.setSize (2, 512, false, false, true);
+            for (int i = 0; i < 512; ++i)
+                audio.setSample (0, i, 0.5f * (float) std::sin (0.01 * (block * 512 + i)));
+            processor->processBlock (audio, midi);
+            peak = std::max (peak, audio.getMagnitude (0, 512));
+        }
+        return peak;
+    };
+
+    for (const double rate : { 1.0e-300, 1.0e9, 2.0e8, 1.0e12, 999.0, 768001.0 })
+    {
+        SCOPED_TRACE (rate);
+        inside.lfoClock = 5.0;
+        EXPECT_EQ (playNoteOver (rate), 0.0f);
+        EXPECT_EQ (inside.lfoClock, 5.0);
+        EXPECT_EQ (processor->engine.getSampleRate(), 48000.0);
+        EXPECT_EQ (engineInside.liveLength, 384000);
+        EXPECT_EQ ((int) engineInside.echo.lineL.size(), 192016);
+    }
+
+    // Within the range again, it plays, and the clock follows the host's song again.
+    EXPECT_GT (playNoteOver (44100.0), 1.0e-3f);
+    EXPECT_DOUBLE_EQ (inside.lfoClock, 512.0 * 120.0 / 60.0 / 44100.0);
+    processor->setPlayHead (nullptr);
+}
+
 TEST_F (AudioPathTest, PrepareWithANewRateCancelsARunningTake)
 {
     prepare();

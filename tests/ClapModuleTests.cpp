@@ -8,10 +8,11 @@
 #include "common/SafeInput.h"
 #include "processor/OrvoVelunorProcessor.h"
 
-#include <X11/Xlib.h>
+#include "X11TestKit.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 using namespace claptest;
@@ -464,6 +465,35 @@ TEST_F (ClapModule, BytesThatAreNoStateAreRefusedAndChangeNothing)
 }
 
 //==============================================================================
+TEST_F (ClapModule, ARootOfAnotherTypeLoadsAllButTheParameters)
+{
+    Plugin plugin (module, host);
+    ASSERT_TRUE (plugin.initialised);
+    const auto size = plugin.idOf ("SIZE");
+    plugin.set (size, 0.3);
+    const auto sizeBefore = plugin.value (size);
+
+    // Another state under another root: other knobs, other MIDI settings.
+    OrvoVelunorProcessor other;
+    testkit::setPlain (*other.params[orvo::velunor::pid::size], 900.0f);
+    other.midiChannel = 9;
+    juce::MemoryBlock theirs;
+    other.getStateInformation (theirs);
+    const auto foreign = testkit::stateUnderAnotherRoot (theirs);
+    const auto* bytes = static_cast<const char*> (foreign.getData());
+
+    const int rescans = host.valueRescans;
+    EXPECT_TRUE (plugin.load (std::vector<char> (bytes, bytes + foreign.getSize()), 100));
+    EXPECT_GT (host.valueRescans.load(), rescans);
+    EXPECT_EQ (plugin.value (size), sizeBefore);
+
+    const auto saved = plugin.save();
+    OrvoVelunorProcessor reader;
+    ASSERT_TRUE (reader.restoreState (saved.data(), (int) saved.size()));
+    EXPECT_EQ (reader.midiChannel.load(), 9);
+    EXPECT_NEAR (reader.params[orvo::velunor::pid::size]->getValue(), (float) sizeBefore, 1e-6f);
+}
+
 TEST_F (ClapModule, NotesAndMidiMakeFiniteSound)
 {
     Plugin plugin (module, host);
@@ -484,6 +514,35 @@ TEST_F (ClapModule, NotesAndMidiMakeFiniteSound)
     const auto midiPeak = playFor (plugin, 90, midi);
     EXPECT_GT (midiPeak, 1.0e-3f);
     EXPECT_LE (midiPeak, 1.0f);
+}
+
+TEST_F (ClapModule, ActivatesOnlyAtRatesItCanRun)
+{
+    // Rates no line can be sized for (or none at all) are refused, and the instance stays
+    // as it was: inactive, and ready for a rate it takes.
+    Plugin refusing (module, host);
+    ASSERT_TRUE (refusing.initialised);
+    for (const double refused : { 1.0e9, 1.0e-300, 2.0e8, 1.0e12, 999.0, 768001.0, 0.0, -48000.0,
+                                  std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    {
+        EXPECT_FALSE (refusing.activate (refused, blockFrames)) << refused;
+        EXPECT_FALSE (refusing.active);
+    }
+
+    // Both ends of the range and odd rates within it play a note: about a second of it.
+    for (const double taken : { 1000.0, 1234.5678, 44100.0, 768000.0 })
+    {
+        Plugin plugin (module, host);
+        ASSERT_TRUE (plugin.activate (taken, blockFrames)) << taken;
+
+        EventList notes;
+        notes.note (CLAP_EVENT_NOTE_ON, 0, 60);
+        const auto peak = playFor (plugin, (int) (taken / blockFrames) + 1, notes);
+        EXPECT_GT (peak, 1.0e-3f) << taken;
+        EXPECT_LE (peak, 1.0f) << taken;
+    }
+
+    EXPECT_TRUE (refusing.activate (rate, blockFrames));
 }
 
 TEST_F (ClapModule, ParameterEventsMoveTheirParameters)
@@ -622,15 +681,10 @@ TEST_F (ClapModule, WindowEmbedsInTheHostsX11WindowAndGoesCleanly)
     ASSERT_EQ (host.timers.size(), 1u);   // the framework runs from the host's timer from the start
     EXPECT_TRUE (host.fds.empty());
 
-    // As hosts do, keep X errors from ending the process: without a window manager
-    // (under Xvfb) some of the properties the framework sets name atoms nobody made.
-    ::XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
-
-    auto* display = ::XOpenDisplay (nullptr);
+    const testkit::x11::HostWindow hostWindow;
+    auto* display = hostWindow.display;
     ASSERT_NE (display, nullptr) << "the tests run under Xvfb";
-    const auto parent = ::XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1200, 1000, 0, 0, 0);
-    ::XMapWindow (display, parent);
-    ::XSync (display, False);
+    const auto parent = hostWindow.window;
 
     auto children = [&] {
         ::XSync (display, False);
@@ -697,9 +751,93 @@ TEST_F (ClapModule, WindowEmbedsInTheHostsX11WindowAndGoesCleanly)
     EXPECT_TRUE (plugin.pumpUntil ([&] { return children().empty(); }));
     EXPECT_TRUE (host.fds.empty());
     EXPECT_FALSE (host.seenOffMainThread);
+}
 
-    ::XDestroyWindow (display, parent);
-    ::XCloseDisplay (display);
+TEST_F (ClapModule, WindowTakesOnlyScalesAndSizesAScreenCanHave)
+{
+    Plugin plugin (module, host);
+    ASSERT_TRUE (plugin.initialised);
+    const testkit::x11::HostWindow hostWindow;
+    auto* display = hostWindow.display;
+    ASSERT_NE (display, nullptr) << "the tests run under Xvfb";
+    const auto embedded = [&] { return testkit::x11::windowsBelow (display, hostWindow.window).size(); };
+
+    const auto& gui = *plugin.ext<clap_plugin_gui_t> (CLAP_EXT_GUI);
+    const auto* p = plugin.plugin;
+    ASSERT_TRUE (gui.create (p, CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE (gui.can_resize (p));
+    clap_window_t window {};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = hostWindow.window;
+    ASSERT_TRUE (gui.set_parent (p, &window));
+    ASSERT_TRUE (gui.show (p));
+    ASSERT_TRUE (plugin.pumpUntil ([&] { return embedded() > 0; }));
+
+    using Size = std::pair<std::uint32_t, std::uint32_t>;
+    const auto sizeNow = [&] { Size s; gui.get_size (p, &s.first, &s.second); return s; };
+    const auto first = sizeNow();
+    ASSERT_EQ (first, Size (1000, 864));
+
+    // A scale no screen has is refused, and the window stays as it was, painted as it was.
+    for (const double scale : { 40.0, 1.0e6, 1.0e30, 1.0e-30, 4.01, 0.49, 0.0, -1.0,
+                                std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    {
+        EXPECT_FALSE (gui.set_scale (p, scale)) << scale;
+        plugin.pump (20);
+        EXPECT_EQ (sizeNow(), first) << scale;
+    }
+
+    // What a screen may have, from a half to four times, is taken.
+    for (const double scale : { 0.5, 4.0, 1.0 })
+    {
+        EXPECT_TRUE (gui.set_scale (p, scale)) << scale;
+        plugin.pump (20);
+        EXPECT_EQ (sizeNow(), Size (juce::roundToInt (1000 * scale), juce::roundToInt (864 * scale))) << scale;
+    }
+
+    // A size outside the editor's limits (700 x 604 to 1750 x 1512, times the host's
+    // scale) is refused, the window unchanged; adjust_size gives the nearest one within
+    // them, which set_size then takes.
+    struct SizeCase { double scale; std::uint32_t width, height; Size adjusted; };
+    const SizeCase outside[] {
+        { 1.0, 1, 1, { 700, 605 } },
+        { 1.0, 0, 0, { 700, 605 } },
+        { 1.0, 1000, 1, { 700, 605 } },
+        { 1.0, 1, 864, { 700, 605 } },
+        { 1.0, 690, 596, { 700, 605 } },
+        { 1.0, 1760, 1520, { 1750, 1512 } },
+        { 1.0, 100000, 86400, { 1750, 1512 } },
+        { 1.0, 0xFFFFFFFFu, 0xFFFFFFFFu, { 1750, 1512 } },
+        { 2.0, 1000, 864, { 1400, 1210 } },
+        { 2.0, 0xFFFFFFFFu, 0xFFFFFFFFu, { 3500, 3024 } },
+    };
+    for (const auto& c : outside)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height) + " at " + juce::String (c.scale));
+        ASSERT_TRUE (gui.set_scale (p, c.scale));
+        const auto before = sizeNow();
+
+        EXPECT_FALSE (gui.set_size (p, c.width, c.height));
+        plugin.pump (20);
+        EXPECT_EQ (sizeNow(), before);
+
+        auto w = c.width, h = c.height;
+        ASSERT_TRUE (gui.adjust_size (p, &w, &h));
+        EXPECT_EQ (Size (w, h), c.adjusted);
+        if (juce::exactlyEqual (c.scale, 1.0))
+        {
+            EXPECT_TRUE (gui.set_size (p, w, h));
+            EXPECT_EQ (sizeNow(), c.adjusted);
+        }
+    }
+
+    ASSERT_TRUE (gui.set_scale (p, 1.0));
+    EXPECT_TRUE (gui.set_size (p, 1300, 1123));
+    EXPECT_EQ (sizeNow(), Size (1300, 1123));
+
+    EXPECT_TRUE (gui.hide (p));
+    gui.destroy (p);
+    EXPECT_TRUE (plugin.pumpUntil ([&] { return embedded() == 0; }));
 }
 
 TEST_F (ClapModule, OpenWindowsShareTheFrameworksDescriptors)
@@ -726,6 +864,65 @@ TEST_F (ClapModule, OpenWindowsShareTheFrameworksDescriptors)
 
     gui.destroy (other.plugin);
     EXPECT_TRUE (second.fds.empty());
+}
+
+TEST_F (ClapModule, UndoAndRedoOfAPresetTellTheHostOfTheStateWithItsProgram)
+{
+    // The module reports no program of its own: what changes with the label is its
+    // state, and the host hears of that when UNDO or REDO takes a preset back or brings
+    // it again, as when the preset came.
+    Plugin plugin (module, host);
+    ASSERT_TRUE (plugin.initialised);
+    ASSERT_TRUE (plugin.activate (rate, blockFrames));
+
+    auto savedProgram = [&plugin] {
+        const auto bytes = plugin.save();
+        const auto xml = juce::parseXML (juce::String::fromUTF8 (bytes.data() + 8, (int) bytes.size() - 9));
+        return xml != nullptr ? xml->getIntAttribute ("factory", -1) : -1;
+    };
+
+    const testkit::x11::HostWindow hostWindow;
+    auto* display = hostWindow.display;
+    ASSERT_NE (display, nullptr) << "the tests run under Xvfb";
+    const auto parent = hostWindow.window;
+
+    const auto& gui = *plugin.ext<clap_plugin_gui_t> (CLAP_EXT_GUI);
+    clap_window_t window {};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = parent;
+    ASSERT_TRUE (gui.create (plugin.plugin, CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE (gui.set_parent (plugin.plugin, &window));
+    ASSERT_TRUE (gui.show (plugin.plugin));
+    ASSERT_TRUE (plugin.pumpUntil ([&] { return ! testkit::x11::windowsBelow (display, parent).empty(); }));
+    plugin.pump (300);
+
+    StereoBlock block (blockFrames);
+    EventList change;
+    change.midi (0, 0xC0, 5);
+    OutputList out;
+    plugin.process (block, change, out);
+    ASSERT_TRUE (plugin.pumpUntil ([&] { return host.dirty > 0; }));
+    ASSERT_EQ (savedProgram(), 5);
+
+    const auto atFive = plugin.save();
+    struct Step { KeySym key; int program; };
+    for (const auto& step : { Step { XK_z, 0 }, Step { XK_y, 5 }, Step { XK_z, 0 } })
+    {
+        host.dirty = 0;
+        EXPECT_TRUE (testkit::x11::pressWithCtrlUntil (display, parent, step.key, [&plugin] (int ms) { plugin.pump (ms); },
+                                                        [&] { return host.dirty > 0; })) << step.program;
+        EXPECT_EQ (savedProgram(), step.program);
+    }
+    EXPECT_FALSE (host.seenOffMainThread);
+
+    // A state the host loads itself is no news to it, whatever program it brings.
+    host.dirty = 0;
+    ASSERT_TRUE (plugin.load (atFive));
+    EXPECT_EQ (savedProgram(), 5);
+    plugin.pump (300);
+    EXPECT_EQ (host.dirty.load(), 0);
+
+    gui.destroy (plugin.plugin);
 }
 
 TEST_F (ClapModule, WithoutHostTimersItPlaysKeepsStateAndRunsItsOwnMessages)

@@ -452,19 +452,17 @@ public:
 
     /** A block as a host that lets plug-ins sleep handles it: after a call that answered
         CLAP_PROCESS_SLEEP it makes no call (and takes the output as silence) until a
-        block brings events, non-silent input or a transport that starts or stops, or
-        the plug-in asks for a call. Says whether it called. */
+        block brings events or non-silent input, or the plug-in asks for a call. Like the
+        strictest hosts it does not call for a transport that starts, stops or jumps.
+        Says whether it called. */
     bool processUnlessAsleep (StereoBlock& block, const EventList& events, const OutputList& out,
                               const clap_event_transport_t* transport, std::int64_t steadyTime)
     {
         auto silent = [] (const std::vector<float>& side) {
             return std::all_of (side.begin(), side.end(), [] (float x) { return std::fpclassify (x) == FP_ZERO; });
         };
-        const bool playing = transport != nullptr && (transport->flags & CLAP_TRANSPORT_IS_PLAYING) != 0;
         const bool asked = host.processRequests.exchange (0) > 0;
-        const bool wakes = events.get()->size (events.get()) > 0 || ! silent (block.inL) || ! silent (block.inR)
-                        || playing != wasPlaying || asked;
-        wasPlaying = playing;
+        const bool wakes = events.get()->size (events.get()) > 0 || ! silent (block.inL) || ! silent (block.inR) || asked;
 
         if (asleep && ! wakes)
         {
@@ -479,7 +477,6 @@ public:
 
     /** Whether the last call answered CLAP_PROCESS_SLEEP. */
     bool asleep = false;
-    bool wasPlaying = false;
 
     /** The host's main loop for a while: due timers, ready descriptors, callbacks the
         plug-in asked for, and flushes it asked for while inactive. */
@@ -607,7 +604,8 @@ public:
             if (k.reads++ == k.failAt)
                 return -1;
             const auto n = std::min<std::uint64_t> ({ size, k.chunk, k.bytes.size() - k.at });
-            std::memcpy (data, k.bytes.data() + k.at, n);
+            if (n > 0)   // an empty vector's data() may be null, which memcpy never takes
+                std::memcpy (data, k.bytes.data() + k.at, n);
             k.at += n;
             return (std::int64_t) n;
         } };

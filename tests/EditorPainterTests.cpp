@@ -5,6 +5,7 @@
 #include "EditorPartsKit.h"
 #include "EditorTestKit.h"
 #include "TestKit.h"
+#include "editor/CanvasGeometry.h"
 #include "editor/OrvoVelunorEditor.h"
 #include "look/Fonts.h"
 #include "look/Skins.h"
@@ -109,13 +110,7 @@ TEST (EditorPainter, MessageAndFrostTouchOnlyTheirOwnRegions)
 TEST (EditorPainter, ANameUnderAFaderIsSqueezedAndAnyCutNameIsWholeInItsTooltip)
 {
     OrvoVelunorProcessor processor;
-    const auto putOnThread = [&] (int slot, const juce::String& name)
-    {
-        auto sound = testkit::makeSound (4800);
-        sound->name = name;
-        const juce::SpinLock::ScopedLockType lock (processor.engine.threadLock);
-        processor.engine.threads[(size_t) slot] = sound;
-    };
+    const auto putOnThread = [&] (int slot, const juce::String& name) { editorkit::putNamedSound (processor, slot, name); };
 
     testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
     {
@@ -145,8 +140,8 @@ TEST (EditorPainter, ANameUnderAFaderIsSqueezedAndAnyCutNameIsWholeInItsTooltip)
 
 TEST (EditorPainter, CaptionsStayReadableInTheSmallestWindowAndBothSkins)
 {
-    // The small captions keep their size on the canvas from 80 % up and never fall under
-    // eight pixels below it (at 70 % they would be seven).
+    // The small captions keep their size on the canvas from 90 % up and never fall under
+    // nine pixels below it (at 70 % they would be seven).
     for (const float scale : { 0.7f, 0.75f, 0.8f, 1.0f, 1.75f })
         EXPECT_GE (captionHeight (scale) * scale, smallestCaptionPixels - 0.001f) << scale;
     EXPECT_FLOAT_EQ (captionHeight (1.0f), 10.0f);
@@ -163,5 +158,76 @@ TEST (EditorPainter, CaptionsStayReadableInTheSmallestWindowAndBothSkins)
                                           skinColour (9) };
         for (const auto colour : captions)
             EXPECT_GE (contrastRatio (colour, ground), 3.0f) << skin << " " << colour.toString();
+    }
+}
+
+TEST (EditorPainter, EveryCaptionReadsAtThreeToOneInTheSmallestWindow)
+{
+    // In the application (TEMPO turns, beside its own clock) and in a plug-in (TEMPO
+    // cannot turn: its caption is quiet); a thread with a sound and four EMPTY, no drop
+    // yet (the counter idle); both faces of VAIVÉN; both skins; the smallest window.
+    for (const auto wrapper : { juce::AudioProcessor::wrapperType_Standalone, juce::AudioProcessor::wrapperType_VST3 })
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
+        OrvoVelunorProcessor processor;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        editorkit::putNamedSound (processor, 1, "rain");
+
+        testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
+        {
+            constexpr float scale = 0.7f;
+            editor.setSize (700, 605);
+            const auto onScreen = [] (juce::Rectangle<int> r) { return (r.toFloat() * scale).getSmallestIntegerContainer(); };
+
+            for (const bool pad : { false, true })
+                for (const int skin : { 0, 1 })
+                {
+                    const SkinScope scope (skin);
+                    testkit::setPlain (*processor.params[pid::vaivenPad], pad ? 1.0f : 0.0f);
+                    timerOf (editor).timerCallback();
+                    const auto image = editorkit::paintedImage (editor);
+
+                    std::vector<std::pair<juce::String, juce::Rectangle<int>>> captions;
+                    for (const auto& [target, control] : editorkit::targetsUnder (editor))
+                    {
+                        const auto b = control->getBounds();
+                        if (! control->isVisible() || b.isEmpty())
+                            continue;
+                        if (auto* slider = dynamic_cast<juce::Slider*> (control);
+                            slider != nullptr && slider->getSliderStyle() != juce::Slider::LinearHorizontal
+                            && ! (pad && (target == pid::vaivenPadX || target == pid::vaivenPadY)))
+                            captions.push_back ({ "under " + juce::String (target), { b.getX() - 18, b.getBottom(), b.getWidth() + 36, 15 } });
+                        if (dynamic_cast<juce::ComboBox*> (control) != nullptr
+                            && (target == pid::grid || target == pid::steps || target == pid::shape))
+                            captions.push_back ({ "box " + juce::String (target), { b.getX(), b.getBottom() + 2, b.getWidth(), 11 } });
+                    }
+                    for (int slot = 0; slot < 5; ++slot)
+                    {
+                        const auto b = editorkit::controlOf<juce::Component> (editor, pid::threadLevel (slot))->getBounds();
+                        captions.push_back ({ "name " + juce::String (slot), { b.getX() - 6, b.getBottom() + 12, b.getWidth() + 12, 10 } });
+                    }
+                    const auto mixer = canvas::mixerZone;
+                    captions.push_back ({ "counter", { mixer.getX() + 14, mixer.getBottom() - 20, 200, 14 } });
+                    if (! pad)
+                    {
+                        const auto ferry = editorkit::controlOf<juce::Component> (editor, pid::vaivenPos)->getBounds();
+                        const auto shape = editorkit::controlOf<juce::Component> (editor, pid::vaivenTideShape)->getBounds();
+                        captions.push_back ({ "vaiven", { ferry.getRight() + 16, shape.getY() + 6, 150, 12 } });
+                    }
+                    if (wrapper == juce::AudioProcessor::wrapperType_Standalone)
+                    {
+                        const auto tempo = editorkit::controlOf<juce::Component> (editor, pid::tempo)->getBounds();
+                        captions.push_back ({ "clock", { tempo.getRight() + 8, tempo.getY() + 12, 120, 12 } });
+                    }
+
+                    // A knob without a caption (the pad's sliders) paints nothing there.
+                    for (const auto& [what, area] : captions)
+                        if (const auto contrast = editorkit::inkContrast (image, onScreen (area)))
+                        {
+                            EXPECT_GE (*contrast, 3.0f) << what << (pad ? " square" : " line") << " skin " << skin
+                                                        << " wrapper " << (int) wrapper;
+                        }
+                }
+        });
     }
 }

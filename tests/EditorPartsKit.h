@@ -4,10 +4,16 @@
 // 33 ms timer, and the process-wide skin set for one test only.
 
 #include "EditorTestKit.h"
+#include "TestKit.h"
 #include "editor/OrvoVelunorEditor.h"
 #include "look/Skins.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <vector>
 
 namespace editorkit
 {
@@ -21,6 +27,16 @@ inline OrvoVelunorEditor::Content& canvasOf (juce::AudioProcessorEditor& editor)
     return *childOfType<OrvoVelunorEditor::Content> (editor);
 }
 
+/** Puts a short sound named `name` on thread `slot`, as a load would (an empty name draws
+    no name under the thread's fader). */
+inline void putNamedSound (OrvoVelunorProcessor& processor, int slot, const juce::String& name)
+{
+    auto sound = testkit::makeSound (4800);
+    sound->name = name;
+    const juce::SpinLock::ScopedLockType lock (processor.engine.threadLock);
+    processor.engine.threads[(size_t) slot] = sound;
+}
+
 /** Sets the skin for one test and puts the old one back. */
 struct SkinScope
 {
@@ -28,5 +44,36 @@ struct SkinScope
     ~SkinScope() { orvo::velunor::currentSkin = before; }
     const int before = orvo::velunor::currentSkin;
 };
+
+/** The contrast of a text painted in `area` against its ground (the area's commonest
+    colour): what the strongest tenth of its ink reaches, ink being every pixel that
+    differs from the ground. A small letter's edges blend into the ground; the cores of
+    its strokes are what is read. Ink differs from the ground by more than the ground's
+    own shading does (a contrast over 1.1). Nothing when nothing is painted there. */
+inline std::optional<float> inkContrast (const juce::Image& image, juce::Rectangle<int> area)
+{
+    area = area.getIntersection (image.getBounds());
+    std::map<juce::uint32, int> counts;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            ++counts[image.getPixelAt (x, y).getARGB()];
+
+    const auto commonest = std::max_element (counts.begin(), counts.end(),
+                                             [] (const auto& a, const auto& b) { return a.second < b.second; });
+    if (commonest == counts.end())
+        return std::nullopt;
+
+    const juce::Colour ground (commonest->first);
+    std::vector<float> ink;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (const auto contrast = orvo::velunor::contrastRatio (image.getPixelAt (x, y), ground); contrast > 1.1f)
+                ink.push_back (contrast);
+
+    if (ink.empty())
+        return std::nullopt;
+    std::sort (ink.begin(), ink.end());
+    return ink[ink.size() * 9 / 10];
+}
 
 } // namespace editorkit

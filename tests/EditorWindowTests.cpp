@@ -127,6 +127,49 @@ TEST (EditorWindow, ResizesWithinItsLimitsAtTheCanvasAspect)
     });
 }
 
+TEST (EditorWindow, ASizeForcedPastItsLimitsKeepsTheCanvasScaleWithinThem)
+{
+    // A host may ignore the limits and set any size: the canvas keeps to 0.7 to 1.75, and
+    // the window shows what fits of it.
+    OrvoVelunorProcessor processor;
+    testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
+    {
+        const struct { int width, height; float scale; } cases[] = {
+            { 1, 1, 0.7f }, { 0, 0, 0.7f }, { 350, 302, 0.7f }, { 1000, 1, 1.0f }, { 1300, 1123, 1.3f },
+            { 3500, 3024, 1.75f }, { 1000000, 864000, 1.75f },
+        };
+        for (const auto& c : cases)
+        {
+            editor.setSize (c.width, c.height);
+            EXPECT_FLOAT_EQ (canvasOf (editor).getTransform().mat00, c.scale) << c.width << " x " << c.height;
+        }
+
+        // Half the smallest size shows the top left quarter of the canvas as the smallest
+        // size does (away from the window's edges and its resize corner).
+        editor.setSize (700, 605);
+        const auto whole = editorkit::paintedImage (editor);
+        editor.setSize (350, 302);
+        const auto part = editorkit::paintedImage (editor);
+        int differing = 0;
+        for (int y = 0; y < 280; ++y)
+            for (int x = 0; x < 330; ++x)
+                differing += part.getPixelAt (x, y) != whole.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0);
+
+        // On screen at 1 x 1, a menu opens at the canvas's scale, and both paint.
+        editor.setSize (1, 1);
+        editor.addToDesktop (0);
+        editor.setVisible (true);
+        auto& desktop = juce::Desktop::getInstance();
+        const int windows = desktop.getNumComponents();
+        editorkit::click (*editorkit::childOfType<ui::SkinButton> (canvasOf (editor)), editor);
+        ASSERT_EQ (desktop.getNumComponents(), windows + 1);
+        EXPECT_GT (desktop.getComponent (windows)->getWidth(), 100);
+        testkit::pumpMessages (300);
+        juce::PopupMenu::dismissAllActiveMenus();
+    });
+}
+
 //==============================================================================
 TEST (EditorWindow, OpensAndClosesRepeatedlyInOneProcess)
 {

@@ -1,11 +1,16 @@
 // Names in any script: the product's two faces draw every Latin letter of their
 // typefaces themselves (Polish, Czech, Vietnamese), and characters they lack (Cyrillic,
-// Greek, CJK) come from a face of the system instead of an empty box or nothing.
+// Greek, CJK) come from a face of the system instead of an empty box or nothing, their
+// capitals as tall as the product face's, fitted to their places as Latin names are.
 
+#include "EditorPartsKit.h"
 #include "EditorTestKit.h"
 #include "TestKit.h"
+#include "editor/CanvasGeometry.h"
 #include "editor/OrvoVelunorEditor.h"
+#include "look/FittedText.h"
 #include "look/Fonts.h"
+#include "look/LookAndFeel.h"
 #include "look/Skins.h"
 #include "views/MapGeometry.h"
 #include "views/MapView.h"
@@ -14,6 +19,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <functional>
+#include <map>
 
 using namespace orvo::velunor;
 
@@ -75,6 +81,107 @@ void expectEveryCharacterDrawn (const Place& paint, const juce::String& text)
         EXPECT_GT (differingPixels (drawn, blank), 0);
         EXPECT_GT (differingPixels (drawn, missing), 0);
     }
+}
+
+/** Names in the scripts a name may come in: Latin, Cyrillic, Greek, the three mixed, and
+    one too long for any place that shows it. */
+const juce::String namesInScripts[] = {
+    "Lisboa Rain", juce::String::fromUTF8 ("\xd0\x9c\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0"),
+    juce::String::fromUTF8 ("\xce\x91\xce\xb8\xce\xae\xce\xbd\xce\xb1"),
+    juce::String::fromUTF8 ("Rain \xd0\x9c\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0 \xce\x91\xce\xb8\xce\xae\xce\xbd\xce\xb1"),
+    juce::String::fromUTF8 ("\xd0\x94\xd0\xbe\xd0\xb6\xd0\xb4\xd1\x8c \xd0\xbd\xd0\xb0\xd0\xb4 \xd1\x80\xd0\xb5\xd0\xba\xd0\xbe\xd0\xb9 "
+                            "\xd0\xb2 \xd0\xbf\xd0\xbe\xd0\xbb\xd0\xbd\xd0\xbe\xd1\x87\xd1\x8c"),
+};
+
+/** Capital letters of one shape: Latin H, the product face's own; Cyrillic En and Greek
+    Eta, which come from another face. */
+const juce::String capitalH ("H");
+const juce::String otherCapitalsH[] = { juce::String::fromUTF8 ("\xd0\x9d"), juce::String::fromUTF8 ("\xce\x97") };
+
+/** What painting a text added to a painting without it. */
+struct Ink
+{
+    juce::Rectangle<int> box;          // every pixel that changed clearly
+    std::vector<int> rowStrength;      // per row, the largest change of a channel
+};
+
+Ink inkBetween (const juce::Image& with, const juce::Image& without)
+{
+    Ink ink;
+    ink.rowStrength.assign ((size_t) with.getHeight(), 0);
+    for (int y = 0; y < with.getHeight(); ++y)
+        for (int x = 0; x < with.getWidth(); ++x)
+        {
+            const auto a = with.getPixelAt (x, y), b = without.getPixelAt (x, y);
+            const int change = std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                           std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha()) });
+            ink.rowStrength[(size_t) y] = std::max (ink.rowStrength[(size_t) y], change);
+            if (change > 24)
+                ink.box = ink.box.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.box.getUnion ({ x, y, 1, 1 });
+        }
+    return ink;
+}
+
+/** The height of a letter shaped like H, to a fraction of a pixel: its rows counted by how
+    much of a full stem row each holds (the antialiased top and bottom rows in part). */
+float letterHeight (const Ink& ink)
+{
+    std::vector<int> rows;
+    const int strongest = *std::max_element (ink.rowStrength.begin(), ink.rowStrength.end());
+    for (const auto strength : ink.rowStrength)
+        if (strength > strongest / 4)
+            rows.push_back (strength);
+    if (rows.empty())
+        return 0.0f;
+
+    auto sorted = rows;
+    std::sort (sorted.begin(), sorted.end());
+    const float stem = (float) sorted[sorted.size() / 2];
+    float height = 0.0f;
+    for (const auto strength : ink.rowStrength)
+        height += std::min (1.0f, (float) strength / stem);
+    return height;
+}
+
+/** A place that shows a name: paints it there (nothing for an empty name) into an image
+    of the window at a scale, and where the name must keep to in that image. */
+struct NamePlace
+{
+    const char* what;
+    std::function<juce::Image (const juce::String&)> paint;
+    juce::Rectangle<int> slot;
+};
+
+/** The part of the window around `area` (canvas units) at a scale, in screen pixels. */
+juce::Rectangle<int> windowPart (juce::Rectangle<int> area, float scale)
+{
+    return (area.expanded (12).toFloat() * scale).getSmallestIntegerContainer();
+}
+
+/** The design canvas painted at a scale, the part of the window around `area` alone. */
+juce::Image paintedCanvasPart (juce::Component& canvas, float scale, juce::Rectangle<int> area)
+{
+    const auto part = windowPart (area, scale);
+    juce::Image image (juce::Image::ARGB, part.getWidth(), part.getHeight(), true);
+    juce::Graphics g (image);
+    g.setOrigin (-part.getPosition());
+    g.addTransform (juce::AffineTransform::scale (scale));
+    canvas.paint (g);
+    return image;
+}
+
+/** A look's drawing of a control at a scale on a ground with room around it, so that ink
+    outside the control is seen, not cut off. */
+juce::Image paintedWithRoom (juce::Rectangle<int> control, float scale, const std::function<void (juce::Graphics&)>& draw)
+{
+    const auto size = (control.toFloat() * scale).getSmallestIntegerContainer().expanded (24);
+    juce::Image image (juce::Image::ARGB, size.getWidth(), size.getHeight(), true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colours::black);
+    g.setOrigin (24, 24);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    draw (g);
+    return image;
 }
 } // namespace
 
@@ -153,4 +260,213 @@ TEST (Glyphs, NamesInAnyScriptAreDrawnWhereverTheEditorShowsThem)
 
         currentSkin = before;
     }
+}
+
+TEST (Glyphs, NamesInOtherScriptsStandAsTallAsLatinOnesAndKeepToTheirPlaces)
+{
+    OrvoVelunorProcessor processor;
+    const auto putOnThread = [&] (int slot, const juce::String& name) { editorkit::putNamedSound (processor, slot, name); };
+
+    testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
+    {
+        auto& canvas = editorkit::canvasOf (editor);
+        editorkit::timerOf (editor).timerCallback();
+        auto* presetKey = dynamic_cast<juce::TextButton*> (editorkit::buttonWithText (editor, processor.presetName));
+        ASSERT_NE (presetKey, nullptr);
+        auto& look = editor.getLookAndFeel();
+        std::array<juce::Rectangle<int>, 5> nameSlots;
+        for (int slot = 0; slot < 5; ++slot)
+        {
+            const auto fader = editorkit::controlOf<juce::Component> (editor, pid::threadLevel (slot))->getBounds();
+            nameSlots[(size_t) slot] = { fader.getX() - 4, fader.getBottom() + 12, fader.getWidth() + 8, 10 };
+        }
+        const auto row = nameSlots[0].getUnion (nameSlots[4]);
+
+        // A file list's row, as a chooser of the framework's own shows it.
+        juce::TimeSliceThread listThread ("file list");
+        juce::DirectoryContentsList contents (nullptr, listThread);
+        juce::FileListComponent fileList (contents);
+
+        for (const int skin : { 0, 1 })
+            for (const float scale : { 0.7f, 1.0f, 1.75f })
+            {
+                SCOPED_TRACE (juce::String ("skin ") + juce::String (skin) + " at " + juce::String (scale));
+                const editorkit::SkinScope scope (skin);
+                // A place on the canvas as it lies in the painted part of the window around `around`.
+                const auto onScreen = [scale] (juce::Rectangle<int> r, juce::Rectangle<int> around)
+                {
+                    return (r.toFloat() * scale).getSmallestIntegerContainer() - windowPart (around, scale).getPosition();
+                };
+
+                // A menu item as wide as the menu makes it for the name, and one that must squeeze or cut.
+                const auto menuItem = [&] (int width)
+                {
+                    return [&look, scale, width] (const juce::String& name)
+                    {
+                        int idealWidth = 0, idealHeight = 0;
+                        look.getIdealPopupMenuItemSize (name, false, 0, idealWidth, idealHeight);
+                        return paintedWithRoom ({ 0, 0, width > 0 ? width : idealWidth, idealHeight }, scale, [&] (juce::Graphics& g)
+                        {
+                            look.drawPopupMenuItem (g, { 0, 0, width > 0 ? width : idealWidth, idealHeight }, false, true, false,
+                                                    false, false, name, {}, nullptr, nullptr);
+                        });
+                    };
+                };
+                const auto itemSlot = [&look, scale] (const juce::String& name, int width)
+                {
+                    int idealWidth = 0, idealHeight = 0;
+                    look.getIdealPopupMenuItemSize (name, false, 0, idealWidth, idealHeight);
+                    return (juce::Rectangle<int> (width > 0 ? width : idealWidth, idealHeight).toFloat() * scale)
+                        .getSmallestIntegerContainer().translated (24, 24);
+                };
+
+                const NamePlace places[] = {
+                    { "thread name", [&] (const juce::String& name) {
+                          putOnThread (0, name);
+                          return paintedCanvasPart (canvas, scale, nameSlots[0]);
+                      }, onScreen (nameSlots[0], nameSlots[0]) },
+                    { "preset label", [&] (const juce::String& name) {
+                          presetKey->setButtonText (name);
+                          return paintedWithRoom (presetKey->getLocalBounds(), scale, [&] (juce::Graphics& g) {
+                              look.drawButtonText (g, *presetKey, false, false);
+                          });
+                      }, (presetKey->getLocalBounds().toFloat() * scale).getSmallestIntegerContainer().translated (24, 24) },
+                    { "message line", [&] (const juce::String& name) {
+                          editorkit::asEditor (editor).showMessage (name);
+                          return paintedCanvasPart (canvas, scale, canvas::messageLine);
+                      }, onScreen (canvas::messageLine, canvas::messageLine) },
+                    { "narrow menu item", menuItem (110), itemSlot ({}, 110) },
+                    { "file list", [&] (const juce::String& name) {
+                          return paintedWithRoom ({ 0, 0, 600, 20 }, scale, [&] (juce::Graphics& g) {
+                              look.drawFileBrowserRow (g, 600, 20, juce::File(), name, nullptr, "1.2 MB", "12/03/2025 10:42",
+                                                       false, false, 0, fileList);
+                          });
+                      }, (juce::Rectangle<float> (32.0f, 0.0f, 388.0f, 20.0f) * scale).getSmallestIntegerContainer().translated (24, 24) },
+                    { "tooltip", [&] (const juce::String& name) {
+                          return paintedWithRoom ({ 0, 0, 322, 80 }, scale, [&] (juce::Graphics& g) { look.drawTooltip (g, name, 322, 80); });
+                      }, (juce::Rectangle<float> (322.0f, 80.0f) * scale).getSmallestIntegerContainer().translated (24, 24) },
+                };
+
+                for (const auto& place : places)
+                {
+                    SCOPED_TRACE (place.what);
+                    const auto blank = place.paint ({});
+
+                    // Each name inside its place, squeezed or cut as it must be.
+                    for (const auto& name : namesInScripts)
+                    {
+                        const auto ink = inkBetween (place.paint (name), blank);
+                        EXPECT_FALSE (ink.box.isEmpty()) << name;
+                        EXPECT_TRUE (place.slot.expanded (1).contains (ink.box)) << name << ": " << ink.box.toString()
+                                                                                  << " in " << place.slot.toString();
+                    }
+
+                    // Their capitals as tall as the product face's.
+                    const float own = letterHeight (inkBetween (place.paint (capitalH), blank));
+                    for (const auto& other : otherCapitalsH)
+                        EXPECT_NEAR (letterHeight (inkBetween (place.paint (other), blank)) / own, 1.0f, 0.1f) << other;
+                }
+
+                // A menu as wide as it makes itself for a name holds it whole: neither
+                // squeezed nor cut, it is the name a far wider menu shows.
+                for (const auto& name : namesInScripts)
+                {
+                    int idealWidth = 0, idealHeight = 0;
+                    look.getIdealPopupMenuItemSize (name, false, 0, idealWidth, idealHeight);
+                    const auto fitting = inkBetween (menuItem (idealWidth) (name), menuItem (idealWidth) ({})).box;
+                    const auto roomy = inkBetween (menuItem (idealWidth + 200) (name), menuItem (idealWidth + 200) ({})).box;
+                    EXPECT_TRUE (itemSlot (name, idealWidth).contains (fitting)) << name;
+                    EXPECT_NEAR (fitting.getWidth(), roomy.getWidth(), 1) << name;
+                }
+
+                // The whole row under the faders: each name keeps to its own place.
+                for (int slot = 0; slot < 5; ++slot)
+                    putOnThread (slot, namesInScripts[slot]);
+                const auto full = paintedCanvasPart (canvas, scale, row);
+                juce::Rectangle<int> before;
+                for (int slot = 0; slot < 5; ++slot)
+                {
+                    putOnThread (slot, {});
+                    const auto ink = inkBetween (full, paintedCanvasPart (canvas, scale, row)).box;
+                    putOnThread (slot, namesInScripts[slot]);
+                    EXPECT_TRUE (onScreen (nameSlots[(size_t) slot], row).expanded (1).contains (ink)) << slot << ": " << ink.toString();
+                    EXPECT_TRUE (before.isEmpty() || before.getRight() < ink.getX()) << slot;
+                    before = ink;
+                }
+                for (int slot = 0; slot < 5; ++slot)
+                    putOnThread (slot, {});
+            }
+
+        // The names that their places cut (the mixed one and the long one) are whole in
+        // their faders' tooltips; the others leave the tooltips their help alone.
+        for (int slot = 0; slot < 5; ++slot)
+        {
+            putOnThread (slot, namesInScripts[slot]);
+            auto* tip = dynamic_cast<juce::TooltipClient*> (editorkit::controlOf<juce::Component> (editor, pid::threadLevel (slot)));
+            ASSERT_NE (tip, nullptr);
+            EXPECT_EQ (tip->getTooltip().endsWith ("  |  ON IT: " + namesInScripts[slot].toUpperCase()), slot >= 3) << slot;
+        }
+    });
+}
+
+TEST (Glyphs, OtherScriptsAreSqueezedThenBrokenThenCutAsLatinIs)
+{
+    // A name in areas that hold it whole, squeezed, over two lines, or cut; and cut as
+    // drawText cuts, never squeezed: a Cyrillic one as the framework fits a Latin one.
+    LookAndFeel look;   // the product's face as the default one
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    const auto font = sansFont (14.0f);
+    for (const auto& name : { juce::String ("Rain over the river"),
+                              juce::String::fromUTF8 ("\xd0\x94\xd0\xbe\xd0\xb6\xd0\xb4\xd1\x8c \xd0\xbd\xd0\xb0\xd0\xb4 "
+                                                      "\xd1\x82\xd0\xb8\xd1\x85\xd0\xbe\xd0\xb9 "
+                                                      "\xd1\x80\xd0\xb5\xd0\xba\xd0\xbe\xd0\xb9") })
+    {
+        const float natural = lineWidth (font, name);
+
+        // Two lines of two words each, where one line squeezed cannot hold the name.
+        const auto words = juce::StringArray::fromTokens (name, " ", {});
+        const float halves = std::max (lineWidth (font, words[0] + " " + words[1]), lineWidth (font, words[2] + " " + words[3])) + 2.0f;
+        ASSERT_LT (halves, natural * squeezedTextScale);
+
+        const struct { const char* what; float width, height; int lines; bool cutLine; int rows; bool squeezed, cut; } cases[] = {
+            { "whole", natural + 4.0f, 16.0f, 1, false, 1, false, false },
+            { "squeezed", natural * 0.8f, 16.0f, 1, false, 1, true, false },
+            { "two lines", halves, 32.0f, 2, false, 2, false, false },
+            { "cut", natural * 0.5f, 16.0f, 1, false, 1, true, true },
+            { "cut, never squeezed", natural * 0.8f, 16.0f, 1, true, 1, false, true },
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (name + ": " + c.what);
+            const juce::Rectangle<float> area (10.0f, 20.0f, c.width, c.height);
+            juce::GlyphArrangement glyphs;
+            if (c.cutLine)
+                addCutLine (glyphs, font, name, area, juce::Justification::centredLeft);
+            else
+                addFittedText (glyphs, font, name, area, juce::Justification::centred, c.lines, squeezedTextScale);
+
+            // Cut: fewer glyphs than letters (a line's break may drop its blank), the last
+            // being the ellipsis. Per line, its letters and how wide they are drawn:
+            // narrower than the face draws them when squeezed.
+            const int count = glyphs.getNumGlyphs();
+            ASSERT_GT (count, 0);
+            const bool cut = count + c.rows - 1 < name.length();
+            EXPECT_EQ (cut, c.cut) << count;
+            std::map<float, std::pair<juce::String, juce::Range<float>>> lines;
+            for (int i = 0; i < (cut ? count - 1 : count); ++i)
+            {
+                const auto& glyph = glyphs.getGlyph (i);
+                auto& [text, span] = lines[glyph.getBaselineY()];
+                text += juce::String::charToString (glyph.getCharacter());
+                span = span.isEmpty() ? juce::Range<float> (glyph.getLeft(), glyph.getRight())
+                                      : span.getUnionWith ({ glyph.getLeft(), glyph.getRight() });
+            }
+            EXPECT_EQ ((int) lines.size(), c.rows);
+            for (const auto& [baseline, line] : lines)
+                EXPECT_EQ (line.second.getLength() < 0.98f * lineWidth (font, line.first.trim()), c.squeezed) << line.first;
+            EXPECT_TRUE (area.expanded (0.5f, 8.0f).contains (glyphs.getBoundingBox (0, -1, false)))
+                << glyphs.getBoundingBox (0, -1, false).toString();
+        }
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }

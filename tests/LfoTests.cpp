@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 using namespace orvo::velunor;
 
@@ -113,6 +114,18 @@ TEST_F (LfoTest, DriftGlidesFromThisCyclesValueToTheNext)
     EXPECT_EQ (Lfo::waveAt ((float) Lfo::drift, 0.0f, 1, seed), b);   // no jump into the next cycle
 
     EXPECT_EQ (Lfo::waveAt (9.0f, 0.0f, 0, seed), a);   // waves past the list count as DRIFT
+}
+
+TEST_F (LfoTest, PhasesPastAnyCycleCountReadAsTheSongsStart)
+{
+    // A clock no cycle count can hold (a host's rate of next to nothing makes one) reads
+    // as the start of the song, as one that is no number does.
+    const double quarter = Lfo::beatsOf (rateQuarter, 4);
+    for (const auto wave : { Lfo::sine, Lfo::random, Lfo::drift })
+        for (const double clock : { 1.0e19, -1.0e19, 1.0e300, -1.0e300, std::numeric_limits<double>::quiet_NaN(),
+                                    std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity() })
+            EXPECT_EQ (Lfo::valueAt ((float) wave, clock, quarter, Lfo::seedOf (1)),
+                       Lfo::valueAt ((float) wave, 0.0, quarter, Lfo::seedOf (1))) << wave << " @ " << clock;
 }
 
 //==============================================================================

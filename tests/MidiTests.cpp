@@ -193,7 +193,7 @@ TEST_F (MidiTest, AMoveNotToldYetIsInTheSavedState)
     juce::MemoryBlock saved;
     processor->getStateInformation (saved);
     const auto state = juce::ValueTree::fromXml (*juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize()));
-    for (const auto [id, value] : { std::pair { "position", 100 }, std::pair { "padW", 30 } })
+    for (const auto& [id, value] : { std::pair { "position", 100 }, std::pair { "padW", 30 } })
     {
         const auto& parameter = *processor->apvts.getParameter (id);
         EXPECT_EQ ((float) state.getChildWithProperty ("id", id)["value"], parameter.convertFrom0to1 ((float) value / 127.0f)) << id;

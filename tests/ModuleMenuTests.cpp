@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace orvo::velunor;
 
 namespace
@@ -95,6 +97,7 @@ TEST (ModuleMenu, ResultsGiveValuesTextAndMessage)
     EXPECT_EQ (tide->text, "TIDE  OFF");
     EXPECT_EQ (tide->message, "TIDE  OFF   (EVERY SETTING STAYS)");
 
-    for (int nothing : { 0, 2, 99, firstModuleSwitchItem + 1, -1 })
+    for (int nothing : { 0, 2, 99, firstModuleSwitchItem + 1, -1, std::numeric_limits<int>::min(),
+                         std::numeric_limits<int>::max() })
         EXPECT_FALSE (moduleMenuStep ("THE MIXER", mixer, nothing, current).has_value()) << nothing;
 }

@@ -2,19 +2,26 @@
 // functions of the test program with counting ones; they count only on a thread that
 // has asked for it, and only while it asks, so every other test runs as usual.
 #include "ClapTestHost.h"
+#include "EditorTestKit.h"
 #include "MessageLoop.h"
+#include "Parameters.h"
+#include "Renderer.h"
 #include "TestAccess.h"
 #include "TestKit.h"
+#include "editor/OrvoVelunorEditor.h"
 #include "processor/OrvoVelunorProcessor.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -123,6 +130,20 @@ namespace
         CountAllocations() { allocations = 0; countingHere = true; }
         ~CountAllocations() { countingHere = false; }
         long count() const { return allocations.load(); }
+    };
+
+    /** Counts the calls a parameter's and a processor's listener get, on the thread that
+        made it (the message thread) and on any other. */
+    struct ListenerCalls final : juce::AudioProcessorParameter::Listener, juce::AudioProcessorListener
+    {
+        const std::thread::id messageThread = std::this_thread::get_id();
+        std::atomic<int> elsewhere { 0 }, onMessageThread { 0 };
+
+        void heard() { ++(std::this_thread::get_id() == messageThread ? onMessageThread : elsewhere); }
+        void parameterValueChanged (int, float) override { heard(); }
+        void parameterGestureChanged (int, bool) override {}
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { heard(); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
     };
 
     SamplePtr makeNoise (int length)
@@ -333,17 +354,7 @@ TEST (NoAllocation, ALearnedControllerMovesItsParameterAndTellsItsListenersOnThe
     processor->midiMap->slots[(size_t) MidiMap::slotIndex (0, 74)] = pid::density + 1;
     auto& density = *processor->params[pid::density];
 
-    struct Ears final : juce::AudioProcessorParameter::Listener, juce::AudioProcessorListener
-    {
-        const std::thread::id messageThread = std::this_thread::get_id();
-        std::atomic<int> elsewhere { 0 }, onMessageThread { 0 };
-
-        void heard() { ++(std::this_thread::get_id() == messageThread ? onMessageThread : elsewhere); }
-        void parameterValueChanged (int, float) override { heard(); }
-        void parameterGestureChanged (int, bool) override {}
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { heard(); }
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    } ears;
+    ListenerCalls ears;
     density.addListener (&ears);
     processor->addListener (&ears);
 
@@ -401,4 +412,237 @@ TEST (NoAllocation, ALearnedControllerMovesItsParameterAndTellsItsListenersOnThe
     processor->removeListener (&ears);
     density.removeListener (&ears);
     processor->releaseResources();
+}
+
+TEST (NoAllocation, HostAutomationThroughClapIsHeardOnTheMessageThreadOnly)
+{
+    // A host automates 20 parameters in every block while the editor is open and paints.
+    // The audio thread sets the values and plays them in the same block; it allocates
+    // nothing and calls no listener: the tree, the pad, the editor's controls and the
+    // processor's own listener hear of the changes on the message thread, and the host
+    // is not told back of its own changes.
+    OrvoVelunorProcessor processor;
+    orvo::velunor::clap::Parameters parameters (processor, [] (const juce::String&) { return juce::String(); });
+    orvo::velunor::clap::Renderer renderer (processor, parameters);
+    ASSERT_TRUE (renderer.prepare (48000.0, 512));
+
+    std::vector<juce::RangedAudioParameter*> automated;
+    for (const int k : { pid::position, pid::scan, pid::spray, pid::size, pid::density, pid::chaos, pid::pitch, pid::fine,
+                         pid::scatter, pid::pan, pid::tone, pid::resonance, pid::drive, pid::echoWow, pid::echoFeedback,
+                         pid::spaceSize, pid::spaceMix, pid::mix, pid::width, pid::lowCut })
+        automated.push_back (processor.params[k]);
+    ASSERT_EQ (automated.size(), 20u);
+
+    ListenerCalls ears;
+    for (auto* p : automated)
+        p->addListener (&ears);
+    processor.addListener (&ears);
+
+    // Each block moves every automated parameter, at its own place in the block.
+    const auto valueAt = [] (int block, size_t n) { return std::fmod (0.05 * block + 0.037 * (double) n, 1.0); };
+    constexpr int numBlocks = 120, warmUp = 20;
+    std::vector<claptest::EventList> events ((size_t) numBlocks);
+    for (int b = 0; b < numBlocks; ++b)
+        for (size_t n = 0; n < automated.size(); ++n)
+            events[(size_t) b].param ((std::uint32_t) (n * 25), orvo::velunor::clap::clapIdOf (automated[n]->getParameterID()),
+                                      valueAt (b, n));
+
+    openEditor (processor, [&] (juce::AudioProcessorEditor& editor) {
+        editor.addToDesktop (0);
+        editor.setVisible (true);
+        pumpMessages (200);
+
+        std::atomic<bool> done { false };
+        long allocations = 0;
+        float sizeHeard = 0.0f, sizeMoved = 0.0f;
+        std::thread audio ([&] {
+            claptest::StereoBlock block (512);
+            claptest::OutputList out;
+            out.events.reserve (1u << 16);
+            const auto transport = claptest::playingAt (0.0, 120.0);
+            for (int b = 0; b < numBlocks; ++b)
+            {
+                // The framework's listener lists and the doorbell's first answer are not
+                // the automation's.
+                std::optional<CountAllocations> counter;
+                if (b >= warmUp)
+                    counter.emplace();
+                renderer.process (block.call (events[(size_t) b], out, &transport));
+                if (counter.has_value())
+                    allocations += counter->count();
+                if (b == warmUp)
+                {
+                    ears.elsewhere = 0;
+                    sizeMoved = processor.params[pid::size]->convertFrom0to1 ((float) valueAt (b, 3));
+                    sizeHeard = processor.heardValues[pid::size].load();
+                }
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+            done = true;
+        });
+        while (! done)
+            pumpMessages (5);
+        audio.join();
+
+        EXPECT_EQ (allocations, 0);
+        EXPECT_EQ (ears.elsewhere.load(), 0);
+        EXPECT_EQ (sizeHeard, sizeMoved);   // played in the block that moved it
+
+        // Every listener hears the last values, and the host hears nothing back.
+        pumpMessages (100);
+        EXPECT_GE (ears.onMessageThread.load(), 2 * (int) automated.size());
+        for (size_t n = 0; n < automated.size(); ++n)
+        {
+            EXPECT_NEAR (automated[n]->getValue(), valueAt (numBlocks - 1, n), 1.0e-6) << n;
+            const auto* tree = processor.apvts.getRawParameterValue (automated[n]->getParameterID());
+            EXPECT_FLOAT_EQ (tree->load(), automated[n]->convertFrom0to1 (automated[n]->getValue())) << n;
+        }
+        claptest::OutputList told;
+        parameters.drainTo (told.get());
+        EXPECT_TRUE (told.events.empty()) << told.events.size();
+        EXPECT_EQ (ears.elsewhere.load(), 0);
+    });
+
+    processor.removeListener (&ears);
+    for (auto* p : automated)
+        p->removeListener (&ears);
+    renderer.release();
+}
+
+TEST (NoAllocation, AWrapperThatNotifiesOnTheAudioThreadLeavesTheEditorsControlsToItsTimer)
+{
+    // The framework's VST3 wrapper sets a host's automation through the notifying setter
+    // on its audio thread, so every listener of the parameter runs there. The editor's
+    // controls only keep the value: no message is posted, nothing is allocated, and the
+    // editor's timer shows the values.
+    OrvoVelunorProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+
+    const int knobs[] { pid::position, pid::scan, pid::spray, pid::size, pid::density, pid::chaos, pid::pitch, pid::fine,
+                        pid::scatter, pid::pan, pid::tone, pid::resonance, pid::drive, pid::echoWow, pid::echoFeedback,
+                        pid::spaceSize, pid::spaceMix, pid::mix, pid::width };
+    const auto valueAt = [] (int round, int n) { return (float) std::fmod (0.05 * round + 0.037 * n, 1.0); };
+
+    editorkit::withEditor<OrvoVelunorEditor> (processor, [&] (OrvoVelunorEditor& editor) {
+        editor.addToDesktop (0);
+        editor.setVisible (true);
+        pumpMessages (200);
+
+        auto* echoSwitch = editorkit::controlOf<juce::Button> (editor, pid::echoOn);
+        auto* spaceType = editorkit::controlOf<juce::ComboBox> (editor, pid::spaceType);
+        ASSERT_NE (echoSwitch, nullptr);
+        ASSERT_NE (spaceType, nullptr);
+
+        long allocations = -1;
+        const auto automate = [&] (int rounds, bool counted) {
+            std::thread ([&] {
+                std::optional<CountAllocations> counter;
+                if (counted)
+                    counter.emplace();
+                for (int round = 0; round < rounds; ++round)
+                {
+                    for (int n = 0; n < (int) std::size (knobs); ++n)
+                        processor.params[knobs[n]]->setValueNotifyingHost (valueAt (round, n));
+                    processor.params[pid::echoOn]->setValueNotifyingHost (round % 2 == 0 ? 1.0f : 0.0f);
+                    processor.params[pid::spaceType]->setValueNotifyingHost ((float) (round % 6) / 5.0f);
+                }
+                if (counted)
+                    allocations = counter->count();
+            }).join();
+            pumpMessages (100);   // three ticks of the editor's timer
+        };
+
+        // The framework's listener lists allocate once, the first time a thread calls them.
+        automate (1, false);
+        automate (41, true);
+        EXPECT_EQ (allocations, 0);
+
+        for (int n = 0; n < (int) std::size (knobs); ++n)
+        {
+            auto* knob = editorkit::controlOf<juce::Slider> (editor, knobs[n]);
+            ASSERT_NE (knob, nullptr) << n;
+            EXPECT_NEAR (knob->getValue(), processor.params[knobs[n]]->convertFrom0to1 (valueAt (40, n)),
+                         1.0e-4 * (knob->getMaximum() - knob->getMinimum())) << n;
+        }
+        EXPECT_TRUE (echoSwitch->getToggleState());
+        EXPECT_EQ (spaceType->getSelectedItemIndex(), 40 % 6);
+    });
+    processor.releaseResources();
+}
+
+TEST (NoAllocation, AHostAutomatingTheClapModuleWithItsEditorOpenAllocatesNothingOnItsAudioThread)
+{
+    // The module as a host runs it: its editor embedded in the host's window and painting
+    // from the host's main loop, while the host's audio thread moves 20 parameters in
+    // every block. The module's allocations go through this program's functions too.
+    constexpr std::uint32_t blockSize = 512;
+    constexpr int numBlocks = 150, warmUp = 30;
+
+    claptest::Module module;
+    ASSERT_NE (module.factory, nullptr);
+    claptest::Host host;
+    claptest::Plugin plugin (module, host);
+    ASSERT_TRUE (plugin.initialised);
+    ASSERT_TRUE (plugin.activate (48000.0, blockSize));
+
+    // The host's window: a top-level window of this program's own framework.
+    juce::Component hostWindow;
+    hostWindow.setSize (1200, 1000);
+    hostWindow.addToDesktop (0);
+    hostWindow.setVisible (true);
+    pumpMessages (100);
+    ASSERT_NE (hostWindow.getWindowHandle(), nullptr) << "the tests run under Xvfb";
+
+    const auto& gui = *plugin.ext<clap_plugin_gui_t> (CLAP_EXT_GUI);
+    clap_window_t window {};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = (clap_xwnd) (juce::pointer_sized_uint) hostWindow.getWindowHandle();
+    ASSERT_TRUE (gui.create (plugin.plugin, CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE (gui.set_parent (plugin.plugin, &window));
+    ASSERT_TRUE (gui.show (plugin.plugin));
+    plugin.pump (500);
+
+    const auto& specs = paramSpecs();
+    std::vector<claptest::EventList> events ((size_t) numBlocks);
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        auto& e = events[(size_t) b];
+        for (int n = 0; n < 4; ++n)
+            e.note (CLAP_EVENT_NOTE_ON, 0, 57 + 3 * n);
+        int moved = 0;
+        for (int k = 0; k < numParams && moved < 20; ++k)
+            if (specs[(size_t) k].kind == ParamSpec::continuous && k != pid::tempo)
+                e.param ((std::uint32_t) (moved++ * 25), orvo::velunor::clap::clapIdOf (specs[(size_t) k].id),
+                         std::fmod (0.05 * b + 0.037 * k, 1.0));
+    }
+
+    std::atomic<bool> done { false };
+    long allocations = 0;
+    std::thread audio ([&] {
+        claptest::StereoBlock block (blockSize);
+        claptest::OutputList out;
+        out.events.reserve (1u << 16);
+        const auto transport = claptest::playingAt (0.0, 120.0);
+        std::optional<CountAllocations> counter;
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            // The framework's listener lists and the doorbell's first answer are not the
+            // automation's.
+            if (b == warmUp)
+                counter.emplace();
+            plugin.process (block, events[(size_t) b], out, &transport);
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+        allocations = counter->count();
+        done = true;
+    });
+    while (! done)
+        plugin.pump (5);
+    audio.join();
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_FALSE (host.seenOffMainThread);
+
+    gui.destroy (plugin.plugin);
+    plugin.pump (100);
 }

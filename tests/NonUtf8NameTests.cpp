@@ -129,6 +129,34 @@ TEST_F (NonUtf8Name, TheMapListsTheRestAndSaysHowManyItLeftOut)
     EXPECT_EQ (mapFolderFile().loadFileAsString(), remembered);
 }
 
+TEST_F (NonUtf8Name, TheMapSaysOneNameOrHowManyNames)
+{
+    MapView map (processor);
+    map.onMessage = [this] (const juce::String& text) { messages.add (text); };
+    std::function<void (const juce::File&)> answer;
+    map.askForFolder = [&] (const juce::File&, std::function<void (const juce::File&)> done) { answer = std::move (done); };
+
+    const struct { int leftOut; const char* words; } cases[] = {
+        { 1, "LEFT OUT 1 NAME THAT IS NOT UTF-8  |  RENAME IT TO USE IT" },
+        { 2, "LEFT OUT 2 NAMES THAT ARE NOT UTF-8  |  RENAME THEM TO USE THEM" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto folder = temporary.file.getChildFile ("LEFT " + juce::String (c.leftOut));
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+        testkit::writeWav (folder.getChildFile ("rain.wav"), 48000.0, 1, 4800, tone);
+        for (int i = 0; i < c.leftOut; ++i)
+            writeRawWav (rawPath (folder, names[(size_t) i].bytes));
+
+        map.chooseFolder();
+        ASSERT_TRUE (answer != nullptr);
+        answer (folder);
+        ASSERT_TRUE (testkit::eventually ([this] { return processor.map.ready.load(); }));
+        map.timerCallback();
+        EXPECT_EQ (messages[messages.size() - 1], "MAP  |  LEFT " + juce::String (c.leftOut) + "  |  " + c.words);
+    }
+}
+
 TEST_F (NonUtf8Name, ADropRefusesThemAndTheSongNeverHoldsThem)
 {
     constexpr int row3 = 140;   // a height whose row rounds to the third thread

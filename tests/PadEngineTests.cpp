@@ -379,7 +379,7 @@ TEST_F (PadEngineTest, DamagedSizeFallsBackOrIsHeldInRange)
     startDrive (Engine::circle, 0, 0.7f);
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.stored.toString());
+        SCOPED_TRACE (&c - cases);   // the framework's text of a NaN converts it to an int
         engine->padState().setProperty ("size", c.stored, nullptr);
         EXPECT_FLOAT_EQ (engine->getSize(), c.expected);
         tick (37.0);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <set>
 
@@ -450,7 +451,7 @@ TEST_F (PadPanel, TargetMenuListsModulesAndWritesTheChosenTarget)
     EXPECT_EQ (midiRequests[0].axes, std::vector<int> { 3 });
     EXPECT_EQ (midiRequests[0].title, "PAD W");
     EXPECT_EQ (midiRequests[0].anchor, &panel->targetKeys[3]);
-    for (const auto result : { 0, -1, 7, 89999, 90002 })
+    for (const auto result : { 0, -1, 7, 89999, 90002, std::numeric_limits<int>::min(), std::numeric_limits<int>::max() })
         panel->targetMenuResult (2, result);
     EXPECT_EQ (pad ("t2").toString(), "c");
     EXPECT_EQ (pad ("template").toString(), "KEPT");
@@ -629,7 +630,7 @@ TEST_F (PadPanel, TemplatesMenuOffersFactoryAndUserTemplates)
     EXPECT_EQ (panel->modeKey.getButtonText(), "CORNERS");
 
     // Dismissals and ids the menu never had do nothing.
-    for (const auto result : { 0, 3, 1002, 2002, 3001 })
+    for (const auto result : { 0, 3, 1002, 2002, 3001, std::numeric_limits<int>::min(), std::numeric_limits<int>::max() })
         panel->templatesMenuResult (result, yours);
     EXPECT_EQ (messages.size(), 2);
     EXPECT_FALSE (templatesFile().exists());

@@ -1,11 +1,14 @@
 // The preset keys: the preset menu with the factory list and the user's files, stepping
 // with < and >, and saving the current settings as a ".velunor" file.
 
+#include "EditorPartsKit.h"
 #include "EditorTestKit.h"
 #include "MenuTestKit.h"
+#include "MessageLoop.h"
 #include "TestAccess.h"
 #include "TestKit.h"
 #include "editor/OrvoVelunorEditor.h"
+#include "look/MenuColumns.h"
 #include "params/FactoryPresets.h"
 #include "processor/ProductFiles.h"
 #include "processor/StepNames.h"
@@ -81,6 +84,147 @@ TEST_F (PresetMenuTest, FactoryListHasItsCategoriesAndTicksTheLabel)
     });
 }
 
+namespace
+{
+/** A menu's top rows split where the framework will break its columns. */
+std::vector<std::vector<const juce::PopupMenu::Item*>> columnsOf (const juce::PopupMenu& menu)
+{
+    std::vector<std::vector<const juce::PopupMenu::Item*>> columns (1);
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        columns.back().push_back (&it.getItem());
+        if (it.getItem().shouldBreakAfter)
+            columns.emplace_back();
+    }
+    return columns;
+}
+} // namespace
+
+TEST_F (PresetMenuTest, ColumnsHoldWholeCategoriesAndNeverEndWithAHeading)
+{
+    for (const auto* name : { "Night.velunor", "Dawn.velunor" })
+        ASSERT_TRUE (folder.getChildFile (name).create().wasOk());
+
+    for (const int skin : { 0, 1 })
+    {
+        const editorkit::SkinScope scope (skin);
+        editorkit::withEditor<OrvoVelunorEditor> (processor, [&] (OrvoVelunorEditor& editor)
+        {
+            auto& look = juce::LookAndFeel::getDefaultLookAndFeel();
+            const juce::PopupMenu::Options options;
+            // A row's size as the framework's menu window asks the look for it.
+            const auto sizeOf = [&] (const juce::PopupMenu::Item& item)
+            {
+                int w = 0, h = 0;
+                if (item.isSectionHeader)
+                    look.getIdealPopupMenuSectionHeaderSizeWithOptions (item.text, -1, w, h, options);
+                else
+                    look.getIdealPopupMenuItemSizeWithOptions (item.text, item.isSeparator, 0, w, h, options);
+                return juce::Point<int> (w, h);
+            };
+            const auto heightOf = [&] (const juce::PopupMenu::Item& item) { return sizeOf (item).y; };
+            const int border = 2 * look.getPopupMenuBorderSizeWithOptions (options);
+
+            // Screens from a small laptop's in a large window to a tall one: one column
+            // when the list fits, else the fewest that hold it, of whole categories where
+            // as many columns fit the width; no more columns than the width holds, which
+            // then scroll.
+            int widest = 0;
+            const auto unbroken = editor.presetMenu (userPresetFiles());
+            for (juce::PopupMenu::MenuItemIterator it (unbroken); it.next();)
+                widest = std::max (widest, sizeOf (it.getItem()).x);
+            const struct { int width, height; bool scrolls, wholeCategories; } screens[] = {
+                { 1256, 280, true, true }, { 1256, 400, false, false }, { 1256, 540, false, true }, { 1256, 700, false, true },
+                { 1256, 1000, false, true }, { 1256, 1400, false, true }, { 1256, 4000, false, true }, { 3 * widest, 400, true, true },
+            };
+            for (const auto& screen : screens)
+            {
+                const auto height = screen.height;
+                SCOPED_TRACE (juce::String (screen.width) + " x " + juce::String (height));
+                auto menu = editor.presetMenu (userPresetFiles());
+                breakIntoColumns (menu, look, { screen.width, height });
+                const auto columns = columnsOf (menu);
+                EXPECT_LE ((int) columns.size() * (widest + border), screen.width);
+
+                int total = 0;
+                for (const auto& column : columns)
+                    for (const auto* item : column)
+                        total += heightOf (*item);
+                EXPECT_EQ (columns.size() == 1, total + border <= height);
+
+                int tallestColumn = 0;
+                for (const auto& column : columns)
+                {
+                    ASSERT_FALSE (column.empty());
+                    EXPECT_FALSE (column.back()->isSectionHeader) << column.back()->text;
+                    int columnHeight = border;
+                    for (const auto* item : column)
+                        columnHeight += heightOf (*item);
+                    tallestColumn = std::max (tallestColumn, columnHeight);
+                    if (screen.wholeCategories)
+                    {
+                        EXPECT_TRUE (column.front()->isSectionHeader) << column.front()->text;
+                    }
+                }
+                EXPECT_EQ (tallestColumn > height, screen.scrolls);
+            }
+
+            // As it opens on its key, in the smallest and the standard window on the
+            // test's screen (1280 x 1024): the framework lays out the columns it is
+            // given, and none needs to scroll.
+            for (const float scale : { 0.7f, 1.0f })
+            {
+                SCOPED_TRACE (scale);
+                editor.setSize (juce::roundToInt (1000.0f * scale), juce::roundToInt (864.0f * scale));
+                editor.addToDesktop (0);
+                editor.setVisible (true);
+                const auto menu = editor.presetMenu (userPresetFiles());
+                auto& desktop = juce::Desktop::getInstance();
+                const int before = desktop.getNumComponents();
+                editorkit::timerOf (editor).timerCallback();
+                auto* key = editorkit::buttonWithText (editor, processor.presetName);
+                ASSERT_NE (key, nullptr);
+                key->onClick();
+                for (int waited = 0; waited < 2000 && desktop.getNumComponents() == before; waited += 10)
+                    testkit::pumpMessages (10);
+                ASSERT_EQ (desktop.getNumComponents(), before + 1);
+
+                // The window's rows in the menu's order: a column ends where the next row
+                // stands to its right.
+                auto* window = desktop.getComponent (before);
+                std::vector<const juce::PopupMenu::Item*> rows;
+                for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+                    rows.push_back (&it.getItem());
+                ASSERT_EQ ((size_t) window->getNumChildComponents(), rows.size());
+
+                int columns = 1;
+                for (size_t row = 0; row < rows.size(); ++row)
+                {
+                    const auto bounds = window->getChildComponent ((int) row)->getBounds();
+                    EXPECT_LE (bounds.getBottom(), window->getHeight());
+                    const bool lastOfColumn = row + 1 == rows.size()
+                                              || window->getChildComponent ((int) row + 1)->getX() > bounds.getX();
+                    columns += lastOfColumn && row + 1 < rows.size() ? 1 : 0;
+                    if (lastOfColumn)
+                    {
+                        EXPECT_FALSE (rows[row]->isSectionHeader) << rows[row]->text;
+                    }
+                }
+                EXPECT_GT (columns, 1);
+                const auto onScreen = (window->getBounds().toFloat() * scale).toNearestInt();
+                EXPECT_TRUE (desktop.getDisplays().getPrimaryDisplay()->userArea.expanded (2).contains (onScreen)) << onScreen.toString();
+
+                juce::PopupMenu::dismissAllActiveMenus();
+                testkit::pumpMessages (30);
+                editor.removeFromDesktop();
+            }
+        });
+    }
+
+    for (const auto& file : userPresetFiles())
+        file.deleteFile();
+}
+
 TEST_F (PresetMenuTest, UserPresetsAreListedSortedInTheirSubmenu)
 {
     EXPECT_TRUE (userPresetFiles().isEmpty());   // no folder yet
@@ -125,8 +269,10 @@ TEST_F (PresetMenuTest, ChoosingAFactoryPresetLoadsItAndTellsTheHost)
         EXPECT_EQ (editor.getMessage(), "PRESET  |  " + name + "  |  UNDO BRINGS BACK WHAT YOU HAD");
         EXPECT_EQ (watch.programChanges, 1);
 
+        // Undone, the program goes back, and the host hears of that too.
         processor.undoManager.undo();
         EXPECT_EQ (processor.presetName, "INIT");
+        EXPECT_EQ (watch.programChanges, 2);
 
         // Dismissed, or ids the menu never had: nothing.
         editor.showMessage ("before");
@@ -134,7 +280,7 @@ TEST_F (PresetMenuTest, ChoosingAFactoryPresetLoadsItAndTellsTheHost)
             editor.presetMenuResult (result, {});
         EXPECT_EQ (editor.getMessage(), "before");
         EXPECT_EQ (processor.currentProgram, 0);
-        EXPECT_EQ (watch.programChanges, 1);
+        EXPECT_EQ (watch.programChanges, 2);
     });
 
     processor.removeListener (&watch);

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <set>
+#include <thread>
 
 using namespace orvo::velunor;
 using namespace testkit;
@@ -213,6 +214,47 @@ TEST_F (PresetTest, LoadIsOneNamedStepThatUndoesWithItsLabel)
     EXPECT_EQ (processor.presetName, "Broken Abacus");
     EXPECT_EQ (processor.currentProgram, 30);
     EXPECT_FLOAT_EQ (value (pid::size), 40.0f);
+}
+
+TEST_F (PresetTest, EveryChangeOfTheLabelReachesTheHostAsAProgramChange)
+{
+    // What a host listens to: each change of the label, by undo, redo, ORIGINAL or a
+    // restore, is told as a program change, with the program already the label's.
+    HostWatch host;
+    processor.addListener (&host);
+
+    juce::MemoryBlock atInit;
+    processor.getStateInformation (atInit);
+
+    const auto restoreOn = [&] (const juce::MemoryBlock& state, bool elsewhere)
+    {
+        auto restore = [&] { processor.setStateInformation (state.getData(), (int) state.getSize()); };
+        if (! elsewhere)
+            return restore();
+        std::thread (restore).join();
+        processor.runTimerOnce();   // a restore on another thread is told from the timer
+    };
+
+    struct Step { const char* what; std::function<void()> act; std::vector<int> heard; };
+    const Step steps[] = {
+        { "a preset", [&] { processor.loadFactoryPreset (30); processor.tellHostProgramChanged(); }, { 30 } },
+        { "undo", [&] { processor.undoManager.undo(); }, { 0 } },
+        { "redo", [&] { processor.undoManager.redo(); }, { 30 } },
+        { "a roll keeps the label", [&] { processor.applyRandom ({ "DROPS" }, 0.5f); }, {} },
+        { "ORIGINAL back to a label set aside", [&] { processor.presetName = "MINE"; processor.toggleOriginal(); }, { 30 } },
+        { "a restore", [&] { restoreOn (atInit, false); }, { 0 } },
+        { "the same restore again", [&] { restoreOn (atInit, false); }, {} },
+        { "a restore on another thread", [&] { processor.loadFactoryPreset (12); restoreOn (atInit, true); }, { 0 } },
+    };
+
+    for (const auto& step : steps)
+    {
+        host.programsHeard.clear();
+        step.act();
+        EXPECT_EQ (host.programsHeard, step.heard) << step.what;
+    }
+
+    processor.removeListener (&host);
 }
 
 TEST_F (PresetTest, AKnobMovedJustBeforeKeepsItsOwnStep)

@@ -1,5 +1,6 @@
 // What keeps the processor awake for a host that lets silent plug-ins sleep, and the
 // changes it counts so that such a host is asked to call it again.
+#include "TestAccess.h"
 #include "TestKit.h"
 #include "processor/OrvoVelunorProcessor.h"
 
@@ -7,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace orvo::velunor;
 
@@ -77,6 +79,13 @@ TEST (ProcessorIdle, SoundOrAnythingThatMovesByItselfKeepsItAwake)
               r.processor.setPlayHead (&r.head);
               testkit::setPlain (*r.processor.params[pid::lfoOn (0)], 1.0f);
           }, {} },
+        // A host may start its transport without calling a sleeping plug-in.
+        { "an LFO in a stopped host", [] (Rig& r) {
+              testkit::setPlain (*r.processor.params[pid::lfoOn (0)], 1.0f);
+          }, {} },
+        { "a SAMPLE stream without keys in a stopped host", [] (Rig& r) {
+              testkit::setPlain (*r.processor.params[pid::keysOn], 0.0f);
+          }, {} },
     };
 
     for (const auto& c : cases)
@@ -88,6 +97,40 @@ TEST (ProcessorIdle, SoundOrAnythingThatMovesByItselfKeepsItAwake)
         c.start (*rig);
         EXPECT_FALSE (rig->idleAfter (300, c.first));
     }
+}
+
+TEST (ProcessorIdle, SkippedSilenceLeavesSpaceWhereProcessingItWould)
+{
+    // A fresh instance's SPACE SIZE glides from 0.5 to its knob for up to six seconds,
+    // and may sleep through its last second; towards 0 its last steps stand still only
+    // where processing flushes denormals. A host's thread may or may not do so.
+    for (const float size : { 0.0f, 0.01f, 1.0f })
+        for (const int blocks : { 30, 750 })
+            for (const bool hostFlushes : { false, true })
+            {
+                SCOPED_TRACE (testing::Message() << "SIZE " << size << ", " << blocks << " blocks, host thread "
+                                                 << (hostFlushes ? "flushing" : "not flushing"));
+                Rig processed, skipped;
+                for (auto* rig : { &processed, &skipped })
+                {
+                    testkit::setPlain (*rig->processor.params[pid::spaceOn], 1.0f);
+                    testkit::setPlain (*rig->processor.params[pid::spaceSize], size);
+                }
+
+                int settled = 0;
+                for (bool idle = false; ! idle && settled < 1000; ++settled)
+                    idle = skipped.idleAfter (1);
+                ASSERT_TRUE (skipped.processor.isIdle());
+                processed.idleAfter (settled + blocks);
+                {
+                    std::optional<juce::ScopedNoDenormals> flushing;
+                    if (hostFlushes)
+                        flushing.emplace();
+                    skipped.processor.skipSilence ((juce::int64) blocks * blockSize, blockSize);
+                }
+
+                EXPECT_TRUE (TestAccess::sameSpaceState (processed.processor.engine, skipped.processor.engine));
+            }
 }
 
 TEST (ProcessorIdle, EveryChangeFromOutsideIsCountedAndAnnounced)

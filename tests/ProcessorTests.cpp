@@ -181,33 +181,56 @@ TEST_F (ProcessorTest, DisplayTexts)
     struct Case { const char* id; float value; const char* text; };
     const Case cases[] = {
         { "size", 140.0f, "140 ms" },           { "spaceDecay", 4.0f, "4.00 s" },
-        { "spaceDecay", 9.994f, "9.99 s" },     { "spaceDecay", 10.0f, "10.0 s" },
         { "tone", 9000.0f, "9.00 kHz" },        { "tone", 12500.0f, "12.5 kHz" },
-        { "tone", 999.4f, "999 Hz" },           { "tone", 1000.0f, "1.00 kHz" },
-        { "tone", 9994.0f, "9.99 kHz" },        { "tone", 10000.0f, "10.0 kHz" },
         { "lowCut", 150.0f, "150 Hz" },         { "scan", -0.5f, "x -0.50" },
         { "thread", 0.0f, "1" },                { "thread", 2.5f, "3.5" },
-        { "thread", 1.99f, "3" },               { "thread", 1.9f, "2.9" },
-        { "thread", 1.96f, "3.0" },             { "thread", 2.03f, "3.0" },
         { "pitch", 12.0f, "+12 st" },           { "pitch", -3.5f, "-3.5 st" },
-        { "pitch", 11.97f, "+12 st" },          { "pitch", 11.9f, "+11.9 st" },
-        { "pitch", -0.06f, "-0.1 st" },         { "fine", 5.0f, "+5 ct" },
-        { "density", 9.94f, "9.9 / s" },        { "density", 14.0f, "14 / s" },
+        { "fine", 5.0f, "+5 ct" },              { "density", 14.0f, "14 / s" },
         { "density", 0.5f, "0.5 / s" },         { "output", 6.0f, "+6.0 dB" },
         { "output", 0.0f, "0.0 dB" },           { "tempo", 110.0f, "110.0 BPM" },
-        // The format and the sign follow the number as shown, not the value before it
-        // is rounded: no "10.00 s" beside "10.0 s", no "+0 st" or "-0.0 dB" beside a zero.
-        { "spaceDecay", 9.999f, "10.0 s" },     { "tone", 999.6f, "1.00 kHz" },
-        { "tone", 9999.0f, "10.0 kHz" },        { "density", 9.96f, "10 / s" },
-        { "pitch", 0.02f, "0 st" },             { "pitch", -0.02f, "0 st" },
-        { "scatter", 0.04f, "0 st" },           { "fine", 0.3f, "0 ct" },
-        { "fine", -0.3f, "0 ct" },              { "output", -0.04f, "0.0 dB" },
-        { "output", 0.04f, "0.0 dB" },          { "scan", -0.004f, "x 0.00" },
         { "position", 0.35f, "35%" },           { "width", 2.0f, "200%" },
         { "lfo1Depth", -0.25f, "-25%" },        { "vaivenPos", 0.5f, "50%" },
+
+        // At the edges of the rules, the rule, the format and the sign are chosen by the
+        // value itself, before it is rounded for showing.
+        { "tone", 999.6f, "1000 Hz" },          { "tone", 1000.0f, "1.00 kHz" },
+        { "tone", 9999.0f, "10.00 kHz" },       { "tone", 10000.0f, "10.0 kHz" },
+        { "spaceDecay", 9.999f, "10.00 s" },    { "spaceDecay", 10.0f, "10.0 s" },
+        { "pitch", 11.97f, "+12 st" },          { "pitch", 11.9f, "+11.9 st" },
+        { "pitch", 0.02f, "+0 st" },            { "fine", 0.3f, "+0 ct" },
+        { "thread", 1.99f, "3" },               { "thread", 1.9f, "2.9" },
+        { "output", 0.04f, "+0.0 dB" },         { "density", 9.96f, "10.0 / s" },
+
+        // Beside those edges: the other side of each, and values that round to zero
+        // (a negative number carries its own minus; a whole number has none).
+        { "spaceDecay", 9.994f, "9.99 s" },     { "tone", 999.4f, "999 Hz" },
+        { "tone", 9994.0f, "9.99 kHz" },        { "density", 9.94f, "9.9 / s" },
+        { "thread", 1.96f, "3.0" },             { "thread", 2.03f, "3.0" },
+        { "pitch", -0.06f, "-0.1 st" },         { "pitch", -0.02f, "0 st" },
+        { "scatter", 0.04f, "+0 st" },          { "fine", -0.3f, "0 ct" },
+        { "output", -0.04f, "-0.0 dB" },        { "scan", -0.004f, "x -0.00" },
     };
+
     for (const auto& c : cases)
-        EXPECT_EQ (textOf (c.id, c.value), c.text) << c.id << " " << c.value;
+    {
+        SCOPED_TRACE (juce::String (c.id) + " " + juce::String (c.value));
+        EXPECT_EQ (textOf (c.id, c.value), c.text);
+
+        // Each text reads back to a value that shows it again, directly and through the
+        // host parameter's travel.
+        auto* p = param (c.id);
+        const auto& spec = paramSpecs()[(size_t) processor.getParameters().indexOf (p)];
+        const auto back = OrvoVelunorProcessor::valueFromText (spec, c.text);
+        EXPECT_EQ (OrvoVelunorProcessor::valueText (spec, back), c.text) << back;
+        EXPECT_EQ (p->getText (p->getValueForText (c.text), 100), c.text);
+    }
+
+    // "10.00 s" stands for a value just below ten, "+0 st" for one just above zero.
+    const auto& specs = paramSpecs();
+    EXPECT_LT (OrvoVelunorProcessor::valueFromText (specs[pid::spaceDecay], "10.00 s"), 10.0f);
+    EXPECT_GT (OrvoVelunorProcessor::valueFromText (specs[pid::spaceDecay], "10.00 s"), 9.99f);
+    EXPECT_GT (OrvoVelunorProcessor::valueFromText (specs[pid::pitch], "+0 st"), 0.0f);
+    EXPECT_LT (OrvoVelunorProcessor::valueFromText (specs[pid::pitch], "+0 st"), 0.05f);
 
     EXPECT_EQ (param ("size")->getText (param ("size")->convertTo0to1 (140.0f), 100), "140 ms");
 }

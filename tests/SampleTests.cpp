@@ -348,8 +348,9 @@ TEST_F (SampleTest, IsDeterministicStereoEightSecondsAt48k)
     EXPECT_TRUE (first->path.isEmpty());
     EXPECT_EQ (first->name, "VADOV (FACTORY THREAD)");
 
+    const auto planarA = a.toPlanar(), planarB = second->buffer.toPlanar();
     for (int ch = 0; ch < 2; ++ch)
-        EXPECT_EQ (std::memcmp (a.getReadPointer (ch), second->buffer.getReadPointer (ch),
+        EXPECT_EQ (std::memcmp (planarA.getReadPointer (ch), planarB.getReadPointer (ch),
                                 sizeof (float) * 384000), 0) << ch;
     EXPECT_EQ (first->overview, second->overview);
 }
@@ -357,7 +358,7 @@ TEST_F (SampleTest, IsDeterministicStereoEightSecondsAt48k)
 TEST_F (SampleTest, FadedNormalisedAndWide)
 {
     auto sound = makeFactoryThread();
-    const auto& b = sound->buffer;
+    const auto b = sound->buffer.toPlanar();
 
     float peak = 0.0f;
     bool differ = false;
@@ -378,4 +379,50 @@ TEST_F (SampleTest, FadedNormalisedAndWide)
         for (int i = 0; i < b.getNumSamples(); ++i)
             ASSERT_TRUE (std::isfinite (b.getSample (ch, i)));
     EXPECT_EQ (*std::max_element (sound->overview.begin(), sound->overview.end()), 1.0f);
+}
+
+TEST (SoundFramesTest, KeepEveryChannelsSamplesFrameAfterFrame)
+{
+    // Short and long (the long one lies in large pages where the system has them), mono,
+    // stereo, and a planar buffer of more channels than a sound keeps.
+    struct Case { int planarChannels, length, keptChannels; };
+    for (const auto& c : { Case { 1, 100, 1 }, Case { 2, 100, 2 }, Case { 3, 50, 2 }, Case { 2, 600000, 2 }, Case { 1, 0, 1 } })
+    {
+        SCOPED_TRACE (juce::String (c.planarChannels) + " channels of " + juce::String (c.length));
+        auto mark = [] (int channel, int i) { return (float) i + 0.25f * (float) channel; };
+        juce::AudioBuffer<float> planar (c.planarChannels, c.length);
+        for (int ch = 0; ch < c.planarChannels; ++ch)
+            for (int i = 0; i < c.length; ++i)
+                planar.setSample (ch, i, mark (ch, i));
+
+        const SoundFrames frames (planar);
+        ASSERT_EQ (frames.getNumChannels(), c.keptChannels);
+        ASSERT_EQ (frames.getNumSamples(), c.length);
+        for (int i = 0; i < c.length; ++i)
+            for (int ch = 0; ch < c.keptChannels; ++ch)
+            {
+                ASSERT_EQ (frames.frames()[(size_t) i * (size_t) c.keptChannels + (size_t) ch], mark (ch, i)) << i;
+                ASSERT_EQ (frames.getSample (ch, i), mark (ch, i)) << i;
+            }
+
+        const auto back = frames.toPlanar();
+        ASSERT_EQ (back.getNumSamples(), c.length);
+        for (int ch = 0; ch < c.keptChannels; ++ch)
+            EXPECT_EQ (std::memcmp (back.getReadPointer (ch), planar.getReadPointer (ch), sizeof (float) * (size_t) c.length), 0);
+
+        // Sized anew, every sample is zero, and a write lands on its channel alone.
+        SoundFrames sized (c.keptChannels, c.length);
+        if (c.length > 0)
+        {
+            sized.setSample (c.keptChannels - 1, c.length - 1, 1.0f);
+            EXPECT_EQ (sized.getSample (c.keptChannels - 1, c.length - 1), 1.0f);
+            EXPECT_EQ (sized.getSample (0, 0), 0.0f);
+        }
+
+        // Moved, the samples go along and leave nothing behind.
+        const SoundFrames moved (std::move (sized));
+        EXPECT_EQ (moved.getNumSamples(), c.length);
+        EXPECT_EQ (sized.getNumSamples(), 0);   // NOLINT: what a move leaves is part of the type
+        EXPECT_EQ (sized.frames(), nullptr);
+    }
 }

@@ -339,8 +339,9 @@ inline std::unique_ptr<orvo::velunor::Sample> frameworkLoad (const juce::File& f
     const int length = (int) std::min (reader->lengthInSamples, (juce::int64) (reader->sampleRate * 120.0));
     const int channels = reader->numChannels >= 2 ? 2 : 1;
     auto sample = std::make_unique<orvo::velunor::Sample>();
-    sample->buffer.setSize (channels, length);
-    reader->read (sample->buffer.getArrayOfWritePointers(), channels, 0, length);
+    juce::AudioBuffer<float> planar (channels, length);
+    reader->read (planar.getArrayOfWritePointers(), channels, 0, length);
+    sample->buffer = orvo::velunor::SoundFrames (planar);
     sample->sampleRate = reader->sampleRate;
     return sample;
 }

@@ -164,8 +164,9 @@ TEST_F (SoundFormatsTest, HealthyFilesLoadExactlyAsTheFrameworkReadThem)
         ASSERT_EQ (now->buffer.getNumSamples(), before->buffer.getNumSamples()) << c.name;
         EXPECT_GE (now->buffer.getNumSamples(), 3000) << c.name;
 
+        const auto planarNow = now->buffer.toPlanar(), planarBefore = before->buffer.toPlanar();
         for (int ch = 0; ch < now->buffer.getNumChannels(); ++ch)
-            EXPECT_EQ (std::memcmp (now->buffer.getReadPointer (ch), before->buffer.getReadPointer (ch),
+            EXPECT_EQ (std::memcmp (planarNow.getReadPointer (ch), planarBefore.getReadPointer (ch),
                                     sizeof (float) * (size_t) now->buffer.getNumSamples()), 0)
                 << c.name << " channel " << ch;
     }
@@ -206,7 +207,7 @@ TEST_F (SoundFormatsTest, XmlMetadataIsSteppedOverUnread)
             const auto sound = load (file ("with metadata.wav", bytes));
             ASSERT_NE (sound, nullptr);
             ASSERT_EQ (sound->buffer.getNumSamples(), expected->buffer.getNumSamples());
-            EXPECT_EQ (std::memcmp (sound->buffer.getReadPointer (0), expected->buffer.getReadPointer (0),
+            EXPECT_EQ (std::memcmp (sound->buffer.toPlanar().getReadPointer (0), expected->buffer.toPlanar().getReadPointer (0),
                                     sizeof (float) * (size_t) sound->buffer.getNumSamples()), 0);
         }
     }

@@ -79,6 +79,19 @@ namespace
             return blockOf (tree);
         }
 
+        /** A step to undo ("SIZE", to 260) and RANDOM's snapshot, which only a restore of
+            a parameter tree of ours takes away; no links file. Returns its file. */
+        juce::File keepAStepAndARoll()
+        {
+            processor.undoManager.beginNewTransaction ("SIZE");
+            set (pid::size, 260);
+            processor.flushParameterWrites();
+            TestAccess::of (processor).hasPreRoll = true;
+            const auto links = processor.midiMap->getFile();
+            links.deleteFile();
+            return links;
+        }
+
         static void setParamText (juce::ValueTree& tree, const char* id, const juce::var& v)
         {
             for (auto child : tree)
@@ -658,12 +671,7 @@ TEST_F (StateTest, BlocksThatAreNoStateOfOursChangeNothingAtAll)
     processor.setShores (shores);
     processor.map.setFolder (testFolder());
     setPlain (*processor.apvts.getParameter ("padZ"), 0.7f);
-    processor.undoManager.beginNewTransaction ("SIZE");
-    set (pid::size, 260);
-    processor.flushParameterWrites();
-    TestAccess::of (processor).hasPreRoll = true;
-    const auto links = processor.midiMap->getFile();
-    links.deleteFile();
+    const auto links = keepAStepAndARoll();
 
     const auto before = saveOf (processor);
     std::vector<float> hostValues;
@@ -703,6 +711,64 @@ TEST_F (StateTest, BlocksThatAreNoStateOfOursChangeNothingAtAll)
     EXPECT_EQ (processor.engine.threads[0], nullptr);
     EXPECT_EQ (processor.map.getFolder(), theirFolder);
     EXPECT_FALSE (processor.undoManager.canUndo());
+}
+
+TEST_F (StateTest, ARootOfAnotherTypeBringsEverythingButTheKnobsAndTheLabel)
+{
+    // What the user has: knobs, the pad, a label, a step to undo and RANDOM's snapshot.
+    set (pid::size, 250);
+    setPlain (*processor.apvts.getParameter ("padZ"), 0.7f);
+    processor.presetName = "Mine";
+    processor.currentProgram = 7;
+    const auto links = keepAStepAndARoll();
+
+    // Under another root, a state whose every part differs.
+    OrvoVelunorProcessor other;
+    setPlain (*other.params[pid::size], 900);
+    setPlain (*other.apvts.getParameter ("padZ"), 0.2f);
+    other.presetName = "Theirs";
+    other.currentProgram = 3;
+    other.midiChannel = 12;
+    other.midiThru = true;
+    other.midiMap->slots[128 + 7].store (pid::density + 1);
+    OrvoVelunorProcessor::ShoreArray theirShores {};
+    theirShores[5] = OrvoVelunorProcessor::Shore { "F", defaultValues() };
+    other.setShores (theirShores);
+    ASSERT_TRUE (other.loadThread (writeSound ("theirs.wav", 330.0f), 1));
+    const auto theirFolder = testFolder().getChildFile ("their map");
+    theirFolder.createDirectory();
+    other.map.setFolder (theirFolder);
+    const auto foreign = stateUnderAnotherRoot (saveOf (other));
+
+    // It is a state: restored, and the host hears so.
+    EXPECT_TRUE (processor.restoreState (foreign.getData(), (int) foreign.getSize()));
+
+    // MIDI settings, threads, the MAP folder, links and shores come from it...
+    EXPECT_EQ (processor.midiChannel.load(), 12);
+    EXPECT_TRUE (processor.midiThru.load());
+    ASSERT_NE (processor.engine.threads[1], nullptr);
+    EXPECT_EQ (processor.engine.threads[1]->name, "theirs");
+    EXPECT_EQ (processor.map.getFolder(), theirFolder);
+    EXPECT_EQ (processor.midiMap->slots[128 + 7].load(), pid::density + 1);
+    EXPECT_TRUE (links.existsAsFile());
+    EXPECT_FALSE (processor.shores[3].has_value());
+    ASSERT_TRUE (processor.shores[5].has_value());
+    EXPECT_EQ (processor.shores[5]->name, "F");
+
+    // ... the knobs, the pad, the label, the undo history and RANDOM's snapshot stay.
+    EXPECT_FLOAT_EQ (value (pid::size), 260.0f);
+    EXPECT_FLOAT_EQ (processor.apvts.getParameter ("padZ")->getValue(), 0.7f);
+    EXPECT_EQ (processor.presetName, "Mine");
+    EXPECT_EQ (processor.currentProgram, 7);
+    EXPECT_EQ (processor.undoManager.getUndoDescription(), "SIZE");
+    EXPECT_TRUE (processor.holdsPreRoll());
+
+    // The next save is of our type, with our knobs and what the foreign root brought.
+    const auto saved = treeOf (saveOf (processor));
+    EXPECT_TRUE (saved.hasType ("ORVO_VELUNOR"));
+    EXPECT_EQ (saved["presetName"].toString(), "Mine");
+    EXPECT_EQ (saved["mapFolder"].toString(), theirFolder.getFullPathName());
+    EXPECT_EQ ((int) saved.getChildWithName ("MIDI_SETTINGS")["channel"], 12);
 }
 
 TEST_F (StateTest, MidiLinksOnlyWhenTheStateHasThem)

@@ -130,6 +130,8 @@ struct TestAccess
             && a.written == b.written && a.settled == b.settled && a.quietRun == b.quietRun;
     }
 
+    static bool sameSpaceState (const GrainEngine& a, const GrainEngine& b) { return sameSpaceState (a.space, b.space); }
+
     struct MixerView
     {
         decltype (Mixer::lowCutState)& lowCutState;

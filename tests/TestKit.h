@@ -95,21 +95,26 @@ struct HostPlayHead : juce::AudioPlayHead
     juce::Optional<PositionInfo> info = PositionInfo();
 };
 
-/** What a host is told: the parameters that changed, the program changes, and the change
-    gestures still open per parameter index (a balanced processor ends at zero). */
+/** What a host is told: the parameters that changed, the program changes (with the
+    program each told of), and the change gestures still open per parameter index (a
+    balanced processor ends at zero). */
 struct HostWatch : juce::AudioProcessorListener
 {
     std::set<int> changed;
     int programChanges = 0;
+    std::vector<int> programsHeard;
     std::map<int, int> open;
     bool unbalanced = false;
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { changed.insert (index); }
 
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    void audioProcessorChanged (juce::AudioProcessor* processor, const ChangeDetails& details) override
     {
         if (details.programChanged)
+        {
             ++programChanges;
+            programsHeard.push_back (processor->getCurrentProgram());
+        }
     }
 
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++open[index]; }
@@ -317,10 +322,6 @@ inline std::vector<std::pair<const char*, juce::MemoryBlock>> blocksThatAreNoSta
     const auto promised = juce::ByteOrder::swapIfBigEndian ((juce::uint32) ours.getSize());
     longerThanTheBlock.copyFrom (&promised, 4, 4);
 
-    auto foreign = juce::ValueTree ("SOMEONE_ELSE");
-    if (const auto xml = juce::parseXML (text))
-        foreign.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
-
     return {
         { "random bytes", noise },
         { "random bytes behind the header", noiseBehindTheHeader },
@@ -328,9 +329,20 @@ inline std::vector<std::pair<const char*, juce::MemoryBlock>> blocksThatAreNoSta
         { "without its last two bytes", juce::MemoryBlock (bytes, ours.getSize() - 2) },
         { "a wrong magic", wrongMagic },
         { "a length longer than the block", longerThanTheBlock },
-        { "a root of another type", stateBlockOf (foreign.toXmlString()) },
         { "an empty tree", stateBlockOf (text.substring (0, text.indexOf ("<ORVO_VELUNOR")) + "<ORVO_VELUNOR/>") },
+        { "an empty tree of another type", stateBlockOf ("<SOMEONE_ELSE/>") },
     };
+}
+
+/** A real state (`ours`, as saved) with its root renamed to another type: everything it
+    holds is still there. */
+inline juce::MemoryBlock stateUnderAnotherRoot (const juce::MemoryBlock& ours)
+{
+    const auto* bytes = static_cast<const char*> (ours.getData());
+    auto foreign = juce::ValueTree ("SOMEONE_ELSE");
+    if (const auto xml = juce::parseXML (juce::String::fromUTF8 (bytes + 8, (int) ours.getSize() - 9)))
+        foreign.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
+    return stateBlockOf (foreign.toXmlString());
 }
 
 //==============================================================================

@@ -252,7 +252,8 @@ TEST_F (TimerTest, AMapTakeIsTrimmedToItsSoundAndFadedAtBothEnds)
     ASSERT_EQ (take->buffer.getNumSamples(), 3 * 48000);
 
     // 5 ms at 48 kHz: 240 frames each way.
-    const float* data = take->buffer.getReadPointer (0);
+    const auto planar = take->buffer.toPlanar();
+    const float* data = planar.getReadPointer (0);
     const int n = take->buffer.getNumSamples();
     EXPECT_EQ (data[0], 0.0f);
     EXPECT_FLOAT_EQ (data[120], 0.25f * 0.5f);

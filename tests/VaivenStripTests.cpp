@@ -2,9 +2,11 @@
 // ferry and the puck as named undo steps (also through the editor's own press handling),
 // the shore menus and their results, and the painting of both faces.
 
+#include "EditorPartsKit.h"
 #include "EditorTestKit.h"
 #include "TestKit.h"
 #include "editor/OrvoVelunorEditor.h"
+#include "look/LookAndFeel.h"
 #include "look/Skins.h"
 #include "params/FactoryPresets.h"
 #include "processor/ProductFiles.h"
@@ -250,6 +252,43 @@ TEST_F (VaivenStripTest, TheTooltipFollowsTheFaceAndNamesAShoreWhole)
     EXPECT_EQ (strip.tooltipAt (ui::cornerRowBounds (2, 312.0f).getCentre()),
                "CORNER Y  (SHORE C)  |  CRACKED DATA UNDER THE FROST");
     EXPECT_EQ (strip.tooltipAt (ui::cornerRowBounds (3, 312.0f).getCentre()), squareWords);
+}
+
+TEST_F (VaivenStripTest, ItsTooltipCoversNeitherItselfNorTheVaivenKey)
+{
+    testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
+    {
+        auto* shown = editorkit::childOfType<VaivenStrip> (editor);
+        auto* key = editorkit::controlOf<juce::Button> (editor, pid::vaivenOn);
+        ASSERT_TRUE (shown != nullptr && key != nullptr);
+
+        // Both faces in the smallest, the standard and a large window; the pointer over
+        // the first tabs, the middle and the far end of the strip, high and low.
+        for (const bool pad : { false, true })
+            for (const float scale : { 0.7f, 1.0f, 1.75f })
+            {
+                SCOPED_TRACE (juce::String (pad ? "square " : "line ") + juce::String (scale));
+                set (pid::vaivenPad, pad ? 1.0f : 0.0f);
+                editor.setSize (juce::roundToInt (1000.0f * scale), juce::roundToInt (864.0f * scale));
+                editorkit::timerOf (editor).timerCallback();
+                ASSERT_EQ (shown->getHeight(), pad ? 132 : 52);
+
+                // In the space of the tooltip window, which the editor holds.
+                const auto keyArea = editor.getLocalArea (key, key->getLocalBounds());
+                const auto stripArea = editor.getLocalArea (shown, shown->getLocalBounds());
+                for (const float fx : { 0.03f, 0.3f, 0.6f, 0.97f })
+                    for (const float fy : { 0.1f, 0.5f, 0.95f })
+                    {
+                        const juce::Point<float> at (fx * (float) shown->getWidth(), fy * (float) shown->getHeight());
+                        const auto tip = LookAndFeel::tooltipBoundsFor (shown, shown->tooltipAt (at),
+                                                                        editor.getLocalPoint (shown, at).roundToInt(),
+                                                                        editor.getLocalBounds());
+                        EXPECT_FALSE (tip.intersects (keyArea)) << at.toString() << " " << tip.toString();
+                        EXPECT_FALSE (tip.intersects (stripArea)) << at.toString() << " " << tip.toString();
+                        EXPECT_TRUE (editor.getLocalBounds().contains (tip)) << tip.toString();
+                    }
+            }
+    });
 }
 
 TEST_F (VaivenStripTest, DragsKeepTheirOwnStepNameThroughTheEditorsPressHandling)

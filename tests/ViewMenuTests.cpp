@@ -7,6 +7,8 @@
 #include "editor/OrvoVelunorEditor.h"
 #include "editor/Settings.h"
 
+#include <limits>
+
 using namespace orvo::velunor;
 
 namespace
@@ -112,7 +114,7 @@ TEST_F (ViewMenuTest, OtherAnswersChangeNothing)
 {
     editorkit::withEditor<OrvoVelunorEditor> (processor, [&] (OrvoVelunorEditor& editor)
     {
-        for (const int id : { 0, -1, 3, 9, 17, 1000 })
+        for (const int id : { 0, -1, 3, 9, 17, 1000, std::numeric_limits<int>::min(), std::numeric_limits<int>::max() })
             editor.viewMenuResult (id);
 
         EXPECT_EQ (currentSkin, nocheSkin);

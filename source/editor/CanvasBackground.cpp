@@ -1,5 +1,6 @@
 #include "editor/CanvasBackground.h"
 
+#include "engine/Lcg48.h"
 #include "look/Skins.h"
 
 #include <algorithm>
@@ -11,20 +12,6 @@ namespace orvo::velunor
 
 namespace
 {
-    /** The dust's generator: a 48-bit linear congruential one, restarted for every
-        rendering so that the specks never move. */
-    struct DustRandom
-    {
-        std::uint64_t state = 2026;
-
-        float next()
-        {
-            state = (state * 0x5DEECE66DULL + 11) & ((1ULL << 48) - 1);
-            const auto bits = (std::uint32_t) (state >> 16);
-            return std::min ((float) ((double) bits / 4294967296.0), 0.99999988f);
-        }
-    };
-
     /** The ground at a size in the current skin, drawn straight into `g`. */
     void renderGround (juce::Graphics& g, int width, int height)
     {
@@ -34,7 +21,7 @@ namespace
         g.setGradientFill (juce::ColourGradient (base.brighter (0.06f), 0.0f, 0.0f, base.darker (0.25f), 0.0f, h, false));
         g.fillRect (0.0f, 0.0f, w, h);
 
-        DustRandom random;
+        Lcg48 random { 2026 };   // restarted for every rendering, so that the specks never move
         const auto speck = skinColour (8);
         for (int i = 0; i < 140; ++i)
         {

@@ -1,8 +1,9 @@
 #pragma once
 
-// The panels that open over the canvas from the top bar, and their rules in one table:
-// the editor opens, closes and ESCs them all through it, so a new panel is one row here
-// and one builder in the editor.
+// The panels that open over the canvas from the top bar. The editor opens, closes and
+// ESCs them all the same way, reading each one's facts from one lookup
+// (`OrvoVelunorEditor::partsOf`): a new panel is one value here, one row there and one
+// builder in the editor.
 
 namespace orvo::velunor
 {
@@ -15,28 +16,8 @@ enum class CanvasPanel
     history
 };
 
-struct CanvasPanelRule
-{
-    CanvasPanel panel;
-    bool sharesBottom;         // panels that share the canvas's bottom never stand open together
-    bool takesKeys;            // takes the keyboard focus when it opens (its RETURN and ESC)
-    const char* settingsKey;   // where its ticks are kept between openings, or none
-};
-
 /** Every panel once, in the order ESC closes them: one a press. */
-inline constexpr CanvasPanelRule canvasPanelRules[] {
-    { CanvasPanel::random, true, true, "random" },
-    { CanvasPanel::reset, true, true, "reset" },
-    { CanvasPanel::pad, true, true, nullptr },
-    { CanvasPanel::history, false, false, nullptr },
-};
-
-constexpr const CanvasPanelRule& ruleOf (CanvasPanel panel)
-{
-    for (const auto& rule : canvasPanelRules)
-        if (rule.panel == panel)
-            return rule;
-    return canvasPanelRules[0];
-}
+inline constexpr CanvasPanel canvasPanels[] { CanvasPanel::random, CanvasPanel::reset, CanvasPanel::pad,
+                                              CanvasPanel::history };
 
 } // namespace orvo::velunor

@@ -61,6 +61,9 @@ namespace
 juce::Component& OrvoVelunorEditor::buildRandomDock()
 {
     randomDock = makeRandomDock();
+    if (settings != nullptr)
+        randomDock->restoreState (settings->getValue ("random"));
+
     randomDock->onRoll = [this] (const juce::StringArray& groups, float amount)
     {
         showRandomStatus (processor.applyRandom (groups, amount));
@@ -77,6 +80,9 @@ juce::Component& OrvoVelunorEditor::buildRandomDock()
 juce::Component& OrvoVelunorEditor::buildResetDock()
 {
     resetDock = makeResetDock();
+    if (settings != nullptr)
+        resetDock->restoreState (settings->getValue ("reset"));
+
     resetDock->onRoll = [this] (const juce::StringArray& groups, float) { resetGroups (groups); };
     resetDock->onClose = closeRequest (CanvasPanel::reset, *resetDock);
     return *resetDock;

@@ -36,15 +36,6 @@ namespace
             x += cell;
         }
     }
-
-    /** A RANDOM or RESET dock over the lower left of the canvas, one row of 30 units
-        taller for each row of up to seven chips. */
-    juce::Rectangle<int> dockBounds (int chips)
-    {
-        const int perRow = std::min (chips, 7) < 2 ? 1 : std::min (chips, 7);
-        const int rows = (chips + perRow - 1) / perRow;
-        return { 24, 724 - 30 * rows, 600, 116 + 30 * rows };
-    }
 }
 
 void OrvoVelunorEditor::layoutContent()
@@ -223,20 +214,4 @@ void OrvoVelunorEditor::layoutLfos (juce::Rectangle<int> zone)
         lfoScopes[k].setBounds (x0 + 162, y + 66, 76, 24);
         depthKnobs[k].setBounds (x0 + 248, y + 36, 42, 42);
     }
-}
-
-void OrvoVelunorEditor::layoutPanels()
-{
-    // The RANDOM and RESET docks, while open.
-    for (auto* dock : { randomDock.get(), resetDock.get() })
-        if (dock != nullptr)
-            dock->setBounds (dockBounds (dock->getNumChips()));
-
-    // The HISTORY panel, over the right-hand modules while it is open.
-    if (historyPanel != nullptr)
-        historyPanel->setBounds (656, 64, 320, 400);
-
-    // The pad, over the lower modules.
-    if (padPanel != nullptr)
-        padPanel->setBounds (150, 540, 700, 300);
 }

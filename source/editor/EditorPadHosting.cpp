@@ -44,6 +44,6 @@ juce::Component& OrvoVelunorEditor::buildOrvoPad()
 
     padPanel = std::make_unique<orvo::pad::Panel> (*processor.padEngine, orvo::velunor::skinPadStyle(),
                                                    std::move (midiMenu), messageSink());
-    padPanel->onClose = closeRequest (orvo::velunor::CanvasPanel::pad, *padPanel);
+    padPanel->onClose = closeIfStillOpen (orvo::velunor::CanvasPanel::pad, *padPanel);   // the pad posts it itself
     return *padPanel;
 }

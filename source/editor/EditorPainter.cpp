@@ -5,6 +5,7 @@
 #include "editor/CanvasGeometry.h"
 #include "editor/ModuleZones.h"
 #include "editor/OrvoVelunorEditor.h"
+#include "look/FittedText.h"
 #include "look/Fonts.h"
 #include "views/HeardValues.h"
 
@@ -30,7 +31,12 @@ juce::Rectangle<int> OrvoVelunorEditor::counterArea() const
 void OrvoVelunorEditor::paintContent (juce::Graphics& g)
 {
     const auto on = [this] (int index) { return ui::isOnNow (processor, index); };
-    const auto readableDim = dimTextColour();
+
+    // The captions' colours: the dim text and the quiet one, and in a small window the
+    // more contrast that small letters need (the same as ever from full size up).
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto readableDim = readableColour (skinColour (7), skinColour (1), captionContrast (scale, 5.0f, 7.0f));
+    const auto quiet = readableColour (quietColour(), skinColour (1), captionContrast (scale, 3.0f, 5.5f));
 
     // The gradient and the dust.
     background.draw (g, content.getWidth(), content.getHeight());
@@ -57,7 +63,7 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
     if (message.isNotEmpty())
     {
         g.setColour (skinColour (8).withAlpha ((juce::uint8) 0xd9));
-        g.drawFittedText (message, canvas::messageLine, juce::Justification::centred, 1, 0.7f);
+        drawSqueezedText (g, message, canvas::messageLine, juce::Justification::centred);
     }
 
     // The box behind the preset name and its two arrows.
@@ -120,7 +126,7 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
         if (! caption.slider->isVisible())
             continue;
 
-        g.setColour (caption.slider->isEnabled() ? readableDim : quietColour());
+        g.setColour (caption.slider->isEnabled() ? readableDim : quiet);
         const auto b = caption.slider->getBounds();
         g.drawText (caption.text, juce::Rectangle<int> (b.getX() - 18, b.getBottom(), b.getWidth() + 36, 15),
                     juce::Justification::centred, true);
@@ -129,7 +135,7 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
     // From here on the small font (never too small to read in a small window), in the
     // readable dim.
     g.setColour (readableDim);
-    g.setFont (captionFont (g.getInternalContext().getPhysicalPixelScaleFactor()));
+    g.setFont (captionFont (scale));
     if (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
     {
         const auto tempo = tempoKnob.getBounds();
@@ -147,7 +153,8 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
         auto counter = juce::String (display.activeGrains) + " DROPS";
         counter += on (pid::keysOn) ? "   " + juce::String (display.soundingVoices) + " KEYS"
                                     : juce::String ("   THE DEW FORMS ON ITS OWN");
-        g.setColour (skinColour (display.activeGrains >= 1 ? 9 : 7));
+        g.setColour (display.activeGrains >= 1 ? skinColour (9)
+                                               : readableColour (skinColour (7), skinColour (1), captionContrast (scale, 1.0f, 5.5f)));
         drawSqueezedText (g, counter, counterArea(), juce::Justification::centredLeft);
     }
 
@@ -167,7 +174,7 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
 
         const auto sound = processor.engine.publishedSound (slot);
 
-        g.setColour (sounds[slot] ? skinColour (9) : sound != nullptr ? readableDim : quietColour());
+        g.setColour (sounds[slot] ? skinColour (9) : sound != nullptr ? readableDim : quiet);
         if (g.clipRegionIntersects (threadNameArea (slot)))
             drawSqueezedText (g, sound != nullptr ? sound->name.toUpperCase() : juce::String ("EMPTY"), threadNameArea (slot),
                               juce::Justification::centred);
@@ -190,8 +197,9 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
 
 juce::Rectangle<int> OrvoVelunorEditor::threadNameArea (int slot) const
 {
+    // As wide as the faders' pitch allows with a gap: two long names never meet.
     const auto fader = levelFaders[(size_t) slot].getBounds();
-    return { fader.getX() - 6, fader.getBottom() + 12, fader.getWidth() + 12, 10 };
+    return { fader.getX() - 4, fader.getBottom() + 12, fader.getWidth() + 8, 10 };
 }
 
 juce::Rectangle<int> OrvoVelunorEditor::vaivenCaptionArea() const
@@ -211,6 +219,6 @@ juce::String OrvoVelunorEditor::levelFaderTip (int slot) const
     // A name too long for its place under the fader, even squeezed, is given whole here.
     const auto name = sound->name.toUpperCase();
     const auto shown = (float) threadNameArea (slot).getWidth();
-    const auto needed = juce::GlyphArrangement::getStringWidth (captionFont (content.getTransform().getScaleFactor()), name);
-    return needed * 0.7f > shown ? help + "  |  ON IT: " + name : help;
+    const auto needed = lineWidth (captionFont (juce::Component::getApproximateScaleFactorForComponent (&content)), name);
+    return needed * squeezedTextScale > shown ? help + "  |  ON IT: " + name : help;
 }

@@ -1,110 +1,122 @@
-// The panels over the canvas (RANDOM, RESET, the pad, HISTORY): opened, closed and
-// closed from inside by one set of functions, by the rules of CanvasPanels.h.
+// The panels over the canvas (RANDOM, RESET, the pad, HISTORY): what the editor holds of
+// each, and how they are opened, closed and closed from inside, all alike.
 
 #include "editor/OrvoVelunorEditor.h"
 
 #include "editor/Settings.h"
 
 using namespace orvo::velunor;
-using orvo::velunor::ui::RandomDock;
+
+namespace
+{
+    /** A RANDOM or RESET dock over the lower left of the canvas, one row of 30 units
+        taller for each row of up to seven chips. */
+    juce::Rectangle<int> dockBounds (const ui::RandomDock* dock)
+    {
+        if (dock == nullptr)
+            return {};
+
+        const int chips = dock->getNumChips();
+        const int perRow = std::min (chips, 7) < 2 ? 1 : std::min (chips, 7);
+        const int rows = (chips + perRow - 1) / perRow;
+        return { 24, 724 - 30 * rows, 600, 116 + 30 * rows };
+    }
+}
+
+OrvoVelunorEditor::PanelParts OrvoVelunorEditor::partsOf (CanvasPanel panel)
+{
+    // The docks keep their ticks and amount in the settings between openings: their
+    // builders restore them, closing stores them.
+    switch (panel)
+    {
+        case CanvasPanel::random:
+            return { .open = randomDock.get(), .key = randomKey, .build = &OrvoVelunorEditor::buildRandomDock,
+                     .drop = [this] { storeSetting (settings.get(), "random", randomDock->saveState()); randomDock.reset(); },
+                     .bounds = dockBounds (randomDock.get()), .sharesBottom = true, .takesKeys = true };
+
+        case CanvasPanel::reset:
+            return { .open = resetDock.get(), .key = resetKey, .build = &OrvoVelunorEditor::buildResetDock,
+                     .drop = [this] { storeSetting (settings.get(), "reset", resetDock->saveState()); resetDock.reset(); },
+                     .bounds = dockBounds (resetDock.get()), .sharesBottom = true, .takesKeys = true };
+
+        case CanvasPanel::pad:   // over the lower modules
+            return { .open = padPanel.get(), .key = padKey, .build = &OrvoVelunorEditor::buildOrvoPad,
+                     .drop = [this] { padPanel.reset(); },
+                     .bounds = { 150, 540, 700, 300 }, .sharesBottom = true, .takesKeys = true };
+
+        case CanvasPanel::history:   // over the right-hand modules, beside any other panel
+            return { .open = historyPanel.get(), .key = historyKey, .build = &OrvoVelunorEditor::buildHistoryPanel,
+                     .drop = [this] { historyPanel.reset(); },
+                     .bounds = { 656, 64, 320, 400 }, .sharesBottom = false, .takesKeys = false };
+    }
+    jassertfalse;
+    return partsOf (CanvasPanel::random);
+}
 
 void OrvoVelunorEditor::togglePanel (CanvasPanel panel)
 {
-    if (panelOpen (panel) != nullptr)
-    {
+    if (partsOf (panel).open != nullptr)
         closePanel (panel);
-        return;
-    }
+    else
+        openPanel (panel);
+}
 
-    const auto& rule = ruleOf (panel);
-    if (rule.sharesBottom)
-        for (const auto& other : canvasPanelRules)
-            if (other.sharesBottom && other.panel != panel && panelOpen (other.panel) != nullptr)
-                closePanel (other.panel);
+void OrvoVelunorEditor::openPanel (CanvasPanel panel)
+{
+    const auto parts = partsOf (panel);
+    if (parts.sharesBottom)
+        for (const auto other : canvasPanels)
+            if (other != panel)
+                if (const auto otherParts = partsOf (other); otherParts.sharesBottom && otherParts.open != nullptr)
+                    closePanel (other);
 
-    auto& opened = buildPanel (panel);
-    if (rule.settingsKey != nullptr && settings != nullptr)
-        if (auto* dock = dynamic_cast<RandomDock*> (&opened))
-            dock->restoreState (settings->getValue (rule.settingsKey));
-
+    auto& opened = (this->*parts.build)();
     content.addAndMakeVisible (opened);   // in front of every other child
-    panelKey (panel).setToggleState (true, juce::dontSendNotification);
+    parts.key.setToggleState (true, juce::dontSendNotification);
     layoutContent();
-    if (rule.takesKeys)
+    if (parts.takesKeys)
         opened.grabKeyboardFocus();
 }
 
 void OrvoVelunorEditor::closePanel (CanvasPanel panel)
 {
-    if (const auto* key = ruleOf (panel).settingsKey)
-        if (auto* dock = dynamic_cast<RandomDock*> (panelOpen (panel)))
-            storeSetting (settings.get(), key, dock->saveState());
+    const auto parts = partsOf (panel);
+    if (parts.open == nullptr)
+        return;
 
-    switch (panel)
-    {
-        case CanvasPanel::random:  randomDock.reset(); break;
-        case CanvasPanel::reset:   resetDock.reset(); break;
-        case CanvasPanel::pad:     padPanel.reset(); break;
-        case CanvasPanel::history: historyPanel.reset(); break;
-    }
-    panelKey (panel).setToggleState (false, juce::dontSendNotification);
+    parts.drop();
+    parts.key.setToggleState (false, juce::dontSendNotification);
 }
 
-juce::Component* OrvoVelunorEditor::panelOpen (CanvasPanel panel) const
+void OrvoVelunorEditor::layoutPanels()
 {
-    switch (panel)
-    {
-        case CanvasPanel::random:  return randomDock.get();
-        case CanvasPanel::reset:   return resetDock.get();
-        case CanvasPanel::pad:     return padPanel.get();
-        case CanvasPanel::history: return historyPanel.get();
-    }
-    return nullptr;
+    for (const auto panel : canvasPanels)
+        if (const auto parts = partsOf (panel); parts.open != nullptr)
+            parts.open->setBounds (parts.bounds);
 }
 
-juce::Button& OrvoVelunorEditor::panelKey (CanvasPanel panel)
+std::optional<CanvasPanel> OrvoVelunorEditor::firstOpenPanel()
 {
-    switch (panel)
-    {
-        case CanvasPanel::random:  return randomKey;
-        case CanvasPanel::reset:   return resetKey;
-        case CanvasPanel::pad:     return padKey;
-        case CanvasPanel::history: return historyKey;
-    }
-    return randomKey;
-}
-
-juce::Component& OrvoVelunorEditor::buildPanel (CanvasPanel panel)
-{
-    switch (panel)
-    {
-        case CanvasPanel::random:  return buildRandomDock();
-        case CanvasPanel::reset:   return buildResetDock();
-        case CanvasPanel::pad:     return buildOrvoPad();
-        case CanvasPanel::history: return buildHistoryPanel();
-    }
-    return buildRandomDock();
-}
-
-std::optional<CanvasPanel> OrvoVelunorEditor::firstOpenPanel() const
-{
-    for (const auto& rule : canvasPanelRules)
-        if (panelOpen (rule.panel) != nullptr)
-            return rule.panel;
+    for (const auto panel : canvasPanels)
+        if (partsOf (panel).open != nullptr)
+            return panel;
     return std::nullopt;
+}
+
+std::function<void()> OrvoVelunorEditor::closeIfStillOpen (CanvasPanel panel, juce::Component& which)
+{
+    // By the time it runs the editor may be gone, or this panel closed and maybe another
+    // one opened in its place: only this very panel is closed.
+    return [editor = SafePointer<OrvoVelunorEditor> (this), panel, which = SafePointer<juce::Component> (&which)]
+    {
+        if (editor != nullptr && which != nullptr && editor->partsOf (panel).open == which.getComponent())
+            editor->closePanel (panel);
+    };
 }
 
 std::function<void()> OrvoVelunorEditor::closeRequest (CanvasPanel panel, juce::Component& which)
 {
     // Asked from inside the panel (its CLOSE key, ESC): the close waits for the next turn
-    // of the loop, when the editor may be gone, or this panel closed and maybe another
-    // one opened in its place; only this very panel is closed.
-    return [editor = SafePointer<OrvoVelunorEditor> (this), panel, which = SafePointer<juce::Component> (&which)]
-    {
-        juce::MessageManager::callAsync ([editor, panel, which]
-        {
-            if (editor != nullptr && which != nullptr && editor->panelOpen (panel) == which.getComponent())
-                editor->closePanel (panel);
-        });
-    };
+    // of the loop, so the panel is never destroyed inside its own handler.
+    return [close = closeIfStillOpen (panel, which)] { juce::MessageManager::callAsync (close); };
 }

@@ -4,6 +4,7 @@
 #include "common/KeyFocus.h"
 #include "common/SafeInput.h"
 #include "editor/OrvoVelunorEditor.h"
+#include "look/MenuColumns.h"
 #include "processor/ProductFiles.h"
 
 #include "params/FactoryPresets.h"
@@ -29,11 +30,6 @@ namespace
         name = name.trimEnd();
 
         return name.isEmpty() ? juce::String ("PRESET") : name;
-    }
-
-    void tellHostProgramChanged (juce::AudioProcessor& processor)
-    {
-        processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
     }
 }
 
@@ -65,6 +61,8 @@ juce::PopupMenu OrvoVelunorEditor::presetMenu (const juce::Array<juce::File>& us
         menu.addSubMenu ("MY PRESETS", mine);
     }
 
+    // Taller than the screen, the list takes columns of whole categories.
+    breakIntoColumns (menu, juce::LookAndFeel::getDefaultLookAndFeel(), menuSizeAt (presetKey));
     return menu;
 }
 
@@ -73,7 +71,7 @@ void OrvoVelunorEditor::presetMenuResult (int result, const juce::Array<juce::Fi
     if (result >= 1 && result <= (int) factoryPresets().size())
     {
         processor.loadFactoryPreset (result - 1);
-        tellHostProgramChanged (processor);
+        processor.tellHostProgramChanged();
         showMessage ("PRESET  |  " + processor.presetName + "  |  UNDO BRINGS BACK WHAT YOU HAD");
     }
     else if (result >= 1000 && result - 1000 < userPresets.size())
@@ -84,7 +82,7 @@ void OrvoVelunorEditor::presetMenuResult (int result, const juce::Array<juce::Fi
         if (! processor.loadUserPreset (file))
             return;
 
-        tellHostProgramChanged (processor);
+        processor.tellHostProgramChanged();
         showMessage ("PRESET  |  " + file.getFileNameWithoutExtension());
     }
 }
@@ -108,7 +106,7 @@ void OrvoVelunorEditor::stepPreset (int step)
     const int current = juce::jlimit (0, count - 1, processor.currentProgram);
 
     processor.loadFactoryPreset ((step % count + count + current) % count);
-    tellHostProgramChanged (processor);
+    processor.tellHostProgramChanged();
     showMessage ("PRESET  |  " + processor.presetName + "  |  UNDO BRINGS BACK WHAT YOU HAD");
 }
 

@@ -50,6 +50,14 @@ void OrvoVelunorEditor::timerCallback()
 
     midiKey.setToggleState (processor.midiMap->learnTarget.load() >= 0, juce::dontSendNotification);
 
+    // Values a host's wrapper told the controls of on its audio thread.
+    for (auto& link : sliderLinks)
+        link->catchUp();
+    for (auto& link : buttonLinks)
+        link->catchUp();
+    for (auto& link : comboLinks)
+        link->catchUp();
+
     const float fadeBefore = display.freezeFade;
     processor.engine.copyDisplay (display);
 

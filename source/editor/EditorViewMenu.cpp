@@ -38,11 +38,11 @@ void OrvoVelunorEditor::viewMenuResult (int result)
         return;
     }
 
-    const int index = result - firstScaleId;
-    if (index < 0 || index >= (int) viewScales.size())
-        return;
+    if (result < firstScaleId || result >= firstScaleId + (int) viewScales.size())
+        return;   // dismissed, or an item this menu never had
 
-    const double scale = juce::jlimit ((double) minScale, (double) maxScale, viewScales[(size_t) index]);
+    const auto index = (size_t) (result - firstScaleId);
+    const double scale = juce::jlimit ((double) minScale, (double) maxScale, viewScales[index]);
     const auto size = editorSizeAt ((float) scale);
     setSize (size.x, size.y);
     storeSetting (settings.get(), "scale", scale);
@@ -68,8 +68,8 @@ void OrvoVelunorEditor::applySkin (Skin skin)
     // The pad takes its colours when it is built: build it again.
     if (padPanel != nullptr)
     {
-        toggleOrvoPad();
-        toggleOrvoPad();
+        closePanel (CanvasPanel::pad);
+        openPanel (CanvasPanel::pad);
     }
 
     layoutContent();

@@ -130,10 +130,13 @@ juce::PopupMenu moduleMenu (const ModuleZone& zone, const ModuleTargets& targets
 std::optional<ModuleStep> moduleMenuStep (const juce::String& name, const ModuleTargets& targets, int result,
                                           const std::array<float, numParams>& current)
 {
-    const int k = result - firstModuleSwitchItem;
+    // The range first: an id this menu never had may lie anywhere an int does.
     const bool reset = result == moduleResetItem;
-    if (! reset && ! juce::isPositiveAndBelow (k, (int) targets.switches.size()))
+    const bool aSwitch = result >= firstModuleSwitchItem && result - firstModuleSwitchItem < (int) targets.switches.size();
+    if (! reset && ! aSwitch)
         return std::nullopt;
+
+    const int k = aSwitch ? result - firstModuleSwitchItem : -1;
 
     ModuleStep step { current, {}, {} };
 

@@ -345,8 +345,7 @@ void OrvoVelunorEditor::bindSlider (juce::Slider& slider, int index, const juce:
     slider.getProperties().set (role::midiTarget, index);
 
     // From here on the slider's range is the parameter's, in plain units.
-    sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-        processor.apvts, spec.id, slider));
+    sliderLinks.push_back (std::make_unique<ui::SliderLink> (*processor.params[index], slider, processor.apvts.undoManager));
     slider.setDoubleClickReturnValue (true, spec.defaultValue, juce::ModifierKeys::altModifier);
     content.addAndMakeVisible (slider);
 }
@@ -363,8 +362,7 @@ void OrvoVelunorEditor::bindKey (juce::Button& button, int index, const juce::St
     if (! button.getProperties().contains (role::midiTarget))
         button.getProperties().set (role::midiTarget, index);
 
-    buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
-        processor.apvts, spec.id, button));
+    buttonLinks.push_back (std::make_unique<ui::ButtonLink> (*processor.params[index], button, processor.apvts.undoManager));
     content.addAndMakeVisible (button);
 
     if (! outOfTheRegisters (index))
@@ -379,8 +377,7 @@ void OrvoVelunorEditor::bindCombo (juce::ComboBox& combo, int index, const juce:
     combo.setTooltip (tooltip);
     combo.getProperties().set (role::midiTarget, index);
 
-    comboAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
-        processor.apvts, spec.id, combo));
+    comboLinks.push_back (std::make_unique<ui::ComboLink> (*processor.params[index], combo, processor.apvts.undoManager));
     content.addAndMakeVisible (combo);
 
     if (! outOfTheRegisters (index))
@@ -396,8 +393,11 @@ void OrvoVelunorEditor::paint (juce::Graphics& g)
 
 void OrvoVelunorEditor::resized()
 {
+    // A host may force a size past the limits (1 x 1, or huge): the canvas keeps to the
+    // scales of the limits, so that nothing that takes its scale (menus, windows) is
+    // drawn at next to nothing, and the window shows what fits of it.
     content.setBounds (0, 0, 1000, 864);
-    content.setTransform (juce::AffineTransform::scale ((float) getWidth() / 1000.0f));
+    content.setTransform (juce::AffineTransform::scale (juce::jlimit (minScale, maxScale, (float) getWidth() / 1000.0f)));
 }
 
 void OrvoVelunorEditor::showMessage (const juce::String& text)

@@ -11,6 +11,7 @@
 #include "editor/CanvasBackground.h"
 #include "editor/CanvasPanels.h"
 #include "editor/ChooserRequest.h"
+#include "editor/ControlLinks.h"
 #include "editor/HelpTexts.h"
 #include "editor/KeyFocusKeeper.h"
 #include "editor/ModuleZones.h"
@@ -72,7 +73,9 @@ public:
     // Menus (MIDI key, presets, view): each menu is built by one function and its result
     // handled by another, so that both work without a window.
 
-    /** The preset menu: factory presets 1..101, the user's files 1000 + their index. */
+    /** The preset menu: factory presets 1..101 under their category headings, in columns
+        of whole categories when it is taller than the screen where its key is; the user's
+        files 1000 + their index. */
     juce::PopupMenu presetMenu (const juce::Array<juce::File>& userPresets) const;
     void presetMenuResult (int result, const juce::Array<juce::File>& userPresets);
 
@@ -241,20 +244,36 @@ private:
     };
     mutable SourceLine shownSource;
 
-    // The panels over the canvas, all by the rules of CanvasPanels.h: one way to open,
-    // one to close, and one posted close for a request from inside a panel.
+    // The panels over the canvas (CanvasPanels.h): one lookup of each one's parts, one
+    // way to open, one to close, and one posted close for a request from inside a panel.
+
+    /** What the editor holds of one panel, all in one place. */
+    struct PanelParts
+    {
+        juce::Component* open;                             // the panel while it is open, else null
+        juce::Button& key;                                 // its top-bar key, lit while it is open
+        juce::Component& (OrvoVelunorEditor::*build)();    // its builder
+        std::function<void()> drop;                        // destroys it, storing what it keeps between openings
+        juce::Rectangle<int> bounds;                       // where it stands on the canvas while open
+        bool sharesBottom;                                 // never open together with another panel that does
+        bool takesKeys;                                    // takes the keyboard focus when it opens (its RETURN and ESC)
+    };
+    PanelParts partsOf (orvo::velunor::CanvasPanel);
+
     void togglePanel (orvo::velunor::CanvasPanel);
+    void openPanel (orvo::velunor::CanvasPanel);
     void closePanel (orvo::velunor::CanvasPanel);
-    juce::Component* panelOpen (orvo::velunor::CanvasPanel) const;   // null while closed
-    juce::Button& panelKey (orvo::velunor::CanvasPanel);
-    std::optional<orvo::velunor::CanvasPanel> firstOpenPanel() const;   // in ESC's order
+    std::optional<orvo::velunor::CanvasPanel> firstOpenPanel();   // in ESC's order
 
-    /** A panel's onClose: posted, so the panel is never destroyed inside its own callback,
-        and then closing only that very panel, if it and the editor are still there. */
+    /** A close asked from inside a panel: it closes only that very panel, if it and the
+        editor are still there. closeRequest posts it to the message loop, so the panel is
+        never destroyed inside its own handler; closeIfStillOpen runs it at once, for a
+        panel that posts its close request itself. */
     std::function<void()> closeRequest (orvo::velunor::CanvasPanel, juce::Component& which);
+    std::function<void()> closeIfStillOpen (orvo::velunor::CanvasPanel, juce::Component& which);
 
-    // Each panel's builder: makes it with its handlers and returns it, not yet shown.
-    juce::Component& buildPanel (orvo::velunor::CanvasPanel);
+    // Each panel's builder: makes it with its handlers and its stored settings and returns
+    // it, not yet shown.
     juce::Component& buildRandomDock();
     juce::Component& buildResetDock();
     juce::Component& buildHistoryPanel();
@@ -322,9 +341,9 @@ private:
 
     // Registers, filled by the bind functions in binding order.
     std::vector<Bound> heardKnobs, heardKeys, heardBoxes;
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>> comboAttachments;
+    std::vector<std::unique_ptr<orvo::velunor::ui::SliderLink>> sliderLinks;
+    std::vector<std::unique_ptr<orvo::velunor::ui::ButtonLink>> buttonLinks;
+    std::vector<std::unique_ptr<orvo::velunor::ui::ComboLink>> comboLinks;
     std::vector<Caption> knobCaptions;
 
     // Panels, while they are open.

@@ -36,12 +36,18 @@ namespace orvo::velunor
 
 namespace
 {
-    /** The channels a drop reads; empty when its slot has lost its sound. */
+    /** The channels a drop reads; empty when its slot has lost its sound. A stereo
+        sound's frames hold left and right side by side (stride 2, right = left + 1); the
+        LIVE ring keeps its channels apart (stride 1). */
     struct Source
     {
         const float* left = nullptr;
         const float* right = nullptr;   // the left channel again for a mono sound
+        int stride = 1;                 // floats from one sample of a channel to the next
         int size = 0;
+
+        /** Both channels in one stream, each left sample beside its right one. */
+        bool interleaved() const noexcept { return stride == 2; }
     };
 
     /** Cubic Catmull-Rom through four neighbours, at fraction f between y0 and y1. */
@@ -79,6 +85,37 @@ namespace
         __m128 y2 = _mm_loadu_ps (channel + k[3] - 1);
         _MM_TRANSPOSE4_PS (ym1, y0, y1, y2);
         return catmullRom (ym1, y0, y1, y2, f);
+    }
+
+    /** Splits the frame pairs of four read points into one vector per channel: `a` holds
+        the pair of points 0 and 1, `b` that of points 2 and 3. */
+    inline void splitFrames (__m128d a, __m128d b, __m128& left, __m128& right) noexcept
+    {
+        left = _mm_shuffle_ps (_mm_castpd_ps (a), _mm_castpd_ps (b), _MM_SHUFFLE (2, 0, 2, 0));
+        right = _mm_shuffle_ps (_mm_castpd_ps (a), _mm_castpd_ps (b), _MM_SHUFFLE (3, 1, 3, 1));
+    }
+
+    /** Both channels of interleaved frames at four read points: the four neighbouring
+        frames of a point are eight floats, two loads; a frame is as wide as a double, so
+        the double-wide unpacks gather each neighbour's frames, which then split into
+        left and right. The curve then runs on exactly the values readFour gives. */
+    inline void readFourFrames (const float* frames, const int* k, __m128 f, __m128& left, __m128& right) noexcept
+    {
+        __m128d near[4], far[4];
+        for (int n = 0; n < 4; ++n)
+        {
+            const float* p = frames + 2 * (k[n] - 1);
+            near[n] = _mm_castps_pd (_mm_loadu_ps (p));       // frames k-1, k
+            far[n] = _mm_castps_pd (_mm_loadu_ps (p + 4));    // frames k+1, k+2
+        }
+
+        __m128 l[4], r[4];
+        splitFrames (_mm_unpacklo_pd (near[0], near[1]), _mm_unpacklo_pd (near[2], near[3]), l[0], r[0]);
+        splitFrames (_mm_unpackhi_pd (near[0], near[1]), _mm_unpackhi_pd (near[2], near[3]), l[1], r[1]);
+        splitFrames (_mm_unpacklo_pd (far[0], far[1]), _mm_unpacklo_pd (far[2], far[3]), l[2], r[2]);
+        splitFrames (_mm_unpackhi_pd (far[0], far[1]), _mm_unpackhi_pd (far[2], far[3]), l[3], r[3]);
+        left = catmullRom (l[0], l[1], l[2], l[3], f);
+        right = catmullRom (r[0], r[1], r[2], r[3], f);
     }
    #endif
 
@@ -122,6 +159,34 @@ namespace
         return catmullRom (ym1, y0, y1, y2, f);
     }
 
+    /** As splitFrames, in both halves at once. */
+    ORVO_AVX2_FUNCTION inline void splitFrames (__m256d a, __m256d b, __m256& left, __m256& right) noexcept
+    {
+        left = _mm256_shuffle_ps (_mm256_castpd_ps (a), _mm256_castpd_ps (b), _MM_SHUFFLE (2, 0, 2, 0));
+        right = _mm256_shuffle_ps (_mm256_castpd_ps (a), _mm256_castpd_ps (b), _MM_SHUFFLE (3, 1, 3, 1));
+    }
+
+    /** Both channels of interleaved frames at eight read points: as readFourFrames,
+        with the frames of points n and n + 4 in the two halves of one register. */
+    ORVO_AVX2_FUNCTION inline void readEightFrames (const float* frames, const int* k, __m256 f,
+                                                    __m256& left, __m256& right) noexcept
+    {
+        __m256d near[4], far[4];
+        for (int n = 0; n < 4; ++n)
+        {
+            near[n] = _mm256_castps_pd (loadPair (frames, 2 * k[n] - 1, 2 * k[n + 4] - 1));
+            far[n] = _mm256_castps_pd (loadPair (frames, 2 * k[n] + 3, 2 * k[n + 4] + 3));
+        }
+
+        __m256 l[4], r[4];
+        splitFrames (_mm256_unpacklo_pd (near[0], near[1]), _mm256_unpacklo_pd (near[2], near[3]), l[0], r[0]);
+        splitFrames (_mm256_unpackhi_pd (near[0], near[1]), _mm256_unpackhi_pd (near[2], near[3]), l[1], r[1]);
+        splitFrames (_mm256_unpacklo_pd (far[0], far[1]), _mm256_unpacklo_pd (far[2], far[3]), l[2], r[2]);
+        splitFrames (_mm256_unpackhi_pd (far[0], far[1]), _mm256_unpackhi_pd (far[2], far[3]), l[3], r[3]);
+        left = catmullRom (l[0], l[1], l[2], l[3], f);
+        right = catmullRom (r[0], r[1], r[2], r[3], f);
+    }
+
     bool processorHasAvx2() noexcept
     {
         __builtin_cpu_init();   // may run before the constructor that would call it
@@ -155,20 +220,24 @@ namespace
     /** Asks for the stretch a drop is about to read, a cache line per channel at a
         time. Hundreds of drops each read a short run from somewhere in up to five
         two-minute sounds: too many streams for the hardware to guess, so every run
-        would start with waits on memory. The lines of the next drop are asked for while
-        the current one plays, one per sample so they overlap with its work. */
+        would start with waits on memory. The lines of a drop are asked for while an
+        earlier one plays, spread evenly over its samples: they overlap with its work,
+        and only so many misses can be on their way at once. */
     struct RunAhead
     {
         static constexpr int floatsPerLine = 64 / (int) sizeof (float);
 
-        // Enough for a whole sub-block read four octaves up, two lines more for the
-        // neighbours and a run that does not start on a line.
-        static constexpr int maxLines = GrainEngine::maxSubBlock * 16 / floatsPerLine + 2;
+        // Enough for a whole sub-block of stereo frames read four octaves up, two lines
+        // more for the neighbours and a run that does not start on a line.
+        static constexpr int maxLines = GrainEngine::maxSubBlock * 16 * 2 / floatsPerLine + 2;
 
         const float* left = nullptr;
-        const float* right = nullptr;
+        const float* right = nullptr;   // a second stream, or none
         int lines = 0;
         int issued = 0;
+        int played = 0;          // samples of the drop playing now
+        int spread = 1;          // over how many of them the lines are asked for
+        std::int64_t pace = 0;   // lines per sample played, in 1/65536ths
 
         void plan (const Source& source, double position, double increment, int count) noexcept
         {
@@ -181,24 +250,38 @@ namespace
             const double end = start + increment * count;
             const int first = std::max ((int) std::min (start, end) - 1, 0);
             const int last = std::min ((int) std::max (start, end) + 3, source.size - 1);
-            left = source.left + first;
-            right = source.right + first;
-            lines = std::min ((last - first) / floatsPerLine + 1, maxLines);
+            left = source.left + first * source.stride;
+            right = source.right != source.left && ! source.interleaved() ? source.right + first : nullptr;
+            lines = std::min (((last - first) * source.stride + source.stride - 1) / floatsPerLine + 1, maxLines);
         }
 
-        /** The next lines, one for each of the samples just played. */
+        /** Spreads the lines planned over the `samples` samples of the drop about to play. */
+        void spreadOver (int samples) noexcept
+        {
+            played = 0;
+            spread = std::max (samples, 1);
+            pace = ((std::int64_t) lines << 16) / spread;
+        }
+
+        /** The lines due after another `samples` samples played. */
         void next (int samples) noexcept
         {
-            const int stop = std::min (issued + samples, lines);
+            played += samples;
+            const int stop = played >= spread ? lines : std::min ((int) ((pace * played) >> 16) + 1, lines);
             for (; issued < stop; ++issued)
             {
                 prefetch (left + issued * floatsPerLine);
-                if (right != left)
+                if (right != nullptr)
                     prefetch (right + issued * floatsPerLine);
             }
         }
 
-        void rest() noexcept { next (lines); }
+        /** Every line not asked for yet. */
+        void rest() noexcept
+        {
+            played = spread;
+            next (0);
+        }
     };
 
     /** One drop playing through a sub-block: what it reads and how, fixed for the
@@ -207,6 +290,7 @@ namespace
     {
         const float* left = nullptr;
         const float* right = nullptr;    // the left channel again for a mono sound
+        int stride = 1;                  // 2: interleaved frames, right = left + 1
         int size = 0;
         const float* table = nullptr;    // the envelope shape
         float tableScale = 0.0f;         // table steps per output sample
@@ -258,6 +342,10 @@ namespace
                 i2 = wrapIndex (i2, size);
             }
 
+            im1 *= stride;
+            i0 *= stride;
+            i1 *= stride;
+            i2 *= stride;
             const float l = catmullRom (left[im1], left[i0], left[i1], left[i2], f);
             const float r = right != left ? catmullRom (right[im1], right[i0], right[i1], right[i2], f) : l;
             outL[j] += l * gainL * e;
@@ -301,8 +389,16 @@ namespace
 
             const __m128 e = envelopeFour (j);
             const __m128 fraction = _mm_loadu_ps (f);
-            const __m128 l = readFour (left, k, fraction);
-            const __m128 r = right != left ? readFour (right, k, fraction) : l;
+            __m128 l, r;
+            if (stride == 2)
+            {
+                readFourFrames (left, k, fraction, l, r);
+            }
+            else
+            {
+                l = readFour (left, k, fraction);
+                r = right != left ? readFour (right, k, fraction) : l;
+            }
             const __m128 addL = _mm_mul_ps (_mm_mul_ps (l, _mm_set1_ps (gainL)), e);
             const __m128 addR = _mm_mul_ps (_mm_mul_ps (r, _mm_set1_ps (gainR)), e);
             _mm_storeu_ps (outL + j, _mm_add_ps (_mm_loadu_ps (outL + j), addL));
@@ -366,8 +462,16 @@ namespace
             const __m256 fraction = _mm256_insertf128_ps (_mm256_castps128_ps256 (fLow), fHigh, 1);
 
             const __m256 e = envelopeEight (j);
-            const __m256 l = readEight (left, k, fraction);
-            const __m256 r = right != left ? readEight (right, k, fraction) : l;
+            __m256 l, r;
+            if (stride == 2)
+            {
+                readEightFrames (left, k, fraction, l, r);
+            }
+            else
+            {
+                l = readEight (left, k, fraction);
+                r = right != left ? readEight (right, k, fraction) : l;
+            }
             const __m256 addL = _mm256_mul_ps (_mm256_mul_ps (l, _mm256_set1_ps (gainL)), e);
             const __m256 addR = _mm256_mul_ps (_mm256_mul_ps (r, _mm256_set1_ps (gainR)), e);
             _mm256_storeu_ps (outL + j, _mm256_add_ps (_mm256_loadu_ps (outL + j), addL));
@@ -522,15 +626,17 @@ void GrainEngine::renderDrops (int n) noexcept
     auto sourceOf = [this] (const Grain& g) noexcept
     {
         if (g.live)
-            return Source { liveL.data(), liveR.data(), liveLength };
+            return Source { liveL.data(), liveR.data(), 1, liveLength };
 
         const auto& sound = activeThreads[(size_t) std::clamp (g.thread, 0, numSlots - 1)];
         if (! holdsSound (sound))
             return Source {};
 
-        const auto& buffer = sound->buffer;
-        const float* left = buffer.getReadPointer (0);
-        return Source { left, buffer.getNumChannels() > 1 ? buffer.getReadPointer (1) : left, buffer.getNumSamples() };
+        const auto& frames = sound->buffer;
+        const float* left = frames.frames();
+        if (frames.getNumChannels() > 1)
+            return Source { left, left + 1, 2, frames.getNumSamples() };
+        return Source { left, left, 1, frames.getNumSamples() };
     };
 
     auto nextActive = [this] (int from) noexcept
@@ -541,29 +647,34 @@ void GrainEngine::renderDrops (int n) noexcept
     };
 
     RunAhead ahead;
-    int next = nextActive (0);
-    if (next < numGrains)
+    auto planFor = [&] (int index) noexcept
     {
-        const auto& g = grains[(size_t) next];
-        ahead.plan (sourceOf (g), g.position, g.increment, n - g.offset);
-        ahead.rest();
-    }
-
-    while (next < numGrains)
-    {
-        auto& g = grains[(size_t) next];
-        next = nextActive (next + 1);
-
-        // While this drop plays, the next one's lines are on their way.
-        if (next < numGrains)
+        if (index < numGrains)
         {
-            const auto& h = grains[(size_t) next];
+            const auto& h = grains[(size_t) index];
             ahead.plan (sourceOf (h), h.position, h.increment, n - h.offset);
         }
         else
         {
             ahead.lines = 0;
         }
+    };
+
+    // The lines of a drop are asked for two drops ahead, while the one before it plays:
+    // they then have a whole drop's work to arrive in.
+    int next = nextActive (0);
+    int after = next < numGrains ? nextActive (next + 1) : numGrains;
+    planFor (next);
+    ahead.rest();
+    planFor (after);
+    ahead.rest();
+
+    while (next < numGrains)
+    {
+        auto& g = grains[(size_t) next];
+        next = after;
+        after = after < numGrains ? nextActive (after + 1) : numGrains;
+        planFor (after);
 
         // A slot emptied under the drop ends it; a replaced sound already ended it at
         // the take-over, so a drop never reads a sound it was not born on.
@@ -581,6 +692,7 @@ void GrainEngine::renderDrops (int n) noexcept
         DropPlayer drop;
         drop.left = source.left;
         drop.right = source.right;
+        drop.stride = source.stride;
         drop.size = source.size;
         drop.table = shapes[(size_t) std::clamp (g.shape, 0, numShapes - 1)].data();
         drop.tableScale = 1024.0f / (float) g.length;
@@ -597,6 +709,7 @@ void GrainEngine::renderDrops (int n) noexcept
         // The drop plays up to its length or the end of the sub-block, whichever is first.
         const int end = (int) std::min ((std::int64_t) n, (std::int64_t) g.offset + (g.length - g.age));
 
+        ahead.spreadOver (end - g.offset);
         playDrop (drop, ahead, outL, outR, g.offset, end);
         ahead.rest();
 

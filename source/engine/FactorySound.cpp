@@ -1,6 +1,7 @@
 // The built-in sound: eight seconds of drone, swept noise, plucked strings and bells.
 // Every number and every draw below is part of the sound: saved songs that use the
 // built-in thread come back only as they were if this synthesis never changes.
+#include "engine/Lcg48.h"
 #include "engine/Sample.h"
 
 #include <algorithm>
@@ -16,27 +17,6 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int length = 384000;                        // 8 s
 constexpr double twoPi = (double) 6.2831854820251465f; // the single-precision value, on purpose
-
-// The drand48 recurrence in a plain 64-bit word (its low 48 bits are what matter).
-class FactoryRandom
-{
-public:
-    std::uint32_t nextRaw() noexcept
-    {
-        state = state * 0x5DEECE66DULL + 11u;
-        return (std::uint32_t) (state >> 16);
-    }
-
-    static float toUnit (std::uint32_t raw) noexcept
-    {
-        return std::min ((float) raw * (1.0f / 4294967296.0f), 0.99999988f);
-    }
-
-    float next() noexcept { return toUnit (nextRaw()); }
-
-private:
-    std::uint64_t state = 1976;
-};
 
 void addDrone (float* left, float* right)
 {
@@ -69,7 +49,7 @@ struct BandPass
     }
 };
 
-void addBreath (float* left, float* right, FactoryRandom& random)
+void addBreath (float* left, float* right, Lcg48& random)
 {
     constexpr float damping = 1.2f;
     constexpr float pi = 3.14159265358979f;
@@ -89,7 +69,7 @@ void addBreath (float* left, float* right, FactoryRandom& random)
     }
 }
 
-void addPlucks (float* left, float* right, FactoryRandom& random)
+void addPlucks (float* left, float* right, Lcg48& random)
 {
     static constexpr int notes[] = { 38, 41, 45, 48, 50, 52, 53, 57, 60, 62 };
     constexpr int maxNoteLength = 124800;   // 2.6 s
@@ -100,7 +80,7 @@ void addPlucks (float* left, float* right, FactoryRandom& random)
 
     while (noteTime < 7.4)
     {
-        const auto pick = (int) (((std::uint64_t) random.nextRaw() * 10u) >> 32);
+        const auto pick = (int) (((std::uint64_t) random.nextBits() * 10u) >> 32);
         const double frequency = 440.0 * std::pow (2.0, (notes[pick] - 69) / 12.0);
         const int period = std::max (2, (int) std::lround (rate / frequency));
 
@@ -131,7 +111,7 @@ void addPlucks (float* left, float* right, FactoryRandom& random)
     }
 }
 
-void addBells (float* left, float* right, FactoryRandom& random)
+void addBells (float* left, float* right, Lcg48& random)
 {
     // Angular frequencies of 1761.99 Hz and 1174.66 Hz, as single-precision values.
     constexpr double high = 11070.90998747349;
@@ -184,14 +164,14 @@ void normalise (juce::AudioBuffer<float>& buffer)
 SamplePtr makeFactoryThread()
 {
     auto sample = std::make_shared<Sample>();
-    sample->buffer.setSize (2, length);
-    sample->buffer.clear();
     sample->sampleRate = rate;
     sample->name = "VADOV (FACTORY THREAD)";
 
-    float* left = sample->buffer.getWritePointer (0);
-    float* right = sample->buffer.getWritePointer (1);
-    FactoryRandom random;
+    juce::AudioBuffer<float> layers (2, length);
+    layers.clear();
+    float* left = layers.getWritePointer (0);
+    float* right = layers.getWritePointer (1);
+    Lcg48 random { 1976 };
 
     // The layers share one generator, so their order fixes the sound.
     addDrone (left, right);
@@ -199,7 +179,8 @@ SamplePtr makeFactoryThread()
     addPlucks (left, right, random);
     addBells (left, right, random);
     fadeEdges (left, right);
-    normalise (sample->buffer);
+    normalise (layers);
+    sample->buffer = SoundFrames (layers);
 
     computeOverview (*sample);
     return sample;

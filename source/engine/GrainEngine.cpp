@@ -69,7 +69,9 @@ void GrainEngine::prepare (double newSampleRate, int maximumBlockSize)
     // size does not size anything here.
     juce::ignoreUnused (maximumBlockSize);
 
-    sampleRate = (std::isfinite (newSampleRate) && newSampleRate > 0.0) ? newSampleRate : fallbackRate;
+    // Nothing is ever sized from a rate outside the range: at a gigahertz the lines would
+    // not fit an int, at next to nothing every count would overflow.
+    sampleRate = runsAt (newSampleRate) ? newSampleRate : fallbackRate;
 
     liveLength = std::max (1024, (int) (sampleRate * 8.0));
     resizeZeroed (liveL, liveLength);

@@ -160,8 +160,15 @@ public:
 
     GrainEngine();
 
-    /** Sizes every buffer for a rate (48000 Hz when the rate is missing or not
-        finite) and resets. Allocates: call it before audio runs. */
+    /** The rates the engine runs at: every line, ring and count it sizes from the rate
+        holds at the highest of them. */
+    static constexpr double lowestRate = 1000.0, highestRate = 768000.0;
+
+    /** False for a rate outside the range, and for one that is no number. */
+    static bool runsAt (double rate) noexcept { return rate >= lowestRate && rate <= highestRate; }
+
+    /** Sizes every buffer for a rate (48000 Hz for one it does not run at) and resets.
+        Allocates: call it before audio runs. */
     void prepare (double newSampleRate, int maximumBlockSize);
 
     /** Stops every drop and clears the working state; slots, takes, buffer sizes,
@@ -202,18 +209,20 @@ public:
 
     /** True when, with these values, nothing sounds and nothing will until a note, new
         values, a sound, a take or non-silent input arrives, and whatever runs on through
-        silence can be stepped by skipSilence(): no drop, voice, free stream, audition or
-        take, both meters at zero, ESCARCHA's fade at its end and every stage at rest.
-        Audio thread, after a render call with the same values. */
+        silence can be stepped by skipSilence(): no drop, voice, audition or take, no
+        free stream nor one a transport start would open, both meters at zero,
+        ESCARCHA's fade at its end and every stage at rest. Audio thread, after a render
+        call with the same values. */
     bool isIdle (const float* values) const noexcept;
 
     /** Steps what runs on through silence as `samples` samples of silent input would
         have, rendered in calls of `callLength` samples cut from blocks of `blockLength`:
         the LIVE ring and its scan, the beat clock while no host plays with the grid's
-        step, and ECHO's and SPACE's lines and modulators. `hostBeat` is the song
-        position of a playing host at the first sample after the gap (NaN when none
-        plays): the grid's step then comes from there. Only after isIdle() said so,
-        with the same values. Audio thread. */
+        step, ECHO's and SPACE's lines and modulators and SPACE SIZE's glide.
+        `hostBeat` is the song position of a playing host at the first sample after the
+        gap (NaN when none plays): the grid's step then comes from there. Only after
+        isIdle() said so, with the same values, in the floating-point mode of
+        processing. Audio thread. */
     void skipSilence (const float* values, std::int64_t samples, int blockLength, int callLength,
                       double hostBeat) noexcept;
 
@@ -377,6 +386,7 @@ private:
         float attackStep = 1.0f, releaseStep = 1.0f;
         double freezeStep = 0.0;      // signed: ESCARCHA fading in or out
         double gateStep = 0.0;        // signed: the free stream opening or closing
+        bool waitsForTransport = false;   // the free stream shut until the host plays
     };
     Schedule schedule;
 

@@ -48,8 +48,10 @@ float Lfo::waveAt (float waveChoice, float phase, std::int64_t cycle, std::uint6
 
 float Lfo::valueAt (float waveChoice, double clock, double beats, std::uint64_t seed) noexcept
 {
+    // A phase whose cycle no 64-bit count holds (or none at all) reads as the start.
+    constexpr double cycleLimit = 9223372036854775808.0;   // 2^63
     double phase = clock / beats;
-    if (! std::isfinite (phase))
+    if (! (std::abs (phase) < cycleLimit))
         phase = 0.0;
 
     const double whole = std::floor (phase);

@@ -47,10 +47,11 @@ namespace
         }
 
         const float f = (float) (position - (double) i);
-        const float* l = buffer.getReadPointer (0);
-        const float* r = buffer.getReadPointer (std::min (buffer.getNumChannels() - 1, 1));
-        left = l[i] + f * (l[i + 1] - l[i]);
-        right = r[i] + f * (r[i + 1] - r[i]);
+        const auto stride = (std::int64_t) buffer.getNumChannels();
+        const float* l = buffer.frames() + stride * i;
+        const float* r = l + stride - 1;   // the left channel again for a mono sound
+        left = l[0] + f * (l[stride] - l[0]);
+        right = r[0] + f * (r[stride] - r[0]);
     }
 
     double playbackStep (const Sample& sound, double engineRate) noexcept

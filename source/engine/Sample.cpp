@@ -35,9 +35,10 @@ SamplePtr decode (const juce::File& file, juce::AudioFormatManager& formats)
     if (! audio)
         return {};
 
+    zeroNonFinite (*audio);
     auto sample = std::make_shared<Sample>();
-    sample->buffer = std::move (*audio);
-    zeroNonFinite (sample->buffer);
+    sample->buffer = SoundFrames (*audio);
+    audio.reset();   // the planar copy goes before the overview walks the frames
     sample->sampleRate = rate;
     sample->name = file.getFileNameWithoutExtension();
     sample->path = file.getFullPathName();
@@ -67,9 +68,9 @@ void computeOverview (Sample& sample)
         float peak = 0.0f;
         for (int ch = 0; ch < channels; ++ch)
         {
-            const float* data = sample.buffer.getReadPointer (ch);
+            const float* data = sample.buffer.frames() + ch;
             for (auto i = start; i < end; ++i)
-                peak = std::max (peak, std::abs (data[i]));
+                peak = std::max (peak, std::abs (data[i * channels]));
         }
 
         overview[(size_t) bin] = peak;

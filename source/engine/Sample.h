@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/SoundFrames.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <array>
@@ -14,7 +16,7 @@ struct Sample
 {
     static constexpr int overviewSize = 512;
 
-    juce::AudioBuffer<float> buffer;   // 1 or 2 channels
+    SoundFrames buffer;                // 1 or 2 channels, frame after frame
     double sampleRate = 48000.0;
     juce::String name;
     juce::String path;                 // empty marks the built-in sound

@@ -4,6 +4,7 @@
 // settings and the same seed give the same drops, so keep it when changing anything here.
 
 #include "engine/GrainEngine.h"
+#include "engine/Lcg48.h"
 #include "params/ParamTable.h"
 
 #include <algorithm>
@@ -18,19 +19,14 @@ namespace
     constexpr double gridStepBeats[] { 0.0, 1.0 / 8.0, 1.0 / 6.0, 1.0 / 4.0, 1.0 / 3.0, 1.0 / 2.0, 1.0 };
     constexpr int numGridChoices = (int) std::size (gridStepBeats);
 
-    // The 48-bit linear congruential generator of drand48.
-    constexpr std::uint64_t lcgMultiplier = 0x5DEECE66D;
-    constexpr std::uint64_t lcgIncrement = 11;
-    constexpr std::uint64_t lcgMask = (std::uint64_t (1) << 48) - 1;
-
     // The grid's step hash: SplitMix64's golden-ratio increment and its two finaliser
     // multipliers.
     constexpr std::uint64_t hashStepMultiplier = 0x9E3779B97F4A7C15;
     constexpr std::uint64_t hashSaltMultiplier = 0xBF58476D1CE4E5B9;
     constexpr std::uint64_t hashMixMultiplier = 0x94D049BB133111EB;
 
-    // A draw of 1 would place a drop one full source length away, or take the log of 0.
-    constexpr float largestDraw = 0.99999988f;
+    // Draws stay below 1 (Lcg48::largestUnit): a draw of 1 would place a drop one full
+    // source length away. An interval is the log of its draw, so that draw stays above 0.
     constexpr float smallestIntervalDraw = 0.0001f;
 
     // Drops never start closer than this to the LIVE write head, and keep this much
@@ -87,16 +83,12 @@ namespace
 //==============================================================================
 float GrainEngine::nextSpawnDraw() noexcept
 {
-    randomState = (randomState * lcgMultiplier + lcgIncrement) & lcgMask;
-    const auto r = (std::uint32_t) (randomState >> 16);
-    return std::min ((float) r * 0x1p-32f, largestDraw);
+    return Lcg48::unit (Lcg48::step (randomState));
 }
 
 float GrainEngine::nextIntervalDraw() noexcept
 {
-    randomState = (randomState * lcgMultiplier + lcgIncrement) & lcgMask;
-    const auto r = (std::uint32_t) (randomState >> 16);
-    return std::clamp ((float) r * 0x1p-32f, smallestIntervalDraw, largestDraw);
+    return std::max (Lcg48::unit (Lcg48::step (randomState)), smallestIntervalDraw);
 }
 
 double GrainEngine::stepHash (std::int64_t step, int stream) noexcept
@@ -175,6 +167,7 @@ void GrainEngine::beginSchedule (const float* values, const Context& context) no
     s.keysOn = isOn (values[pid::keysOn]);
     const bool freeRun = ! s.keysOn && s.hasSource && (s.live || ! context.plugin || context.playing);
     s.gateStep = (freeRun ? 1.0 : -1.0) / (0.03 * sampleRate);
+    s.waitsForTransport = ! s.keysOn && s.hasSource && ! freeRun;
 }
 
 void GrainEngine::advanceClock (const Context& context, int numSamples) noexcept

@@ -4,9 +4,11 @@
 // the next call the engine must stand exactly where rendering the skipped silence would
 // have left it, so the first sound after the gap is the one it would have been. Most of
 // the engine stands still through silence; what runs on is stepped here with the same
-// arithmetic: the LIVE ring with its scan, the beat clock, and ECHO's and SPACE's lines
-// and modulators. Everything that would move in a way no shortcut can follow (a drop, a
-// voice, a glide, a fade, a take) keeps the engine awake instead.
+// arithmetic: the LIVE ring with its scan, the beat clock, ECHO's and SPACE's lines and
+// modulators, and SPACE SIZE's glide. Everything else that would move (a drop, a voice,
+// the other glides, a fade, a take) keeps the engine awake instead, and so does a free
+// stream that a transport start alone would open: a host need not call a sleeping
+// plug-in when its transport starts.
 
 #include "engine/FastForward.h"
 #include "engine/GrainEngine.h"
@@ -39,8 +41,9 @@ bool GrainEngine::isIdle (const float* values) const noexcept
 
     const auto& s = schedule;
 
-    // The free stream shut and staying shut; ESCARCHA's fade at the end it heads for.
-    if (freeGate > 0.0f || s.gateStep > 0.0)
+    // The free stream shut and staying shut, whatever the transport does; ESCARCHA's
+    // fade at the end it heads for.
+    if (freeGate > 0.0f || s.gateStep > 0.0 || s.waitsForTransport)
         return false;
 
     if (! ((freezeFade <= 0.0f && s.freezeStep < 0.0) || (freezeFade >= 1.0f && s.freezeStep > 0.0)))

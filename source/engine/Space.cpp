@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 
 namespace orvo::velunor
@@ -82,6 +83,29 @@ namespace
         const float a = fx::tap (line, i, fresh);
         const float b = fx::tap (line, i1, fresh);
         return a + f * (b - a);
+    }
+
+    /** One sample of SPACE SIZE's glide, the same in every loop and in the skip over
+        silence, so that the skip lands on the very float the loops would. */
+    inline float sizeGlide (float now, float target, float step) noexcept
+    {
+        return now + (target - now) * step;
+    }
+
+    // A sleep may begin while SIZE still glides only this close to where the glide
+    // stands still: a wake steps the rest of it sample by sample.
+    constexpr double landingSeconds = 1.0;
+
+    /** Whether SIZE's glide from `now` to `target` stands still within about
+        `landingSeconds`. Each step takes the share `step` of the distance left, until
+        it no longer moves the float: about where it falls below half a unit in the last
+        place of the target, or below the smallest normal float, as processing flushes
+        anything smaller. */
+    inline bool glideLandsSoon (float now, float target, float step, double rate) noexcept
+    {
+        const double unit = std::max (std::abs ((double) target) * 0x1p-24, (double) std::numeric_limits<float>::min());
+        const double still = unit / step;   // the distance at which a step stops moving it
+        return std::abs ((double) target - (double) now) <= still * std::exp ((double) step * rate * landingSeconds);
     }
 
     /** What the full loop writes into a line whose network is silent: +0 at each of the
@@ -279,8 +303,10 @@ bool Space::isAtRest (const Settings& settings) const noexcept
     if (lines[0].empty())
         return true;   // never prepared: process() does nothing
 
+    // SIZE may still glide for a while: it changes nothing a silent network lets out,
+    // and the skip over silence steps it on.
     const auto b = blockFor (settings);
-    return holdsSilence() && juce::exactlyEqual (sizeSmoothed + (b.size - sizeSmoothed) * b.kSize, sizeSmoothed);
+    return holdsSilence() && glideLandsSoon (sizeSmoothed, b.size, b.kSize, b.rate);
 }
 
 void Space::skipSilence (const Settings& settings, std::int64_t samples) noexcept
@@ -292,6 +318,17 @@ void Space::skipSilence (const Settings& settings, std::int64_t samples) noexcep
     const auto count = (std::uint64_t) samples;
 
     modPhase = fastForward::phase (modPhase, b.modStep, count);
+
+    // SIZE glides on sample by sample, as the loops step it, until a step leaves it
+    // where it is: from there on it stands still. Its work ends there, about a second's
+    // worth of samples at most, however long the silence.
+    for (std::uint64_t i = 0; i < count; ++i)
+    {
+        const float next = sizeGlide (sizeSmoothed, b.size, b.kSize);
+        if (juce::exactlyEqual (next, sizeSmoothed))
+            break;
+        sizeSmoothed = next;
+    }
 
     // Once every index of every line has been written silent, writing zeros again
     // changes nothing: only the positions move.
@@ -357,7 +394,7 @@ void Space::processType (const Block& b, const float* inL, const float* inR, flo
 
     for (int j = 0; j < n; ++j)
     {
-        sizeNow += (b.size - sizeNow) * b.kSize;
+        sizeNow = sizeGlide (sizeNow, b.size, b.kSize);
         const double scale = std::min (largestScale, character.sizeOffset + character.sizeSpan * (double) sizeNow);
         if (! juce::exactlyEqual (scale, scaleNow))
         {
@@ -537,7 +574,7 @@ void Space::processSilence (const Block& b, const float* inL, const float* inR, 
 
     for (int j = 0; j < n; ++j)
     {
-        sizeNow += (b.size - sizeNow) * b.kSize;
+        sizeNow = sizeGlide (sizeNow, b.size, b.kSize);
 
         // The input's zeros reach the predelay with the signs the full loop gives them.
         float u = (inL[j] + inR[j]) * 0.5f;

@@ -46,11 +46,12 @@ public:
 
     /** True when silent input would leave the reverberation silent and change nothing
         but what skipSilence() steps: every line holds silence, every filter rests at
-        zero and SIZE has come to rest. */
+        zero and SIZE's glide stands still within about a second. */
     bool isAtRest (const Settings& settings) const noexcept;
 
-    /** Steps the write positions, the modulator and the shimmer as `samples` samples of
-        silence would, and writes the zeros they would write. Only after isAtRest(). */
+    /** Steps the write positions, the modulator, the shimmer and SIZE's glide as
+        `samples` samples of silence would, and writes the zeros they would write. Only
+        after isAtRest(), in the floating-point mode of processing. */
     void skipSilence (const Settings& settings, std::int64_t samples) noexcept;
 
 private:

@@ -1,6 +1,7 @@
 // The key voices: notes, the sustain pedal, the all-off controllers and pitch bend.
 
 #include "engine/GrainEngine.h"
+#include "engine/MidiBytes.h"
 
 #include <algorithm>
 
@@ -13,8 +14,6 @@ namespace
     constexpr int controllerAllSoundOff = 120;
     constexpr int controllerAllNotesOff = 123;
     constexpr float pitchBendRange = 2.0f;   // semitones either way
-
-    bool isDataByte (juce::uint8 b) noexcept { return b < 0x80; }
 }
 
 void GrainEngine::handleKeyMessage (const juce::uint8* data, int size) noexcept

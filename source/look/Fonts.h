@@ -23,7 +23,7 @@ juce::Font sansFont (float height);
 juce::Font monoFont();
 
 /** The fewest pixels a caption on the design canvas is drawn in, at any window size. */
-constexpr float smallestCaptionPixels = 8.0f;
+constexpr float smallestCaptionPixels = 9.0f;
 
 /** The height, in canvas units, of the canvas's small captions (box captions, counters,
     the names under the faders) when the canvas is drawn at `canvasScale`: 10, raised in a

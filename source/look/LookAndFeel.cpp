@@ -1,5 +1,6 @@
 #include "look/LookAndFeel.h"
 
+#include "look/FittedText.h"
 #include "look/Fonts.h"
 #include "look/Roles.h"
 #include "look/Skins.h"
@@ -64,7 +65,7 @@ namespace
         juce::AttributedString s;
         s.setJustification (juce::Justification::topLeft);
         s.setWordWrap (juce::AttributedString::byWord);
-        s.append (text, sansFont (14.0f), c (8));
+        appendText (s, text, sansFont (14.0f), c (8));
 
         juce::TextLayout layout;
         layout.createLayoutWithBalancedLineLengths (s, maximumWidth);
@@ -81,6 +82,18 @@ namespace
     void radialLine (juce::Graphics& g, float cx, float cy, float angle, float from, float to, float thickness)
     {
         g.drawLine (juce::Line<float> (polar (cx, cy, from, angle), polar (cx, cy, to, angle)), thickness);
+    }
+
+    /** A control's bounds where the tooltip window measures: in its parent, the
+        component that holds a tooltip window among its children, or on the screen when
+        the window has no parent. */
+    juce::Rectangle<int> areaInTipSpace (const juce::Component& control)
+    {
+        for (auto* parent = control.getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+            for (auto* child : parent->getChildren())
+                if (dynamic_cast<juce::TooltipWindow*> (child) != nullptr)
+                    return parent->getLocalArea (&control, control.getLocalBounds());
+        return control.getScreenBounds();
     }
 
     bool isVertical (juce::Slider::SliderStyle style)
@@ -217,7 +230,7 @@ void LookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, b
 
     g.setColour (colour);
     g.setFont (font);
-    g.drawFittedText (button.getButtonText(), dotRoom, 0, w - dotRoom, h, juce::Justification::centred, 1, 0.75f);
+    drawFittedText (g, button.getButtonText(), { dotRoom, 0, w - dotRoom, h }, juce::Justification::centred, 1, 0.75f);
 }
 
 //==============================================================================
@@ -226,6 +239,54 @@ void LookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int hei
     g.fillAll (c (3));
     g.setColour (withAlpha (8, 0x4c));
     g.drawRect (0, 0, width, height, 1);
+}
+
+void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
+                                     bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
+                                     const juce::String& shortcutKeyText, const juce::Drawable* icon,
+                                     const juce::Colour* textColour)
+{
+    auto font = getPopupMenuFont();
+    if (isSeparator || hasAllLetters (font, text))
+    {
+        juce::LookAndFeel_V4::drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, text,
+                                                 shortcutKeyText, icon, textColour);
+        return;
+    }
+
+    // The framework's item without its text, then the text where and as it would put it.
+    juce::LookAndFeel_V4::drawPopupMenuItem (g, area, false, isActive, isHighlighted, isTicked, hasSubMenu, {},
+                                             shortcutKeyText, icon, textColour);
+
+    auto r = area.reduced (1);
+    r.reduce (std::min (5, area.getWidth() / 20), 0);
+    const float maxFontHeight = (float) r.getHeight() / 1.3f;
+    if (font.getHeight() > maxFontHeight)
+        font.setHeight (maxFontHeight);
+    r.removeFromLeft (juce::roundToInt (maxFontHeight));
+    if (icon != nullptr)
+        r.removeFromLeft (juce::roundToInt (maxFontHeight * 0.5f));
+    if (hasSubMenu)
+        r.removeFromRight ((int) (0.6f * getPopupMenuFont().getAscent()));
+    r.removeFromRight (3);
+
+    const auto colour = textColour != nullptr ? *textColour : findColour (juce::PopupMenu::textColourId);
+    g.setColour (isHighlighted && isActive ? findColour (juce::PopupMenu::highlightedTextColourId)
+                                           : colour.withMultipliedAlpha (isActive ? 1.0f : 0.5f));
+    g.setFont (font);
+    drawFittedText (g, text, r, juce::Justification::centredLeft, 1, 0.0f);
+}
+
+void LookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                             int& idealWidth, int& idealHeight)
+{
+    juce::LookAndFeel_V4::getIdealPopupMenuItemSize (text, isSeparator, standardMenuItemHeight, idealWidth, idealHeight);
+
+    auto font = getPopupMenuFont();
+    if (standardMenuItemHeight > 0 && font.getHeight() > (float) standardMenuItemHeight / 1.3f)
+        font.setHeight ((float) standardMenuItemHeight / 1.3f);
+    if (! isSeparator && ! hasAllLetters (font, text))
+        idealWidth = (int) std::ceil (lineWidth (font, text)) + idealHeight * 2;
 }
 
 juce::Font LookAndFeel::getPopupMenuFont() { return sansFont (15.0f); }
@@ -374,13 +435,29 @@ void LookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, int height, 
                                       juce::DirectoryContentsDisplayComponent& list)
 {
     // The framework's row, but for its size and date columns, which it draws in a fixed
-    // dark grey that cannot be read on a dark list.
-    juce::LookAndFeel_V4::drawFileBrowserRow (g, width, height, file, filename, icon, {}, {}, isDirectory,
-                                              isItemSelected, itemIndex, list);
-    if (width <= 450 || isDirectory)
-        return;
+    // dark grey that cannot be read on a dark list, and a name with letters of another
+    // script, which it would draw larger than the rest.
+    const auto nameFont = juce::Font (juce::FontOptions ((float) height * 0.7f));
+    const bool ownLetters = hasAllLetters (nameFont, filename);
+    juce::LookAndFeel_V4::drawFileBrowserRow (g, width, height, file, ownLetters ? filename : juce::String(), icon, {}, {},
+                                              isDirectory, isItemSelected, itemIndex, list);
 
     const auto* listComponent = dynamic_cast<const juce::Component*> (&list);
+    const bool columns = width > 450 && ! isDirectory;
+    if (! ownLetters)
+    {
+        // Where and in the colour the framework puts the name.
+        const auto colourId = isItemSelected ? juce::DirectoryContentsDisplayComponent::highlightedTextColourId
+                                             : juce::DirectoryContentsDisplayComponent::textColourId;
+        g.setColour (listComponent != nullptr ? listComponent->findColour (colourId) : findColour (colourId));
+        g.setFont (nameFont);
+        const int nameX = 32, nameRight = columns ? juce::roundToInt ((float) width * 0.7f) : width;
+        drawFittedText (g, filename, { nameX, 0, nameRight - nameX, height }, juce::Justification::centredLeft, 1, 0.0f);
+    }
+
+    if (! columns)
+        return;
+
     g.setColour (listComponent != nullptr ? fileDetailColour (*listComponent, isItemSelected) : c (8));
     g.setFont ((float) height * 0.5f);
 
@@ -391,8 +468,10 @@ void LookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, int height, 
 
 juce::Colour LookAndFeel::fileDetailColour (const juce::Component& fileList, bool selected)
 {
-    const auto ground = fileList.findColour (selected ? juce::DirectoryContentsDisplayComponent::highlightColourId
-                                                      : juce::ListBox::backgroundColourId);
+    // The two ids belong to two classes' colour lists: chosen as plain numbers.
+    const int groundId = selected ? (int) juce::DirectoryContentsDisplayComponent::highlightColourId
+                                  : (int) juce::ListBox::backgroundColourId;
+    const auto ground = fileList.findColour (groundId);
     return readableColour (c (7), ground, 4.5f);
 }
 
@@ -400,13 +479,27 @@ juce::Colour LookAndFeel::fileDetailColour (const juce::Component& fileList, boo
 juce::Rectangle<int> LookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
                                                     juce::Rectangle<int> parentArea)
 {
+    // The control whose tip the window shows is the one it found under the mouse.
+    return tooltipBoundsFor (juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse(), tipText,
+                             screenPos, parentArea);
+}
+
+juce::Rectangle<int> LookAndFeel::tooltipBoundsFor (const juce::Component* control, const juce::String& tipText,
+                                                    juce::Point<int> pointer, juce::Rectangle<int> parentArea)
+{
     const auto layout = layoutTooltipText (tipText, 300.0f);
     const int w = (int) std::ceil (layout.getWidth()) + 22;
     const int h = (int) std::ceil (layout.getHeight()) + 16;
 
     // Open away from the parent's centre, so the tip never covers the pointer's way in.
-    const int x = screenPos.x > parentArea.getX() + parentArea.getWidth() / 2 ? screenPos.x - w - 12 : screenPos.x + 16;
-    const int y = screenPos.y > parentArea.getY() + parentArea.getHeight() / 2 ? screenPos.y - h - 8 : screenPos.y + 20;
+    const int x = pointer.x > parentArea.getX() + parentArea.getWidth() / 2 ? pointer.x - w - 12 : pointer.x + 16;
+    int y = pointer.y > parentArea.getY() + parentArea.getHeight() / 2 ? pointer.y - h - 8 : pointer.y + 20;
+
+    if (control != nullptr && (bool) control->getProperties().getWithDefault (role::tipBelow, false))
+    {
+        const auto below = areaInTipSpace (*control);
+        y = below.getBottom() + h + 8 <= parentArea.getBottom() ? below.getBottom() + 8 : below.getY() - h - 8;
+    }
 
     return juce::Rectangle<int> (x, y, w, h).constrainedWithin (parentArea);
 }

@@ -27,6 +27,15 @@ public:
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
 
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
+
+    /** The framework's menu item; a text with letters of another script has them as
+        tall as the menu face's own (FittedText.h), and is measured so. */
+    void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
+                            bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
+                            const juce::String& shortcutKeyText, const juce::Drawable* icon,
+                            const juce::Colour* textColour) override;
+    void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                    int& idealWidth, int& idealHeight) override;
     juce::Font getPopupMenuFont() override;
     int getPopupMenuBorderSize() override;
 
@@ -50,8 +59,17 @@ public:
         the row's ground (the list's own, or the selection's). */
     static juce::Colour fileDetailColour (const juce::Component& fileList, bool selected);
 
+    /** Where the tooltip window puts a tip: tooltipBoundsFor the control under the mouse. */
     juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
                                            juce::Rectangle<int> parentArea) override;
+
+    /** Where a tip for `control` opens, `pointer` and `parentArea` given in the space of
+        the tooltip window's parent: beside the pointer, away from the parent's centre so
+        that it never covers the pointer's way in. A control marked role::tipBelow (a
+        large one, whose tip beside the pointer would cover the very keys it explains)
+        has it open just below itself instead, or above when there is no room below. */
+    static juce::Rectangle<int> tooltipBoundsFor (const juce::Component* control, const juce::String& tipText,
+                                                  juce::Point<int> pointer, juce::Rectangle<int> parentArea);
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
 
     juce::Typeface::Ptr typeface;

@@ -16,6 +16,7 @@ inline const juce::Identifier bipolar { "bipolar" };     // rotary sliders: the 
 inline const juce::Identifier side { "side" };           // rotary sliders: `light`, `roll`, or `text` for the accent colour
 inline const juce::Identifier midiTarget { "midiTarget" };   // what a right-click learns and a wheel turns; negative: an ordinary press
 inline const juce::Identifier namesOwnSteps { "namesOwnSteps" };   // a view that opens and names its own undo steps
+inline const juce::Identifier tipBelow { "tipBelow" };   // a control whose tooltip opens below it, never over it
 
 // Values of `style` and `side`.
 inline constexpr const char* pill = "pill";

@@ -1,5 +1,6 @@
 #include "look/Skins.h"
 
+#include "look/FittedText.h"
 #include "look/Fonts.h"
 
 #include <cmath>
@@ -115,6 +116,12 @@ juce::Colour quietColour()
     return contrastRatio (faded, raised) < 3.0f ? readableColour (faded, raised, 3.0f) : faded;
 }
 
+float captionContrast (float canvasScale, float fullSize, float smallest)
+{
+    const float smallness = juce::jlimit (0.0f, 1.0f, (1.0f - canvasScale) / 0.3f);
+    return fullSize + (smallest - fullSize) * smallness;
+}
+
 HeaderText splitHeader (const juce::String& text)
 {
     const auto firstWord = text.upToFirstOccurrenceOf (" ", false, false);
@@ -160,7 +167,7 @@ void drawHeader (juce::Graphics& g, juce::Rectangle<float> strip, const juce::St
 void drawSqueezedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
                        juce::Justification justification, int maximumLines)
 {
-    g.drawFittedText (text, area, justification, maximumLines, squeezedTextScale);
+    drawFittedText (g, text, area, justification, maximumLines, squeezedTextScale);
 }
 
 juce::Font uiFont (float height)

@@ -53,6 +53,13 @@ juce::Colour dimTextColour();
     at a 3 : 1 contrast against it. */
 juce::Colour quietColour();
 
+/** The contrast against the raised background that the canvas's small captions are
+    drawn at when the canvas is drawn at `canvasScale` (screen pixels per canvas unit):
+    `fullSize` from full size up; in a smaller window more, rising to `smallest` at 70 %,
+    where the strokes of their small letters grow thinner than a pixel and blend into
+    the ground. */
+float captionContrast (float canvasScale, float fullSize, float smallest);
+
 /** A header text taken apart: "07  THE MIXER" gives the badge "07" and the title
     "THE MIXER"; a text that does not open with a number has no badge. */
 struct HeaderText
@@ -70,7 +77,8 @@ void drawHeader (juce::Graphics& g, juce::Rectangle<float> strip, const juce::St
     and colour: squeezed to as little as 70 % of their width before they are cut, so that
     the end of a long line, where its point often is, still reads. With more lines allowed,
     a line that squeezing cannot save is broken (in a smaller font, to fit the area's
-    height) before anything is cut. */
+    height) before anything is cut. Letters of scripts the font lacks are drawn as tall as
+    its own (drawFittedText in FittedText.h). */
 void drawSqueezedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
                        juce::Justification justification, int maximumLines = 1);
 

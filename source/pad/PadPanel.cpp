@@ -434,9 +434,11 @@ void Panel::targetMenuResult (int slot, int result)
         return;
     }
 
-    const auto position = result == nothingItem ? -1 : result - 1;
-    if (result != nothingItem && ! juce::isPositiveAndBelow (position, (int) engine.params.size()))
+    // The range first: an id this menu never had may lie anywhere an int does.
+    if (result != nothingItem && ! (result >= 1 && result <= (int) engine.params.size()))
         return;   // dismissed, or an item this menu never had
+
+    const auto position = result == nothingItem ? -1 : result - 1;
 
     engine.endGestures();
     const auto id = position >= 0 && engine.params[(size_t) position] != nullptr ? engine.params[(size_t) position]->paramID
@@ -505,16 +507,13 @@ void Panel::templatesMenuResult (int result, const std::vector<PadTemplate>& you
         message ("PAD  |  " + engine.currentTemplateName());
     };
 
-    const auto factory = result - 1;
-    const auto user = result - firstUserItem;
-    const auto doomed = result - firstDeleteItem;
-
-    if (result >= 1 && result < firstUserItem && factory < (int) engine.factoryTemplates.size())
-        apply (engine.factoryTemplates[(size_t) factory]);
-    else if (result >= firstUserItem && result < firstDeleteItem && user < (int) yours.size())
-        apply (yours[(size_t) user]);
-    else if (result >= firstDeleteItem && result < saveItem && doomed < (int) yours.size())
-        deleteTemplate (yours[(size_t) doomed].name);
+    // Each band's range first: an id this menu never had may lie anywhere an int does.
+    if (result >= 1 && result < firstUserItem && result - 1 < (int) engine.factoryTemplates.size())
+        apply (engine.factoryTemplates[(size_t) (result - 1)]);
+    else if (result >= firstUserItem && result < firstDeleteItem && result - firstUserItem < (int) yours.size())
+        apply (yours[(size_t) (result - firstUserItem)]);
+    else if (result >= firstDeleteItem && result < saveItem && result - firstDeleteItem < (int) yours.size())
+        deleteTemplate (yours[(size_t) (result - firstDeleteItem)].name);
     else if (result == saveItem)
         askTemplateName();
     else

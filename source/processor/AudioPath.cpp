@@ -1,5 +1,7 @@
 #include "processor/OrvoVelunorProcessor.h"
 
+#include "engine/MidiBytes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -34,8 +36,6 @@ namespace
         return channel == 0 || (status & 0x0F) + 1 == channel;
     }
 
-    bool isDataByte (juce::uint8 b) noexcept { return b < 0x80; }
-
     bool anyLfoOn (const float* values) noexcept
     {
         for (int k = 0; k < 3; ++k)
@@ -59,6 +59,11 @@ void OrvoVelunorProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     // scratch and the effect lines for the rate, falling back to 48 kHz, then resets.
     engine.prepare (sampleRate, samplesPerBlock);
 
+    // A VST3 or standalone wrapper cannot refuse a rate: one outside the range leaves the
+    // engine at the sizes of 48 kHz, which would play at the wrong speed, so the blocks
+    // stay silent until a rate it runs at.
+    rateUnusable = ! GrainEngine::runsAt (sampleRate);
+
     setLatencySamples (0);
 
     // From here on the audio thread has news for the message thread.
@@ -70,13 +75,18 @@ void OrvoVelunorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 {
     juce::ScopedNoDenormals noDenormals;
 
+    if (rateUnusable)
+    {
+        buffer.clear();
+        return;
+    }
+
     takeParameterSnapshot();
     filterMidi (midi);
     applyLearnedControllers (midi);
     restartScanOnNewPosition();
 
     const auto transport = readTransport (buffer.getNumSamples());
-    hostWasPlaying = transport.plugin && transport.playing;
     handTransportToPad (transport);
     runVaiven (transport);
 
@@ -143,6 +153,16 @@ void OrvoVelunorProcessor::applyLearnedControllers (const juce::MidiBuffer& midi
         noteChange();
 }
 
+bool OrvoVelunorProcessor::moveFromHost (int parameterIndex, float normalised) noexcept
+{
+    if (! midiMap->moves.moveFromHost (parameterIndex, normalised))
+        return false;
+
+    // Counted here: the listeners' call on the message thread does not count it again.
+    noteChange();
+    return true;
+}
+
 void OrvoVelunorProcessor::restartScanOnNewPosition()
 {
     // A moved POSITION starts the scan from the new place; the very first block only
@@ -161,10 +181,11 @@ OrvoVelunorProcessor::BlockTransport OrvoVelunorProcessor::readTransport (int nu
     transport.plugin = wrapperType != wrapperType_Standalone;
     transport.numSamples = numSamples;
 
-    // Before the first prepare a host may report no rate at all; the engine's own rate
-    // (48 kHz until then) keeps every division below defined.
+    // Before the first prepare a host may report no rate at all, or one the engine does
+    // not run at; the engine's own rate (48 kHz until then) keeps every count below in
+    // range.
     const double hostRate = getSampleRate();
-    transport.sampleRate = (std::isfinite (hostRate) && hostRate > 0.0) ? hostRate : engine.getSampleRate();
+    transport.sampleRate = GrainEngine::runsAt (hostRate) ? hostRate : engine.getSampleRate();
 
     if (auto* head = getPlayHead())
     {

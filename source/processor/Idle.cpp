@@ -10,6 +10,10 @@ bool OrvoVelunorProcessor::isIdle() const noexcept
     if (! prepared.load (std::memory_order_relaxed))
         return false;
 
+    // Decided in the floating-point mode of processing, whatever the caller's: a glide
+    // that stands still there may still creep through denormals elsewhere.
+    const juce::ScopedNoDenormals noDenormals;
+
     // The drive moves the pad's targets from its own timer, locked to a transport that
     // only a processed block hands it.
     if (padEngine->drivingNow.load (std::memory_order_relaxed))
@@ -31,17 +35,21 @@ bool OrvoVelunorProcessor::isIdle() const noexcept
             return false;
     }
 
-    // The LFOs follow a playing host's song position; a stopped host holds them still.
-    if (hostWasPlaying)
-        for (int k = 0; k < Lfo::count; ++k)
-            if (isOn (baseValues[pid::lfoOn (k)]) && ! juce::exactlyEqual (baseValues[pid::lfoDepth (k)], 0.0f))
-                return false;
+    // The LFOs follow a playing host's song position. A stopped host holds them still,
+    // but it may start playing without calling a sleeping plug-in, and they would move
+    // on unheard.
+    for (int k = 0; k < Lfo::count; ++k)
+        if (isOn (baseValues[pid::lfoOn (k)]) && ! juce::exactlyEqual (baseValues[pid::lfoDepth (k)], 0.0f))
+            return false;
 
     return engine.isIdle (blockValues);
 }
 
 void OrvoVelunorProcessor::skipSilence (juce::int64 samples, int blockLength) noexcept
 {
+    // Stepped as processBlock steps it, flushing denormals.
+    const juce::ScopedNoDenormals noDenormals;
+
     // The LFO clock stands still in a stopped host and follows a playing one, the tide
     // is off and the crossing has arrived: only the engine has anything to step. A
     // playing host's song position at the next block tells the engine where its grid

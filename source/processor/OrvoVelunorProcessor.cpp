@@ -12,117 +12,136 @@ namespace
 
     bool nearWhole (float v, float tolerance) { return std::abs (v - std::round (v)) <= tolerance; }
 
-    /** A number as a text shows it, and the value that text reads as. A text's format
-        and sign follow what it shows, never the value before rounding, so that the text
-        reads back to a value that shows it again: a value that rounds to zero carries no
-        sign. */
-    struct Shown
-    {
-        juce::String text;
-        double value;
-    };
+    /** The number with exactly `decimals` digits after the point, as the value itself
+        gives it: a small negative value keeps its minus ("-0.0"). */
+    juce::String withDecimals (float v, int decimals) { return juce::String (v, decimals); }
 
-    /** The number with exactly `decimals` digits after the point; never "-0.0". */
-    Shown withDecimals (float v, int decimals)
-    {
-        const auto text = juce::String (v, decimals);
-        const auto value = text.getDoubleValue();
-        return { juce::exactlyEqual (value, 0.0) ? juce::String (0.0f, decimals) : text, value };
-    }
+    juce::String whole (float v) { return juce::String (juce::roundToInt (v)); }
 
-    Shown whole (float v)
-    {
-        const auto n = juce::roundToInt (v);
-        return { juce::String (n), (double) n };
-    }
+    /** "+" for a value above zero, whatever it rounds to: 0.02 st reads "+0 st". */
+    juce::String signOf (float v) { return v > 0.0f ? "+" : ""; }
 
-    juce::String withSign (const Shown& shown) { return (shown.value > 0.0 ? "+" : "") + shown.text; }
-
-    /** `decimals` digits after the point while the number so shown is below ten, else
-        the coarser format: the shown number picks it, so 9.999 s reads "10.0 s". */
-    template <typename Coarse>
-    juce::String finerBelowTen (float v, int decimals, Coarse&& coarse)
-    {
-        const auto fine = withDecimals (v, decimals);
-        return fine.value < 10.0 ? fine.text : coarse (v).text;
-    }
-
-    /** The number inside a display text: skips any prefix ("x ") and stops at the unit. */
-    double leadingNumber (const juce::String& text)
+    /** Where the number inside a display text starts: past any prefix ("x "). */
+    juce::CharPointer_UTF8 numberStart (const juce::String& text)
     {
         auto t = text.getCharPointer();
         while (! t.isEmpty() && ! (t.isDigit() || *t == '-' || *t == '+' || *t == '.'))
             ++t;
-        return juce::CharacterFunctions::readDoubleValue (t);
+        return t;
     }
 
+    /** The unit of the last digit of the number inside a display text: 0.01 for
+        "10.00 s", 1 for "1000 Hz". */
+    double lastDigitOf (const juce::String& text)
+    {
+        auto t = numberStart (text);
+        if (*t == '-' || *t == '+')
+            ++t;
+        while (t.isDigit())
+            ++t;
+
+        double unit = 1.0;
+        if (*t == '.')
+            for (++t; t.isDigit(); ++t)
+                unit *= 0.1;
+        return unit;
+    }
 }
 
 //==============================================================================
 juce::String OrvoVelunorProcessor::valueText (const ParamSpec& spec, float v)
 {
+    // Each rule, its format and its sign are chosen by the value itself, before it is
+    // rounded for showing: 9.999 s reads "10.00 s", 999.6 Hz "1000 Hz", 0.04 dB "+0.0 dB".
+    // valueFromText finds a value for each such text.
     const auto& unit = spec.unit;
-    const auto oneDecimal = [] (float x) { return withDecimals (x, 1); };
 
-    if (unit == "BPM")  return withDecimals (v, 1).text + " BPM";
-    if (unit == "ms")   return whole (v).text + " ms";
-    if (unit == "s")    return finerBelowTen (v, 2, oneDecimal) + " s";
+    if (unit == "BPM")  return withDecimals (v, 1) + " BPM";
+    if (unit == "ms")   return whole (v) + " ms";
+    if (unit == "s")    return withDecimals (v, v < 10.0f ? 2 : 1) + " s";
 
     if (unit == "Hz")
     {
-        if (whole (v).value >= 1000.0)
-            return finerBelowTen (v / 1000.0f, 2, oneDecimal) + " kHz";
-        return finerBelowTen (v, 2, whole) + " Hz";
+        if (v >= 1000.0f)
+            return withDecimals (v / 1000.0f, v < 10000.0f ? 2 : 1) + " kHz";
+        return (v < 10.0f ? withDecimals (v, 2) : whole (v)) + " Hz";
     }
 
-    if (unit == "x")    return "x " + withDecimals (v, 2).text;
+    if (unit == "x")    return "x " + withDecimals (v, 2);
 
     if (unit == "thread")
         return nearWhole (v, 0.02f) ? juce::String (juce::roundToInt (v) + 1)
                                     : juce::String (v + 1.0f, 1);
 
-    if (unit == "st")   return withSign (nearWhole (v, 0.05f) ? whole (v) : withDecimals (v, 1)) + " st";
-    if (unit == "ct")   return withSign (whole (v)) + " ct";
+    if (unit == "st")   return signOf (v) + (nearWhole (v, 0.05f) ? whole (v) : withDecimals (v, 1)) + " st";
+    if (unit == "ct")   return signOf (v) + whole (v) + " ct";
 
-    if (unit == "/s")   return finerBelowTen (v, 1, whole) + " / s";
-    if (unit == "dB")   return withSign (withDecimals (v, 1)) + " dB";
+    if (unit == "/s")   return (v < 10.0f ? withDecimals (v, 1) : whole (v)) + " / s";
+    if (unit == "dB")   return signOf (v) + withDecimals (v, 1) + " dB";
 
     if (spec.max <= 2.0f)
-        return juce::String (juce::roundToInt (v * 100.0f)) + "%";
+        return whole (v * 100.0f) + "%";
 
-    return withDecimals (v, 2).text;
+    return withDecimals (v, 2);
 }
 
 float OrvoVelunorProcessor::valueFromText (const ParamSpec& spec, const juce::String& text)
 {
-    const auto t = text.trim().toLowerCase();
-    auto v = leadingNumber (t);
+    const auto shown = text.trim();
+    const auto t = shown.toLowerCase();
+    auto number = numberStart (t);
+    auto v = juce::CharacterFunctions::readDoubleValue (number);
+    auto scale = 1.0;
     const auto& unit = spec.unit;
 
     if (unit == "thread")
+    {
         v -= 1.0;
+    }
     else if (unit == "Hz" && t.contains ("khz"))
-        v *= 1000.0;
+    {
+        scale = 1000.0;
+    }
     else if (unit.isEmpty() || unit == "%")
     {
         // Shares are shown as percentages. A bare number that cannot be a share is
         // read as a percentage too, so typing "35" means 35%.
         if (spec.max <= 2.0f && (t.endsWith ("%") || v < spec.min || v > spec.max))
-            v /= 100.0;
+            scale = 0.01;
     }
+    v *= scale;
 
     if (! std::isfinite (v))
         return spec.defaultValue;
 
     const auto value = juce::jlimit (spec.min, spec.max, (float) v);
 
-    // A thread shown with its decimal, "3.0", lies just beside the whole thread that
-    // shows as "3" alone: such a text lands halfway into its band, on the side that
-    // stays in range, so that it shows again as it was given.
-    if (unit == "thread" && valueText (spec, value) != text.trim())
-        for (const auto beside : { 0.035f, -0.035f })
-            if (const auto near = value + beside; near >= spec.min && near <= spec.max && valueText (spec, near) == text.trim())
-                return near;
+    // The value must show the text given, and go on showing it when a host moves it by
+    // the last bit of its 0..1 travel: a value on the very edge between two texts (10 / s
+    // at 10, the sign at 0) would not. `margin` stays far inside the narrowest band of
+    // values one text stands for.
+    const auto halfDigit = 0.5 * lastDigitOf (t) * scale;
+    const auto margin = juce::jmin (1.0e-5 * (double) (spec.max - spec.min), halfDigit / 8.0);
+    auto shows = [&] (double candidate)
+    {
+        return candidate >= (double) spec.min && candidate <= (double) spec.max
+            && valueText (spec, (float) candidate) == shown
+            && valueText (spec, (float) (candidate - margin)) == shown
+            && valueText (spec, (float) (candidate + margin)) == shown;
+    };
+
+    if (shows ((double) value))
+        return value;
+
+    // The number as read may show another way than the text: "10.00 s" stands for a
+    // value just below 10, "+0 st" for one just above 0, a thread's "3.0" for one just
+    // beside the whole thread. That value lies within half a last digit of the number:
+    // the nearest one that shows the text is looked for there, on both sides. A text no
+    // value shows (one typed by hand) gives the number itself.
+    for (auto reach = 2.0 * margin; reach <= halfDigit; reach *= 1.5)
+        for (const auto side : { -1.0, 1.0 })
+            if (const auto near = (double) value + side * reach; shows (near))
+                return (float) near;
 
     return value;
 }

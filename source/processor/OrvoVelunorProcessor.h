@@ -76,8 +76,17 @@ public:
     juce::VST3ClientExtensions* getVST3ClientExtensions() override { return &hostContextHold; }
 
     /** Restores a state block as setStateInformation does, and says whether it did:
-        false, with nothing at all changed, when the block is no state of ours. */
+        false, with nothing at all changed, when the block is no state at all. A root of
+        another type is restored but for the knobs, the label, the undo history and
+        RANDOM's snapshot. */
     bool restoreState (const void* data, int sizeInBytes);
+
+    /** A host's own change of the parameter with this processor index, for a wrapper
+        that takes it on the audio thread: the value is set at once and counted as a
+        change; the listeners (the tree, the pad, an open editor) hear of it on the
+        message thread, and the host is not told back. False, with nothing changed, for
+        an index that is none of ours. Any thread. */
+    bool moveFromHost (int parameterIndex, float normalised) noexcept;
 
     //==============================================================================
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
@@ -117,6 +126,16 @@ public:
     /** Records the change of the preset label from `before` to the current one in the
         open transaction. */
     void addHeldStep (const Held& before);
+
+    /** Puts a label up (undo, redo, ORIGINAL, a restore); the host hears of it when it
+        differs from the one shown. */
+    void putLabel (const Held& label);
+
+    /** Tells the host that the label's program may have changed, as for a program
+        change: a VST3 host moves its program list to currentProgram, a CLAP host learns
+        that the state changed. At once on the message thread (or one holding its lock),
+        else at the timer's next tick. Not for a program the host chose itself. */
+    void tellHostProgramChanged();
 
     /** Freezes or thaws the dew as its own undo step. */
     void toggleEscarcha();
@@ -169,11 +188,12 @@ public:
     //==============================================================================
     // Sleep: a host may stop calling processBlock while nothing can sound.
 
-    /** True when nothing can sound until a note, a parameter change, a transport start,
-        a sound, an audition, a take or non-silent input arrives, and whatever runs on
-        through silence can be stepped by skipSilence(): the engine is idle, and neither
-        the pad's drive, VAIVÉN's tide or crossing nor an LFO in a playing host moves
-        the values. Audio thread, after processBlock. */
+    /** True when nothing can sound until a note, a parameter change, a sound, an
+        audition, a take or non-silent input arrives, and whatever runs on through
+        silence can be stepped by skipSilence(): the engine is idle, and neither the
+        pad's drive, VAIVÉN's tide or crossing nor an LFO moves the values. A transport
+        start alone changes nothing then: hosts need not call a sleeping plug-in for it.
+        Audio thread, after processBlock; any floating-point mode. */
     bool isIdle() const noexcept;
 
     /** Before the first block after the host skipped `samples` samples while isIdle()
@@ -186,7 +206,9 @@ public:
     /** How long a host should leave the processor asleep before it calls again, in
         milliseconds: skipSilence() steps the modulators of ECHO and SPACE binade by
         binade and turn by turn, so its work grows with the time slept. Ten seconds of
-        the fastest of them take a fraction of a millisecond. */
+        the fastest of them take a fraction of a millisecond. SPACE SIZE's glide, stepped
+        sample by sample, adds at most about a second's worth of samples, however long
+        the sleep. */
     static constexpr juce::uint32 longestSleepMs = 10000;
 
     /** Counts every change processing must hear: parameters (whoever moves them),
@@ -345,7 +367,6 @@ private:
     double lfoClock = 0.0;
     float lastPosition = -1.0f;
     juce::MidiBuffer filteredMidi;
-    bool hostWasPlaying = false;   // the last block's host played (never in the standalone)
 
     // VAIVÉN's motion and its working arrays.
     float ferryPosition = 0.0f;
@@ -392,11 +413,13 @@ private:
     void handleAsyncUpdate() override;
 
     std::atomic<bool> prepared { false };   // between prepareToPlay and releaseResources
+    bool rateUnusable = false;              // prepared at a rate the engine does not run at: silent
 
     // A host may choose a program on any thread, the audio thread included (automation of
     // its program parameter): a preset loads on the message thread only, so a choice made
     // elsewhere waits here for the timer. -1: none.
     std::atomic<int> hostProgram { -1 };
+    std::atomic<bool> programToTell { false };   // a label changed off the message thread
     juce::Thread::ThreadID messageThread = nullptr;   // the thread that made the processor, if the message thread
 
     std::atomic<juce::uint32> changes { 0 };   // see changeCount()

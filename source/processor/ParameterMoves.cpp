@@ -8,16 +8,50 @@ namespace orvo::velunor
 namespace
 {
     thread_local int tellingIndex = -1;   // the processor index whose move is being told
+
+    std::vector<int> indexesOf (const std::vector<juce::RangedAudioParameter*>& parameters)
+    {
+        std::vector<int> indexes;
+        for (size_t i = 0; i < parameters.size(); ++i)
+        {
+            const int index = parameters[i] != nullptr ? parameters[i]->getParameterIndex() : -1;
+            if (index < 0)
+                continue;
+            if ((size_t) index >= indexes.size())
+                indexes.resize ((size_t) index + 1, -1);
+            indexes[(size_t) index] = (int) i;
+        }
+        return indexes;
+    }
 }
 
 ParameterMoves::ParameterMoves (std::vector<juce::RangedAudioParameter*> parametersIn)
     : parameters (std::move (parametersIn)),
+      indexOfParameter (indexesOf (parameters)),
       moved (std::make_unique<std::atomic<std::uint32_t>[]> (parameters.size())),
       told (std::make_unique<std::atomic<std::uint32_t>[]> (parameters.size()))
 {
 }
 
 void ParameterMoves::move (int index, float normalised) noexcept
+{
+    set (index, normalised, true);
+}
+
+bool ParameterMoves::moveFromHost (int parameterIndex, float normalised) noexcept
+{
+    if (! juce::isPositiveAndBelow (parameterIndex, (int) indexOfParameter.size()))
+        return false;
+
+    const int index = indexOfParameter[(size_t) parameterIndex];
+    if (index < 0)
+        return false;
+
+    set (index, normalised, false);
+    return true;
+}
+
+void ParameterMoves::set (int index, float normalised, bool tellOnMove) noexcept
 {
     if (! juce::isPositiveAndBelow (index, (int) parameters.size()) || parameters[(size_t) index] == nullptr)
         return;
@@ -28,7 +62,7 @@ void ParameterMoves::move (int index, float normalised) noexcept
     // Released after the value: whoever sees the count sees the value.
     moved[(size_t) index].fetch_add (1, std::memory_order_release);
 
-    if (onMove)
+    if (tellOnMove && onMove)
         onMove (parameter.getParameterIndex(), normalised);
 
     doorbell.ring();

@@ -40,6 +40,11 @@ public:
         out of range moves nothing. */
     void move (int index, float normalised) noexcept;
 
+    /** As move(), for a change a host made itself, named by the processor's index of the
+        parameter: onMove does not hear of it, so the host is not told back. False when
+        no parameter here has that index (nothing moved). */
+    bool moveFromHost (int parameterIndex, float normalised) noexcept;
+
     /** The plain value of parameter `index`: `treeValue` (the tree's raw copy of it),
         or the parameter's own while a move of it waits to be told. */
     float heard (int index, float treeValue) const noexcept;
@@ -62,7 +67,10 @@ public:
     static bool isTelling (int parameterIndex) noexcept;
 
 private:
+    void set (int index, float normalised, bool tellOnMove) noexcept;
+
     const std::vector<juce::RangedAudioParameter*> parameters;
+    const std::vector<int> indexOfParameter;   // processor index -> index here, or -1
     const std::unique_ptr<std::atomic<std::uint32_t>[]> moved;   // the audio thread adds one per move
     const std::unique_ptr<std::atomic<std::uint32_t>[]> told;    // `moved` as the listeners last heard it
     orvo::MessageDoorbell doorbell { [this] { tellListeners(); } };   // last: gone before what it calls

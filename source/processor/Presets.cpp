@@ -21,24 +21,18 @@ namespace
         {
             // The caller has already put the new label up; only redo needs to.
             if (! skipPerform)
-                show (after);
+                processor.putLabel (after);
             skipPerform = false;
             return true;
         }
 
         bool undo() override
         {
-            show (before);
+            processor.putLabel (before);
             return true;
         }
 
     private:
-        void show (const OrvoVelunorProcessor::Held& label)
-        {
-            processor.presetName = label.name;
-            processor.currentProgram = label.program;
-        }
-
         OrvoVelunorProcessor& processor;
         OrvoVelunorProcessor::Held before, after;
         bool skipPerform = true;
@@ -111,6 +105,29 @@ std::array<float, numParams> OrvoVelunorProcessor::parameterSnapshot() const
 void OrvoVelunorProcessor::addHeldStep (const Held& before)
 {
     undoManager.perform (new HeldSwap (*this, before, Held { presetName, currentProgram }));
+}
+
+void OrvoVelunorProcessor::putLabel (const Held& label)
+{
+    if (label.name == presetName && label.program == currentProgram)
+        return;
+
+    presetName = label.name;
+    currentProgram = label.program;
+    tellHostProgramChanged();
+}
+
+void OrvoVelunorProcessor::tellHostProgramChanged()
+{
+    // The VST3 wrapper tells its host of the program from the message thread only.
+    if (juce::Thread::getCurrentThreadId() == messageThread || juce::MessageManager::existsAndIsLockedByCurrentThread())
+    {
+        updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
+        return;
+    }
+
+    programToTell = true;
+    wakeTimer();
 }
 
 void OrvoVelunorProcessor::loadFactoryPreset (int index)

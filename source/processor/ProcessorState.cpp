@@ -285,9 +285,9 @@ void OrvoVelunorProcessor::setStateInformation (const void* data, int sizeInByte
     restoreState (data, sizeInBytes);
 }
 
-/** Leaves `state` as it is unless the block is a state of ours: the framing with every
-    byte of text its length declares (fewer, and the block was cut short on its way),
-    text that parses as XML, and a root of our type that holds something. */
+/** Leaves `state` as it is unless the block is a state: the framing with every byte of
+    text its length declares (fewer, and the block was cut short on its way), text that
+    parses as XML, and a root that holds something. The root may be of another type. */
 void OrvoVelunorProcessor::readStateTree (const void* data, int sizeInBytes, juce::ValueTree& state) const
 {
     // 1. The framing: magic, a positive length, then text no longer than any state of
@@ -318,7 +318,7 @@ void OrvoVelunorProcessor::readStateTree (const void* data, int sizeInBytes, juc
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
-    if (! tree.hasType (apvts.state.getType()) || (tree.getNumProperties() == 0 && tree.getNumChildren() == 0))
+    if (tree.getNumProperties() == 0 && tree.getNumChildren() == 0)
         return;
 
     state = tree;
@@ -356,19 +356,27 @@ bool OrvoVelunorProcessor::restoreState (const void* data, int sizeInBytes)
         tree.removeProperty ("mapFolder", nullptr);
     }
 
-    // 6. The knobs and the label.
-    presetName = tree.getProperty ("presetName", "INIT").toString();
-    currentProgram = wholeIn (tree, "factory", 0, 0, juce::jmax (getNumPrograms() - 1, 0));
+    // 6. The knobs and the label, only from a parameter tree of ours. A root of another
+    //    type still brings everything around it; the knobs, the label, the undo history
+    //    and RANDOM's snapshot stay.
+    if (tree.hasType (apvts.state.getType()))
+    {
+        const Held label { tree.getProperty ("presetName", "INIT").toString(),
+                           wholeIn (tree, "factory", 0, 0, juce::jmax (getNumPrograms() - 1, 0)) };
 
-    cleanParameterTree (tree);
-    apvts.replaceState (tree);
-    matchHostValuesToTree();
+        cleanParameterTree (tree);
+        apvts.replaceState (tree);
+        matchHostValuesToTree();
 
-    // Binding the new tree may record value writes; the restore is no step.
-    flushParameterWrites();
-    undoManager.clearUndoHistory();
+        // Binding the new tree may record value writes; the restore is no step.
+        flushParameterWrites();
+        undoManager.clearUndoHistory();
 
-    forgetPreRoll();
+        forgetPreRoll();
+
+        // The host hears of the label's program once the knobs are in place.
+        putLabel (label);
+    }
 
     // 7. MIDI links, when the state carries any; they are kept in the links file too. A
     //    song saved before anything was learned leaves the links learned since, and the

@@ -81,6 +81,9 @@ void OrvoVelunorProcessor::timerCallback()
     if (const int program = hostProgram.exchange (-1); program >= 0 && program != currentProgram)
         loadFactoryPreset (program);
 
+    if (programToTell.exchange (false))
+        tellHostProgramChanged();
+
     handleMidiMailboxes();
     sweepSamples();
     followTake();
@@ -135,11 +138,6 @@ void OrvoVelunorProcessor::handleMidiMailboxes()
     const int numPresets = (int) factoryPresets().size();
 
     // A preset chosen from inside the plug-in: the host's program display must follow.
-    auto tellHostProgramChanged = [this]
-    {
-        updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
-    };
-
     if (program >= 0 && program < numPresets)
     {
         loadFactoryPreset (program);
@@ -349,7 +347,7 @@ void OrvoVelunorProcessor::collectTake (int slot)
     // The take goes on its thread from memory either way; a song saved with it then
     // remembers a path that may not exist, like any sound whose file went missing.
     auto sound = std::make_shared<Sample>();
-    sound->buffer = std::move (trimmed);
+    sound->buffer = SoundFrames (trimmed);
     sound->sampleRate = rate;
     sound->name = file.getFileNameWithoutExtension();
     sound->path = file.getFullPathName();

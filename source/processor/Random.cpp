@@ -57,8 +57,7 @@ juce::String OrvoVelunorProcessor::toggleOriginal()
         }
 
         // The label changes in the same step as the values.
-        presetName = after.name;
-        currentProgram = after.program;
+        putLabel (after);
         addHeldStep (before);
         atPreRoll = ! atPreRoll;
     }

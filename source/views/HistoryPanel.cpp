@@ -1,5 +1,6 @@
 #include "views/HistoryPanel.h"
 
+#include "look/FittedText.h"
 #include "look/Fonts.h"
 #include "look/Roles.h"
 #include "look/Skins.h"
@@ -138,7 +139,8 @@ void HistoryPanel::paintListBoxItem (int row, juce::Graphics& g, int width, int 
         g.setColour (skinColour (8).withAlpha ((juce::uint8) 0xcc));
 
     const int iw = (int) w, ih = (int) h;
-    g.drawText (rowLabel (row), 12, 1, std::max (0, std::max (0, iw - 20) - 64), ih, juce::Justification::centredLeft, true);
+    drawCutLine (g, rowLabel (row), juce::Rectangle<int> (12, 1, std::max (0, std::max (0, iw - 20) - 64), ih).toFloat(),
+                 juce::Justification::centredLeft);
 
     g.setColour (redoRow ? quietColour() : dimTextColour());
     g.drawText (rowTime (row), 10, 1, std::max (0, iw - 16), ih, juce::Justification::centredRight, true);

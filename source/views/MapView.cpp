@@ -28,6 +28,13 @@ namespace
     /** Replaces "Map Folder.txt" whole with the folder's path (8-bit text, no line end):
         written beside it first and moved over it, so an interrupted write never leaves
         half a path for the next start to read. */
+    /** What the message line says of the names a scan passed over: one name, or how many. */
+    juce::String leftOutWords (int count)
+    {
+        return count == 1 ? juce::String ("LEFT OUT 1 NAME THAT IS NOT UTF-8  |  RENAME IT TO USE IT")
+                          : "LEFT OUT " + juce::String (count) + " NAMES THAT ARE NOT UTF-8  |  RENAME THEM TO USE THEM";
+    }
+
     bool rememberFolder (const juce::File& folder)
     {
         const auto file = mapFolderFile();
@@ -331,7 +338,7 @@ void MapView::followEntries()
     {
         const auto name = awaitedFolder.getFileName().toUpperCase();
         if (map.getFolder() == awaitedFolder && map.leftOut.load() > 0)
-            say ("MAP  |  " + name + "  |  LEFT OUT " + juce::String (map.leftOut.load()) + " NAMES THAT ARE NOT UTF-8  |  RENAME THEM TO USE THEM");
+            say ("MAP  |  " + name + "  |  " + leftOutWords (map.leftOut.load()));
         else if (map.getFolder() == awaitedFolder && map.getNumEntries() == 0)
             say ("MAP  |  " + name + "  |  NO SOUND IN IT COULD BE USED  |  PRESS FOLDER FOR ANOTHER");
         awaitedFolder = juce::File();

@@ -3,6 +3,7 @@
 
 #include "views/MapView.h"
 
+#include "look/FittedText.h"
 #include "look/Fonts.h"
 #include "look/Skins.h"
 #include "processor/OrvoVelunorProcessor.h"
@@ -169,8 +170,8 @@ void MapView::paintMap (juce::Graphics& g)
         const bool rightHalf = centre.x > middle;
         const juce::Rectangle<float> label (rightHalf ? centre.x - 214.0f : centre.x + 10.0f, centre.y - 6.0f, 204.0f, 12.0f);
         g.setColour (skinColour (8));
-        g.drawText (juce::File (entry.path).getFileNameWithoutExtension().toUpperCase(), label,
-                    rightHalf ? juce::Justification::centredRight : juce::Justification::centredLeft, true);
+        drawCutLine (g, juce::File (entry.path).getFileNameWithoutExtension().toUpperCase(), label,
+                     rightHalf ? juce::Justification::centredRight : juce::Justification::centredLeft);
     }
 
     if (dragTrail.size() > 1)

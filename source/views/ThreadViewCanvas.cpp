@@ -185,8 +185,7 @@ void ThreadView::refresh()
     now.fill (clock);
     const auto after = speckAreas (geo, now);
     for (size_t i = 0; i < after.size(); ++i)
-        if (! timed || std::abs (after[i].getY() - before[i].getY()) >= 0.5f
-            || ! juce::exactlyEqual (after[i].getX(), before[i].getX()))
+        if (! timed || std::abs (after[i].getY() - before[i].getY()) >= 0.5f || ! juce::exactlyEqual (after[i].getX(), before[i].getX()))
             speckTimes[i] = clock;
     speckTimesAt = clock;
 

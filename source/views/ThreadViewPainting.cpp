@@ -8,6 +8,7 @@
 
 #include "views/ThreadView.h"
 
+#include "look/FittedText.h"
 #include "look/Fonts.h"
 #include "look/Skins.h"
 
@@ -931,15 +932,11 @@ void ThreadView::drawLine (juce::Graphics& g, KeptLine slot, const juce::String&
         line.justification = justification;
         line.squeezed = squeezed;
         line.glyphs.clear();
+        const juce::Rectangle<float> atOrigin (box.getWidth(), box.getHeight());
         if (squeezed)
-        {
-            line.glyphs.addFittedText (font, text, 0.0f, 0.0f, box.getWidth(), box.getHeight(), justification, 1, squeezedTextScale);
-        }
+            addFittedText (line.glyphs, font, text, atOrigin, justification, 1, squeezedTextScale);
         else
-        {
-            line.glyphs.addCurtailedLineOfText (font, text, 0.0f, 0.0f, box.getWidth(), true);
-            line.glyphs.justifyGlyphs (0, line.glyphs.getNumGlyphs(), 0.0f, 0.0f, box.getWidth(), box.getHeight(), justification);
-        }
+            addCutLine (line.glyphs, font, text, atOrigin, justification);
         line.inked = line.glyphs.getBoundingBox (0, -1, true).translated (box.getX(), box.getY());
     }
 

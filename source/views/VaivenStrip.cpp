@@ -3,6 +3,7 @@
 #include "views/VaivenStrip.h"
 
 #include "common/KeyFocus.h"
+#include "look/Roles.h"
 #include "engine/ShoreBlend.h"
 #include "params/FactoryPresets.h"
 #include "processor/OrvoVelunorProcessor.h"
@@ -41,6 +42,8 @@ VaivenStrip::VaivenStrip (OrvoVelunorProcessor& p)
     setTooltip ("THE SHORES. A is always the knobs. Click B .. H to take a preset (or the knobs as they are now) as a "
                 "shore. Drag along the line to send the ferry between them: the sound crosses, the knobs never move. "
                 "Shores live in the song, not in presets");
+    // Beside the pointer the tip would lie over the VAIVÉN key and the first shores.
+    getProperties().set (role::tipBelow, true);
 }
 
 VaivenStrip::~VaivenStrip() = default;

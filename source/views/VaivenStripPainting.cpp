@@ -4,6 +4,7 @@
 
 #include "views/VaivenStrip.h"
 
+#include "look/FittedText.h"
 #include "look/Fonts.h"
 #include "look/Skins.h"
 #include "engine/ShoreBlend.h"
@@ -104,8 +105,8 @@ void VaivenStrip::paintLine (juce::Graphics& g) const
         const auto name = i == 0 ? juce::String ("KNOBS") : (present ? shore->name.toUpperCase() : juce::String ("+"));
         g.setFont (monoFont());
         g.setColour (present && onRoute ? skinColour (8).withAlpha ((juce::uint8) 0xcc) : quiet);
-        g.drawFittedText (name, juce::Rectangle<float> (x + 5.0f, 15.0f, std::max (t - 10.0f, 0.0f), 15.0f).toNearestInt(),
-                          juce::Justification::centred, 1, 0.6f);
+        drawFittedText (g, name, juce::Rectangle<float> (x + 5.0f, 15.0f, std::max (t - 10.0f, 0.0f), 15.0f).toNearestInt(),
+                        juce::Justification::centred, 1, 0.6f);
     }
 
     // The route: a line through the centres of its tabs, a stop on each.
@@ -238,8 +239,8 @@ void VaivenStrip::paintPad (juce::Graphics& g) const
         const auto text = k == 0 ? juce::String ("THE KNOBS") : (present ? shore->name.toUpperCase() : juce::String ("+  A PRESET"));
         g.setFont (monoFont());
         g.setColour (present ? skinColour (8).withAlpha ((juce::uint8) 0xcc) : quiet);
-        g.drawFittedText (text, juce::Rectangle<int> (184, 21 * k, std::max (getWidth() - 186, 0), 19),
-                          juce::Justification::centredLeft, 1, 0.7f);
+        drawFittedText (g, text, juce::Rectangle<int> (184, 21 * k, std::max (getWidth() - 186, 0), 19),
+                        juce::Justification::centredLeft, 1, 0.7f);
     }
 }
 

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "X11TestKit.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -266,6 +268,59 @@ TEST (Vst3Module, ChoicesAreListsOfTheirNamesAndNumbersAreNot)
     EXPECT_EQ (hostTexts.size(), 21u);
     for (const auto* name : { "ESCARCHA", "KEYS", "SIZE", "VOLUME", "THREAD", "WXYZ X" })
         EXPECT_EQ (listNames.count (name), 0u) << name;
+}
+
+TEST (Vst3Module, TheHostsProgramFollowsTheLabelThroughUndoAndRedo)
+{
+    // A MIDI program change loads its preset and the host's program list follows; UNDO
+    // and REDO in the plug-in's window take the preset back and bring it again, and the
+    // host's program goes with the label each time, as for a program change.
+    auto instance = openModule();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_GT (instance->getNumPrograms(), 5);
+    ASSERT_EQ (instance->getCurrentProgram(), 0);
+
+    auto programBecomes = [&instance] (int program)
+    {
+        for (int waited = 0; waited < 3000; waited += 20)
+        {
+            if (instance->getCurrentProgram() == program)
+                return true;
+            testkit::pumpMessages (20);
+        }
+        return false;
+    };
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    testkit::pumpMessages (300);
+
+    instance->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::programChange (1, 5), 0);
+    instance->processBlock (buffer, midi);
+    ASSERT_TRUE (programBecomes (5)) << instance->getCurrentProgram();
+
+    ::XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+    auto* display = ::XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr) << "the tests run under Xvfb";
+    const auto window = (Window) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle();
+
+    struct Step { KeySym key; int program; };
+    for (const auto& step : { Step { XK_z, 0 }, Step { XK_y, 5 }, Step { XK_z, 0 } })
+    {
+        EXPECT_TRUE (testkit::x11::pressWithCtrlUntil (display, window, step.key, [] (int ms) { testkit::pumpMessages (ms); },
+                                                        [&] { return instance->getCurrentProgram() == step.program; }))
+            << instance->getCurrentProgram() << " for " << step.program;
+    }
+
+    ::XCloseDisplay (display);
+    editor.reset();
+    instance->releaseResources();
 }
 
 TEST (Vst3Module, OpensItsEditorInAHost)

@@ -1,0 +1,396 @@
+#include "look/FittedText.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace orvo::velunor
+{
+
+namespace
+{
+    /** A stretch of a text that one font draws. */
+    struct Run
+    {
+        juce::Font font;
+        juce::String text;
+    };
+
+    bool isOwnLetter (const juce::Typeface* face, juce::juce_wchar c)
+    {
+        return c < 0x20 || face == nullptr || face->getNominalGlyphForCodepoint (c).has_value();
+    }
+
+    /** A line's layout at the origin, by all that it depends on. */
+    struct LayoutKey
+    {
+        juce::String face, style, text;
+        int metricsKind = 0;
+        float height = 0.0f, horizontalScale = 0.0f, kerning = 0.0f;
+        float width = 0.0f, boxHeight = 0.0f;
+        int justification = 0, lines = 0;
+        float minimumScale = 0.0f;   // negative: cut as drawText cuts
+
+        auto tie() const
+        {
+            return std::tie (face, style, text, metricsKind, height, horizontalScale, kerning, width, boxHeight, justification,
+                             lines, minimumScale);
+        }
+        bool operator< (const LayoutKey& other) const { return tie() < other.tie(); }
+    };
+
+    /** What the stand-in letters cost to find and lay out, kept: the face of the system
+        that draws a letter a face lacks (asking the system takes a while), and the last
+        layouts drawn, as the framework keeps its own. Gone at shutdown with the faces. */
+    class StandIns : public juce::DeletedAtShutdown
+    {
+    public:
+        ~StandIns() override { clearSingletonInstance(); }
+
+        juce::Typeface::Ptr faceFor (const juce::Font& font, juce::juce_wchar c)
+        {
+            const auto own = font.getTypefacePtr();
+            const auto key = std::make_pair (own->getName() + "|" + own->getStyle(), c);
+            const std::scoped_lock held (lock);
+            if (const auto it = faces.find (key); it != faces.end())
+                return it->second;
+
+            auto face = font.findSuitableFontForText (juce::String::charToString (c)).getTypefacePtr();
+            if (face == own || face == nullptr || ! face->getNominalGlyphForCodepoint (c).has_value())
+                face = nullptr;
+            faces.emplace (key, face);
+            return face;
+        }
+
+        template <typename Lay>
+        void draw (juce::Graphics& g, LayoutKey key, Lay&& lay, juce::Point<float> at)
+        {
+            const std::scoped_lock held (lock);
+            layouts.get (std::move (key), [&lay] (const LayoutKey&) { return lay(); })
+                .draw (g, juce::AffineTransform::translation (at));
+        }
+
+        JUCE_DECLARE_SINGLETON_INLINE (StandIns, false)
+
+    private:
+        std::recursive_mutex lock;
+        std::map<std::pair<juce::String, juce::juce_wchar>, juce::Typeface::Ptr> faces;
+        juce::LruCache<LayoutKey, juce::GlyphArrangement> layouts;
+    };
+
+    LayoutKey keyOf (const juce::Font& font, const juce::String& text, juce::Rectangle<float> area,
+                     juce::Justification justification, int lines, float minimumScale)
+    {
+        const auto face = font.getTypefacePtr();
+        return { face->getName(), face->getStyle(), text, (int) font.getMetricsKind(), font.getHeight(),
+                 font.getHorizontalScale(), font.getExtraKerningFactor(), area.getWidth(), area.getHeight(),
+                 justification.getFlags(), lines, minimumScale };
+    }
+
+    /** The face of the system that draws a letter `font`'s own face lacks, as the framework
+        would pick it; none when no face has it. */
+    juce::Typeface::Ptr standInFace (const juce::Font& font, juce::juce_wchar c)
+    {
+        return StandIns::getInstance()->faceFor (font, c);
+    }
+
+    /** The height of a face's capital H, for a font height of 1. */
+    std::optional<float> capitalHeight (const juce::Typeface& face, juce::TypefaceMetricsKind kind)
+    {
+        if (const auto glyph = face.getNominalGlyphForCodepoint ('H'))
+            if (const auto height = face.getGlyphBounds (kind, (int) *glyph).getHeight(); height > 0.0f)
+                return height;
+        return std::nullopt;
+    }
+
+    /** The height, relative to the font's, at which a stand-in face's capitals stand as
+        tall as the font's own. A face without Latin capitals (a CJK one) has its ascent
+        matched instead, never drawn larger. */
+    float standInScale (const juce::Typeface& own, const juce::Typeface& standIn, juce::TypefaceMetricsKind kind)
+    {
+        const auto ownCapital = capitalHeight (own, kind), standInCapital = capitalHeight (standIn, kind);
+        if (ownCapital && standInCapital)
+            return *ownCapital / *standInCapital;
+
+        const float standInAscent = standIn.getMetrics (kind).ascent;
+        return standInAscent > 0.0f ? std::min (1.0f, own.getMetrics (kind).ascent / standInAscent) : 1.0f;
+    }
+
+    juce::Font standInFont (const juce::Font& font, const juce::Typeface::Ptr& face)
+    {
+        const auto kind = font.getMetricsKind();
+        return juce::Font (juce::FontOptions (face)
+                               .withMetricsKind (kind)
+                               .withHeight (font.getHeight() * standInScale (*font.getTypefacePtr(), *face, kind))
+                               .withKerningFactor (font.getExtraKerningFactor())
+                               .withHorizontalScale (font.getHorizontalScale())
+                               .withFallbackEnabled (false));
+    }
+
+    /** `text` cut into runs: the font's own letters, and each stand-in face's. */
+    std::vector<Run> runsOf (const juce::Font& font, const juce::String& text)
+    {
+        const auto own = font.getTypefacePtr();
+        std::vector<Run> runs;
+        juce::Typeface::Ptr face;   // of the run being gathered; none for the font's own
+        juce::String gathered;
+
+        const auto close = [&]
+        {
+            if (gathered.isNotEmpty())
+                runs.push_back ({ face == nullptr ? font : standInFont (font, face), gathered });
+            gathered.clear();
+        };
+
+        for (const auto c : text)
+        {
+            // A letter no face has stays with the font, which draws its empty box.
+            const auto next = isOwnLetter (own.get(), c) ? nullptr : standInFace (font, c);
+            if (next != face)
+            {
+                close();
+                face = next;
+            }
+            gathered += c;
+        }
+        close();
+        return runs;
+    }
+
+    juce::Font squeezed (const juce::Font& font, float squeeze)
+    {
+        return font.withHorizontalScale (font.getHorizontalScale() * squeeze);
+    }
+
+    float widthOf (const std::vector<Run>& runs, float squeeze = 1.0f)
+    {
+        float width = 0.0f;
+        for (const auto& run : runs)
+            width += juce::GlyphArrangement::getStringWidth (squeezed (run.font, squeeze), run.text);
+        return width;
+    }
+
+    /** One line of runs, squeezed, with its baseline at `baseline`, placed across
+        [left, left + width] by the justification; cut with an ellipsis when wider. */
+    void addLine (juce::GlyphArrangement& glyphs, const juce::Font& font, const std::vector<Run>& runs, float squeeze,
+                  float left, float width, float baseline, juce::Justification justification)
+    {
+        const int first = glyphs.getNumGlyphs();
+        float right = left;
+        for (const auto& run : runs)
+        {
+            const auto runFont = squeezed (run.font, squeeze);
+            glyphs.addLineOfText (runFont, run.text, right, baseline);
+            right += juce::GlyphArrangement::getStringWidth (runFont, run.text);
+        }
+
+        if (right - left > width + 0.01f)
+        {
+            // Cut as the framework cuts: whole letters off the end, then the ellipsis.
+            const auto ellipsisFont = squeezed (font, squeeze);
+            const auto ellipsis = juce::String::charToString ((juce::juce_wchar) 0x2026);
+            const float room = left + width - juce::GlyphArrangement::getStringWidth (ellipsisFont, ellipsis);
+            int end = glyphs.getNumGlyphs();
+            while (end > first && (glyphs.getGlyph (end - 1).getRight() > room || glyphs.getGlyph (end - 1).isWhitespace()))
+                --end;
+            glyphs.removeRangeOfGlyphs (end, -1);
+            right = end > first ? glyphs.getGlyph (end - 1).getRight() : left;
+            glyphs.addLineOfText (ellipsisFont, ellipsis, right, baseline);
+            right += juce::GlyphArrangement::getStringWidth (ellipsisFont, ellipsis);
+        }
+
+        float shift = 0.0f;
+        if (justification.testFlags (juce::Justification::right))
+            shift = width - (right - left);
+        else if (justification.testFlags (juce::Justification::horizontallyCentred))
+            shift = (width - (right - left)) / 2.0f;
+        glyphs.moveRangeOfGlyphs (first, -1, shift, 0.0f);
+    }
+
+    /** The baseline of the first of `lines` lines of `font` set in `area` by the justification. */
+    float firstBaseline (const juce::Font& font, juce::Rectangle<float> area, juce::Justification justification, int lines)
+    {
+        const float block = font.getHeight() * (float) lines;
+        float top = area.getY() + (area.getHeight() - block) / 2.0f;
+        if (justification.testFlags (juce::Justification::top))
+            top = area.getY();
+        else if (justification.testFlags (juce::Justification::bottom))
+            top = area.getBottom() - block;
+        return top + font.getAscent();
+    }
+
+    /** Lines of whole words, greedily, each no wider than `width` once squeezed by
+        `squeeze`; a word wider alone stays on its own line. */
+    juce::StringArray wrappedLines (const juce::Font& font, const juce::StringArray& words, float width, float squeeze)
+    {
+        juce::StringArray lines;
+        juce::String line;
+        for (const auto& word : words)
+        {
+            const auto longer = line.isEmpty() ? word : line + " " + word;
+            if (line.isEmpty() || widthOf (runsOf (font, longer)) * squeeze <= width)
+            {
+                line = longer;
+            }
+            else
+            {
+                lines.add (line);
+                line = word;
+            }
+        }
+        if (line.isNotEmpty())
+            lines.add (line);
+        return lines;
+    }
+
+    /** Lines laid out one under another, each squeezed just enough to fit, the last cut
+        when squeezing to the least is not enough. */
+    void addLines (juce::GlyphArrangement& glyphs, const juce::Font& font, const juce::StringArray& lines,
+                   juce::Rectangle<float> area, juce::Justification justification, float leastSqueeze)
+    {
+        float baseline = firstBaseline (font, area, justification, lines.size());
+        for (const auto& line : lines)
+        {
+            const auto runs = runsOf (font, line);
+            const float natural = widthOf (runs);
+            const float squeeze = natural > area.getWidth() ? std::max (leastSqueeze, area.getWidth() / (natural + 0.01f)) : 1.0f;
+            addLine (glyphs, font, runs, squeeze, area.getX(), area.getWidth(), baseline, justification);
+            baseline += font.getHeight();
+        }
+    }
+}
+
+bool hasAllLetters (const juce::Font& font, const juce::String& text)
+{
+    const auto own = font.getTypefacePtr();
+    for (const auto c : text)
+        if (! isOwnLetter (own.get(), c))
+            return false;
+    return true;
+}
+
+void addFittedText (juce::GlyphArrangement& glyphs, const juce::Font& font, const juce::String& text,
+                    juce::Rectangle<float> area, juce::Justification justification, int maximumLines,
+                    float minimumHorizontalScale)
+{
+    if (hasAllLetters (font, text))
+    {
+        glyphs.addFittedText (font, text, area.getX(), area.getY(), area.getWidth(), area.getHeight(), justification,
+                              maximumLines, minimumHorizontalScale);
+        return;
+    }
+
+    // As the framework fits a text: the whole on one line, squeezed as far as the least
+    // scale allows; then, with more lines allowed, words over more lines in a smaller
+    // font; else squeezed to the least and cut.
+    const float least = minimumHorizontalScale > 0.0f ? minimumHorizontalScale : juce::Font::getDefaultMinimumHorizontalScaleFactor();
+    const auto trimmed = text.trim();
+    const float natural = widthOf (runsOf (font, trimmed));
+
+    if (natural * least >= area.getWidth() && maximumLines > 1)
+    {
+        // As many lines as it takes, each as wide as the face draws it, up to the most
+        // allowed; else the most, squeezed, what the last cannot hold going on it, cut.
+        const auto words = juce::StringArray::fromTokens (trimmed, " ", {});
+        auto lineFont = font;
+        for (int count = 2; count <= maximumLines; ++count)
+        {
+            lineFont = font.withHeight (std::min (font.getHeight(), std::max (8.0f, area.getHeight() / (float) count)));
+            if (const auto lines = wrappedLines (lineFont, words, area.getWidth(), 1.0f); lines.size() <= count)
+                return addLines (glyphs, lineFont, lines, area, justification, least);
+        }
+
+        auto lines = wrappedLines (lineFont, words, area.getWidth(), least);
+        while (lines.size() > maximumLines)
+        {
+            lines.set (maximumLines - 1, lines[maximumLines - 1] + " " + lines[maximumLines]);
+            lines.remove (maximumLines);
+        }
+        addLines (glyphs, lineFont, lines, area, justification, least);
+        return;
+    }
+
+    addLines (glyphs, font, juce::StringArray (trimmed), area, justification, least);
+}
+
+void addCutLine (juce::GlyphArrangement& glyphs, const juce::Font& font, const juce::String& text,
+                 juce::Rectangle<float> area, juce::Justification justification)
+{
+    if (hasAllLetters (font, text))
+    {
+        juce::GlyphArrangement line;
+        line.addCurtailedLineOfText (font, text, 0.0f, 0.0f, area.getWidth(), true);
+        line.justifyGlyphs (0, line.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(), justification);
+        glyphs.addGlyphArrangement (line);
+        return;
+    }
+
+    addLine (glyphs, font, runsOf (font, text), 1.0f, area.getX(), area.getWidth(),
+             firstBaseline (font, area, justification, 1), justification);
+}
+
+void drawFittedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
+                     juce::Justification justification, int maximumLines, float minimumHorizontalScale)
+{
+    const auto font = g.getCurrentFont();
+    if (hasAllLetters (font, text))
+    {
+        g.drawFittedText (text, area, justification, maximumLines, minimumHorizontalScale);
+        return;
+    }
+
+    if (text.isEmpty() || area.isEmpty() || ! g.clipRegionIntersects (area))
+        return;
+
+    const juce::Rectangle<float> atOrigin ((float) area.getWidth(), (float) area.getHeight());
+    StandIns::getInstance()->draw (g, keyOf (font, text, atOrigin, justification, maximumLines, minimumHorizontalScale), [&]
+    {
+        juce::GlyphArrangement glyphs;
+        addFittedText (glyphs, font, text, atOrigin, justification, maximumLines, minimumHorizontalScale);
+        return glyphs;
+    }, area.getPosition().toFloat());
+}
+
+void drawCutLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, juce::Justification justification)
+{
+    const auto font = g.getCurrentFont();
+    if (hasAllLetters (font, text))
+    {
+        g.drawText (text, area, justification, true);
+        return;
+    }
+
+    if (text.isEmpty() || ! g.clipRegionIntersects (area.getSmallestIntegerContainer()))
+        return;
+
+    const juce::Rectangle<float> atOrigin (area.getWidth(), area.getHeight());
+    StandIns::getInstance()->draw (g, keyOf (font, text, atOrigin, justification, 1, -1.0f), [&]
+    {
+        juce::GlyphArrangement glyphs;
+        addCutLine (glyphs, font, text, atOrigin, justification);
+        return glyphs;
+    }, area.getPosition());
+}
+
+float lineWidth (const juce::Font& font, const juce::String& text)
+{
+    return hasAllLetters (font, text) ? juce::GlyphArrangement::getStringWidth (font, text) : widthOf (runsOf (font, text));
+}
+
+void appendText (juce::AttributedString& string, const juce::String& text, const juce::Font& font, juce::Colour colour)
+{
+    if (hasAllLetters (font, text))
+    {
+        string.append (text, font, colour);
+        return;
+    }
+
+    for (const auto& run : runsOf (font, text))
+        string.append (run.text, run.font, colour);
+}
+
+} // namespace orvo::velunor

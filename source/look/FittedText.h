@@ -1,0 +1,51 @@
+#pragma once
+
+// Lines of text that may hold letters of any script: names of sounds, presets, shores and
+// files, and the lines that quote them. The product's faces draw Latin scripts; a letter
+// they lack comes from a face of the system that has it. The framework would draw such a
+// letter at the font's nominal height, where a fallback face's capitals stand a third
+// taller than the product face's, and fit the line by that larger face. Here it is drawn
+// at the size whose capitals stand as tall as the product face's, and the line is
+// fitted as a Latin one is: squeezed, then cut, in the same place.
+//
+// A text whose letters the font's own face has goes straight to the framework, and is
+// drawn exactly as before.
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace orvo::velunor
+{
+
+/** True when `font`'s own face has every letter of `text` (blanks and control
+    characters aside). */
+bool hasAllLetters (const juce::Font& font, const juce::String& text);
+
+/** Adds `text` laid out in `area` as juce::GlyphArrangement::addFittedText lays it out
+    (squeezed down to `minimumHorizontalScale` before it is cut, more lines when
+    allowed), letters the font lacks at its capitals' height. */
+void addFittedText (juce::GlyphArrangement&, const juce::Font&, const juce::String& text, juce::Rectangle<float> area,
+                    juce::Justification, int maximumLines, float minimumHorizontalScale);
+
+/** Adds `text` laid out on one line in `area` as juce::Graphics::drawText lays it out:
+    never squeezed, cut with an ellipsis when it is too long; letters the font lacks at
+    its capitals' height. */
+void addCutLine (juce::GlyphArrangement&, const juce::Font&, const juce::String& text, juce::Rectangle<float> area,
+                 juce::Justification);
+
+/** juce::Graphics::drawFittedText in the current font and colour, laid out by addFittedText. */
+void drawFittedText (juce::Graphics&, const juce::String& text, juce::Rectangle<int> area, juce::Justification,
+                     int maximumLines, float minimumHorizontalScale);
+
+/** juce::Graphics::drawText (with an ellipsis) in the current font and colour, laid out
+    by addCutLine. */
+void drawCutLine (juce::Graphics&, const juce::String& text, juce::Rectangle<float> area, juce::Justification);
+
+/** The width `text` takes on one line in `font`, letters the font lacks at its
+    capitals' height. */
+float lineWidth (const juce::Font&, const juce::String& text);
+
+/** Appends `text` to `string` in `font` and `colour`, letters the font lacks in a face
+    that has them, at the font's capitals' height. */
+void appendText (juce::AttributedString& string, const juce::String& text, const juce::Font&, juce::Colour);
+
+} // namespace orvo::velunor
