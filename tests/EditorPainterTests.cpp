@@ -96,7 +96,7 @@ TEST (EditorPainter, MessageAndFrostTouchOnlyTheirOwnRegions)
         const auto ring = escarcha->getBounds().expanded (4);
         const auto paintAtFade = [&] (float fade)
         {
-            processor.engine.display.freezeFade = fade;
+            editorkit::writeDisplay (processor, [fade] (GrainEngine::Display& d) { d.freezeFade = fade; });
             timerOf (editor).timerCallback();
             return paintCanvas (canvas);
         };

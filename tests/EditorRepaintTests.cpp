@@ -3,6 +3,7 @@
 // editor asks only for pixels of the thread view's opaque canvas, so that nothing behind
 // it paints.
 
+#include "EditorPartsKit.h"
 #include "EditorTestKit.h"
 #include "TestKit.h"
 #include "editor/OrvoVelunorEditor.h"
@@ -157,16 +158,17 @@ void putOnThread (OrvoVelunorProcessor& processor, int slot, const juce::String&
     auto sound = testkit::makeSound (48000);
     sound->name = name;
     computeOverview (*sound);
-    const juce::SpinLock::ScopedLockType lock (processor.engine.threadLock);
-    processor.engine.threads[(size_t) slot] = sound;
+    processor.engine.publishSound (slot, std::move (sound)).reset();
 }
 
 /** Moves the play window in the engine's display block as the audio thread would. */
 void showPlayWindow (OrvoVelunorProcessor& processor, float position, float sizeFraction)
 {
-    const juce::SpinLock::ScopedLockType lock (processor.engine.displayLock);
-    processor.engine.display.playPosition = position;
-    processor.engine.display.sizeFraction = sizeFraction;
+    editorkit::writeDisplay (processor, [&] (GrainEngine::Display& d)
+    {
+        d.playPosition = position;
+        d.sizeFraction = sizeFraction;
+    });
 }
 
 /** Chooses an entry of a choice parameter by its text. */
@@ -180,20 +182,21 @@ void chooseByText (OrvoVelunorProcessor& processor, int index, const char* choic
     thread of its own turn, moved on by `phase`. */
 void showDrops (OrvoVelunorProcessor& processor, int count, float phase)
 {
-    const juce::SpinLock::ScopedLockType lock (processor.engine.displayLock);
-    auto& d = processor.engine.display;
-    d.grainCount = count;
-    d.activeGrains = count;
-    for (int i = 0; i < count; ++i)
+    editorkit::writeDisplay (processor, [&] (GrainEngine::Display& d)
     {
-        auto& drop = d.grains[(size_t) i];
-        drop.thread = i % GrainEngine::numSlots;
-        drop.position = std::fmod (0.13f * (float) i + phase, 1.0f);
-        drop.span = 0.01f + 0.005f * (float) (i % 3);
-        drop.loudness = 0.3f + 0.5f * std::abs (std::sin (3.0f * phase + (float) i));
-        drop.pitch = (float) (i % 5) * 3.0f - 6.0f;
-        drop.reverse = i % 4 == 1;
-    }
+        d.grainCount = count;
+        d.activeGrains = count;
+        for (int i = 0; i < count; ++i)
+        {
+            auto& drop = d.grains[(size_t) i];
+            drop.thread = i % GrainEngine::numSlots;
+            drop.position = std::fmod (0.13f * (float) i + phase, 1.0f);
+            drop.span = 0.01f + 0.005f * (float) (i % 3);
+            drop.loudness = 0.3f + 0.5f * std::abs (std::sin (3.0f * phase + (float) i));
+            drop.pitch = (float) (i % 5) * 3.0f - 6.0f;
+            drop.reverse = i % 4 == 1;
+        }
+    });
 }
 } // namespace
 
@@ -263,10 +266,7 @@ TEST (EditorRepaint, WhatATickAsksToRepaintShowsWhatAWholePaintShows)
               if (tick == 0)
                   putOnThread (p, 4, "rain");
               if (tick == 2)
-              {
-                  const juce::SpinLock::ScopedLockType lock (p.engine.threadLock);
-                  p.engine.threads[4] = nullptr;
-              }
+                  p.engine.publishSound (4, nullptr).reset();
           } },
     };
 
@@ -336,8 +336,7 @@ TEST (EditorRepaint, EachPlaceOfTheCanvasRepaintsAllThatIsPaintedThere)
     };
     const auto setFade = [] (OrvoVelunorProcessor& p, float fade)
     {
-        const juce::SpinLock::ScopedLockType lock (p.engine.displayLock);
-        p.engine.display.freezeFade = fade;
+        editorkit::writeDisplay (p, [fade] (GrainEngine::Display& d) { d.freezeFade = fade; });
     };
     const Case cases[] {
         { "ESCARCHA frosting over and thawing",
