@@ -7,6 +7,7 @@
 #include "TestKit.h"
 #include "editor/CanvasGeometry.h"
 #include "editor/OrvoVelunorEditor.h"
+#include "editor/Settings.h"
 #include "look/Fonts.h"
 #include "look/Skins.h"
 #include "params/ParamTable.h"
@@ -22,7 +23,8 @@ using editorkit::timerOf;
 /** The canvas's own painting, without its controls, at a scale. */
 juce::Image paintCanvas (OrvoVelunorEditor::Content& canvas, float scale = 1.0f)
 {
-    juce::Image image (juce::Image::ARGB, juce::roundToInt (1000.0f * scale), juce::roundToInt (864.0f * scale), true);
+    const auto size = editorSizeAt (scale);
+    juce::Image image (juce::Image::ARGB, size.x, size.y, true);
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
     canvas.paint (g);

@@ -7,6 +7,7 @@
 #include "EditorTestKit.h"
 #include "TestKit.h"
 #include "editor/OrvoVelunorEditor.h"
+#include "editor/Settings.h"
 #include "params/ParamTable.h"
 #include "views/ThreadView.h"
 
@@ -126,7 +127,8 @@ void inWindow (OrvoVelunorProcessor& processor, float scale,
 {
     auto* editor = dynamic_cast<OrvoVelunorEditor*> (processor.createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
-    editor->setSize (juce::roundToInt (1000.0f * scale), juce::roundToInt (864.0f * scale));
+    const auto size = editorSizeAt (scale);
+    editor->setSize (size.x, size.y);
     auto* view = editorkit::childOfType<ui::ThreadView> (*editor);
     ASSERT_NE (view, nullptr);
 

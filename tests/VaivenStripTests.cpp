@@ -6,6 +6,7 @@
 #include "EditorTestKit.h"
 #include "TestKit.h"
 #include "editor/OrvoVelunorEditor.h"
+#include "editor/Settings.h"
 #include "look/LookAndFeel.h"
 #include "look/Skins.h"
 #include "params/FactoryPresets.h"
@@ -269,7 +270,8 @@ TEST_F (VaivenStripTest, ItsTooltipCoversNeitherItselfNorTheVaivenKey)
             {
                 SCOPED_TRACE (juce::String (pad ? "square " : "line ") + juce::String (scale));
                 set (pid::vaivenPad, pad ? 1.0f : 0.0f);
-                editor.setSize (juce::roundToInt (1000.0f * scale), juce::roundToInt (864.0f * scale));
+                const auto size = editorSizeAt (scale);
+                editor.setSize (size.x, size.y);
                 editorkit::timerOf (editor).timerCallback();
                 ASSERT_EQ (shown->getHeight(), pad ? 132 : 52);
 
