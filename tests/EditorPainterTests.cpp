@@ -155,9 +155,11 @@ TEST (EditorPainter, CaptionsStayReadableInTheSmallestWindowAndBothSkins)
     for (const int skin : { 0, 1 })
     {
         const SkinScope scope (skin);
-        const auto ground = skinColour (0).brighter (0.06f).overlaidWith (skinColour (1).withAlpha ((juce::uint8) 0xdb));
-        const juce::Colour captions[] = { readableColour (skinColour (7), skinColour (1), 5.0f), quietColour(), skinColour (7),
-                                          skinColour (9) };
+        const auto raised = skinColour (PaletteRole::raisedBackground);
+        const auto ground = skinColour (PaletteRole::windowBackground).brighter (0.06f)
+                                .overlaidWith (raised.withAlpha ((juce::uint8) 0xdb));
+        const juce::Colour captions[] = { readableColour (skinColour (PaletteRole::dimText), raised, 5.0f), quietColour(),
+                                          skinColour (PaletteRole::dimText), skinColour (PaletteRole::coolAccent) };
         for (const auto colour : captions)
             EXPECT_GE (contrastRatio (colour, ground), 3.0f) << skin << " " << colour.toString();
     }

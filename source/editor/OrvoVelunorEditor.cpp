@@ -390,7 +390,7 @@ void OrvoVelunorEditor::bindCombo (juce::ComboBox& combo, int index, const juce:
 void OrvoVelunorEditor::paint (juce::Graphics& g)
 {
     // The band outside the scaled canvas, when the window's shape differs from it.
-    g.fillAll (skinColour (0));
+    g.fillAll (skinColour (PaletteRole::windowBackground));
 }
 
 void OrvoVelunorEditor::resized()
