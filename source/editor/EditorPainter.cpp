@@ -99,14 +99,14 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
         drawHeader (g, strip.toFloat(), zoneHeader (zone), active[zone]);
     }
 
-    // The lines between the three LFOs.
+    // The lines between the three LFOs, each 10 before the next column of controls.
     const auto lfos = canvas::lfoZone;
     const int top = lfos.getY() + 34, bottom = lfos.getBottom() - 12;
     if (bottom > top)
     {
         g.setColour (skinColour (6));
-        g.fillRect (lfos.getX() + 316, top, 1, bottom - top);
-        g.fillRect (lfos.getX() + 628, top, 1, bottom - top);
+        for (const int lfo : { 1, 2 })
+            g.fillRect (lfos.getX() + canvas::lfoColumnOffset (lfo) - 10, top, 1, bottom - top);
     }
 
     // The status hint, in the threads' header band.
