@@ -16,13 +16,13 @@ namespace
     void renderGround (juce::Graphics& g, int width, int height)
     {
         const auto w = (float) width, h = (float) height;
-        const auto base = skinColour (0);
+        const auto base = skinColour (PaletteRole::windowBackground);
 
         g.setGradientFill (juce::ColourGradient (base.brighter (0.06f), 0.0f, 0.0f, base.darker (0.25f), 0.0f, h, false));
         g.fillRect (0.0f, 0.0f, w, h);
 
         Lcg48 random { 2026 };   // restarted for every rendering, so that the specks never move
-        const auto speck = skinColour (8);
+        const auto speck = skinColour (PaletteRole::text);
         for (int i = 0; i < 140; ++i)
         {
             const float u1 = random.next(), u2 = random.next(), u3 = random.next(), u4 = random.next();
@@ -40,12 +40,12 @@ void CanvasBackground::draw (juce::Graphics& g, int width, int height)
     const int pixelsWide = std::max (1, juce::roundToInt ((float) std::max (1, width) * scale));
     const int pixelsHigh = std::max (1, juce::roundToInt ((float) std::max (1, height) * scale));
 
-    if (! image.isValid() || ground != skinColour (0) || dust != skinColour (8)
+    if (! image.isValid() || ground != skinColour (PaletteRole::windowBackground) || dust != skinColour (PaletteRole::text)
         || image.getWidth() != pixelsWide || image.getHeight() != pixelsHigh
         || shownWidth != width || shownHeight != height)
     {
-        ground = skinColour (0);
-        dust = skinColour (8);
+        ground = skinColour (PaletteRole::windowBackground);
+        dust = skinColour (PaletteRole::text);
         shownWidth = width;
         shownHeight = height;
 

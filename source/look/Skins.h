@@ -57,9 +57,6 @@ const Palette& currentPalette();
 /** The current palette's colour for a role. */
 inline juce::Colour skinColour (PaletteRole role) { return currentPalette()[role]; }
 
-/** Colour n of the current palette. Kept only until every caller names its role. */
-inline juce::Colour skinColour (int index) { return currentPalette().colours[(size_t) index]; }
-
 /** The contrast ratio of two colours by their relative luminance (alpha ignored), as
     accessibility guidelines define it: 1 to 21. */
 float contrastRatio (juce::Colour a, juce::Colour b);

@@ -386,7 +386,7 @@ void ThreadView::Canvas::paintDirectly (juce::Graphics& g) const
     const auto scene = view.currentScene();
     const auto geo = ThreadView::geometryOf (scene);
     g.setOrigin (-getPosition());
-    g.setColour (skinColour (3));
+    g.setColour (skinColour (PaletteRole::panelFill));
     g.fillAll();
     view.paintGlow (g, geo);
     view.paintLayers (g, geo, scene, {});
@@ -449,7 +449,7 @@ void ThreadView::Canvas::drawGlow (const Chain& chain, const Scene& scene)
     juce::LowLevelGraphicsSoftwareRenderer context (glow, {}, juce::RectangleList<int> (keptPixels.withTrimmedRight (-1)));
     juce::Graphics g (context);
     chain.applyTo (g);
-    g.setColour (skinColour (3));
+    g.setColour (skinColour (PaletteRole::panelFill));
     g.fillAll();
     view.paintGlow (g, ThreadView::geometryOf (scene));
     glowSkin = currentSkin;

@@ -279,16 +279,17 @@ ThreadGeometry ThreadView::geometryOf (const Scene& scene)
 void ThreadView::paintGlow (juce::Graphics& g, const ThreadGeometry& geo) const
 {
     const auto inner = geo.innerBox();
-    g.setColour (skinColour (3));
+    g.setColour (skinColour (PaletteRole::panelFill));
     g.fillRoundedRectangle (inner, 3.0f);
-    g.setColour (skinColour (2));
+    g.setColour (skinColour (PaletteRole::outline));
     g.drawRoundedRectangle (inner, 3.0f, 1.0f);
 
     const juce::Graphics::ScopedSaveState clipped (g);
     g.reduceClipRegion (inner.toNearestInt());
 
-    g.setGradientFill (juce::ColourGradient (withAlphaByte (skinColour (3), 0), 0.0f, 2.0f,
-                                             withAlphaByte (skinColour (10), 0x12), 0.0f, geo.innerHeight + 2.0f, false));
+    g.setGradientFill (juce::ColourGradient (withAlphaByte (skinColour (PaletteRole::panelFill), 0), 0.0f, 2.0f,
+                                             withAlphaByte (skinColour (PaletteRole::goldAccent), 0x12), 0.0f, geo.innerHeight + 2.0f,
+                                             false));
     g.fillRect (inner);
 }
 
@@ -344,7 +345,7 @@ void ThreadView::paintOver (juce::Graphics& g, const ThreadGeometry& geo, const 
 
     if (scene.still.fileDragOver && wanted.touches (reach (inner)))
     {
-        g.setColour (withAlphaByte (skinColour (9), 0xcc));
+        g.setColour (withAlphaByte (skinColour (PaletteRole::coolAccent), 0xcc));
         g.drawRoundedRectangle (4.0f, 4.0f, juce::jmax (0.0f, geo.innerWidth - 4.0f),
                                 juce::jmax (0.0f, geo.innerHeight - 4.0f), 4.0f, 1.5f);
     }
@@ -393,7 +394,7 @@ void ThreadView::paintSpecks (juce::Graphics& g, const Scene& scene, const Wante
             continue;
 
         const juce::uint32 s = i * 0x165667b1u;
-        g.setColour (withAlpha (skinColour (8), unit (s + 0x9f53acbcu) * 0.1f + 0.08f));
+        g.setColour (withAlpha (skinColour (PaletteRole::text), unit (s + 0x9f53acbcu) * 0.1f + 0.08f));
         g.fillEllipse (areas[i]);
     }
 }
@@ -409,12 +410,12 @@ void ThreadView::paintSun (juce::Graphics& g, const ThreadGeometry& geo, const S
     {
         if (! wanted.touches (reach (disc)))
             return;
-        g.setColour (withAlphaByte (skinColour (10), still.hoverZone == sunZone ? 0x99 : 0x4c));
+        g.setColour (withAlphaByte (skinColour (PaletteRole::goldAccent), still.hoverZone == sunZone ? 0x99 : 0x4c));
         g.drawEllipse (disc, 1.0f);
         return;
     }
 
-    const auto c = skinColour (10).interpolatedWith (skinColour (11), 0.7f * still.drive);
+    const auto c = skinColour (PaletteRole::goldAccent).interpolatedWith (skinColour (PaletteRole::deepGold), 0.7f * still.drive);
 
     // The glow widens with RESONANCE: 39 to 104 px.
     const float glow = (still.resonance * 5.0f + 3.0f) * 13.0f;
@@ -431,13 +432,13 @@ void ThreadView::paintSun (juce::Graphics& g, const ThreadGeometry& geo, const S
     const float bits = still.bits;
     if (bits > 0.02f)
     {
-        g.setColour (withAlphaByte (skinColour (3), 0x99));
+        g.setColour (withAlphaByte (skinColour (PaletteRole::panelFill), 0x99));
         const float step = 2.0f * juce::jmax (1.5f, 2.0f * r / ((1.0f - bits) * 10.0f + 2.0f));
         for (float y = sun.y - r; y < sun.y + r; y += step)
             g.fillRect (sun.x - r, y, 2.0f * r, 0.8f);
     }
 
-    g.setColour (withAlphaByte (skinColour (10), 0xe6));
+    g.setColour (withAlphaByte (skinColour (PaletteRole::goldAccent), 0xe6));
     g.drawEllipse (disc, 1.0f);
 }
 
@@ -445,7 +446,7 @@ void ThreadView::paintSprayWindow (juce::Graphics& g, const ThreadGeometry& geo,
                                    Shade shade) const
 {
     const auto& window = scene.moving.window;
-    g.setColour (withAlphaByte (skinColour (9), scene.still.hoverZone == windZone ? 0x17 : 0x0d));
+    g.setColour (withAlphaByte (skinColour (PaletteRole::coolAccent), scene.still.hoverZone == windZone ? 0x17 : 0x0d));
 
     // A layer shaded throughout, of which the canvas shows the columns a band covers
     // whole: there each pixel is shaded as the band shades it.
@@ -469,7 +470,7 @@ void ThreadView::paintSprayWindow (juce::Graphics& g, const ThreadGeometry& geo,
         if (wanted.touches (reach (band)))
             g.fillRect (band);
 
-    g.setColour (withAlphaByte (skinColour (9), 0x40));
+    g.setColour (withAlphaByte (skinColour (PaletteRole::coolAccent), 0x40));
     for (const float x : { xp - half, xp + half })
         if (wanted.touches (reach ({ x, 6.0f, 0.8f, geo.innerHeight })))
             for (float y = 6.0f; y < geo.innerHeight + 2.0f; y += 6.0f)
@@ -477,8 +478,8 @@ void ThreadView::paintSprayWindow (juce::Graphics& g, const ThreadGeometry& geo,
 
     if (yT > 2.0f && wanted.touches (reach ({ xp - 1.0f, 2.0f, 2.0f, yT - 2.0f })))
     {
-        g.setGradientFill (juce::ColourGradient (withAlphaByte (skinColour (9), 0), xp, 2.0f,
-                                                 withAlphaByte (skinColour (9), 0x73), xp, yT, false));
+        g.setGradientFill (juce::ColourGradient (withAlphaByte (skinColour (PaletteRole::coolAccent), 0), xp, 2.0f,
+                                                 withAlphaByte (skinColour (PaletteRole::coolAccent), 0x73), xp, yT, false));
         g.fillRect (xp - 1.0f, 2.0f, 2.0f, yT - 2.0f);
     }
 }
@@ -517,9 +518,9 @@ void ThreadView::paintRows (juce::Graphics& g, const ThreadGeometry& geo, const 
 {
     const auto& still = scene.still;
     const float fade = still.frost;
-    const auto silk = skinColour (8).interpolatedWith (juce::Colours::white, fade * 0.4f);
+    const auto silk = skinColour (PaletteRole::text).interpolatedWith (juce::Colours::white, fade * 0.4f);
 
-    g.setColour (withAlphaByte (skinColour (7), 0x99));
+    g.setColour (withAlphaByte (skinColour (PaletteRole::dimText), 0x99));
     const float postTop = geo.anchor (0) - 8.0f, postBottom = geo.innerHeight - 16.0f;
     for (const float x : { ThreadGeometry::threadLeft, geo.innerWidth - 16.0f })
         if (wanted.touches (reach ({ x, postTop }, { x, postBottom })))
@@ -554,7 +555,7 @@ void ThreadView::paintRows (juce::Graphics& g, const ThreadGeometry& geo, const 
             if (! wanted.touches (reach (held.getUnion (ago))))
                 continue;
             g.setFont (monoFont());
-            g.setColour (withAlphaByte (skinColour (9), 0xcc));
+            g.setColour (withAlphaByte (skinColour (PaletteRole::coolAccent), 0xcc));
             g.drawText (fade > 0.5f ? "HELD" : "NOW", held, juce::Justification::centredRight, true);
             g.drawText ("8 S AGO", ago, juce::Justification::centredLeft, true);
         }
@@ -740,17 +741,17 @@ void ThreadView::paintLabel (juce::Graphics& g, const ThreadGeometry& geo, const
         label = still.recordState == GrainEngine::recordArmed
                   ? digit + "  REC  WAITING FOR SOUND"
                   : digit + "  REC  " + juce::String (still.recordSeconds, 1) + " S";
-        colour = skinColour (11);
+        colour = skinColour (PaletteRole::deepGold);
     }
     else if (sound != nullptr)
     {
         label = digit + "  " + sound->name.toUpperCase();
-        colour = closeness > 0.5f ? skinColour (9) : dimTextColour();
+        colour = closeness > 0.5f ? skinColour (PaletteRole::coolAccent) : dimTextColour();
     }
     else if (missing.isNotEmpty())
     {
         label = digit + "  MISSING: " + fileNameOf (missing).toUpperCase();
-        colour = withAlphaByte (skinColour (11), 0xe6);
+        colour = withAlphaByte (skinColour (PaletteRole::deepGold), 0xe6);
     }
     else
     {
@@ -770,11 +771,12 @@ void ThreadView::paintLabel (juce::Graphics& g, const ThreadGeometry& geo, const
         return;
 
     const float level = still.levels[(size_t) row];
-    g.setColour (skinColour (6));
+    g.setColour (skinColour (PaletteRole::line));
     g.fillRoundedRectangle (x, anchor - 9.0f, 4.0f, 18.0f, 1.5f);
 
     const float yF = anchor - 9.0f + (1.0f - level) * 18.0f;
-    g.setColour (withAlphaByte (skinColour (sound != nullptr ? 9 : 7), still.hoverZone == levelZone ? 0xf2 : 0xb2));
+    g.setColour (withAlphaByte (skinColour (sound != nullptr ? PaletteRole::coolAccent : PaletteRole::dimText),
+                                still.hoverZone == levelZone ? 0xf2 : 0xb2));
     g.fillRoundedRectangle (x, yF, 4.0f, juce::jmax (0.0f, anchor + 9.0f - yF), 1.5f);
 }
 
@@ -788,7 +790,7 @@ void ThreadView::paintSizeBracket (juce::Graphics& g, const ThreadGeometry& geo,
     if (! wanted.touches (reach ({ xp, yB - 3.0f, width, 6.0f })))
         return;
 
-    g.setColour (withAlphaByte (skinColour (9), scene.still.hoverZone == threadsZone ? 0xf2 : 0x99));
+    g.setColour (withAlphaByte (skinColour (PaletteRole::coolAccent), scene.still.hoverZone == threadsZone ? 0xf2 : 0x99));
     g.drawLine (xp, yB, xp + width, yB, 1.0f);
     g.drawLine (xp, yB - 3.0f, xp, yB + 3.0f, 1.0f);
     g.drawLine (xp + width, yB - 3.0f, xp + width, yB + 3.0f, 1.0f);
@@ -851,7 +853,7 @@ std::vector<juce::Rectangle<float>> ThreadView::dropsChanged (const ThreadGeomet
 
 void ThreadView::paintDrops (juce::Graphics& g, const ThreadGeometry& geo, const Scene& scene, const Wanted& wanted) const
 {
-    const auto c = skinColour (9).interpolatedWith (juce::Colours::white, scene.still.frost * 0.6f);
+    const auto c = skinColour (PaletteRole::coolAccent).interpolatedWith (juce::Colours::white, scene.still.frost * 0.6f);
 
     for (int i = 0; i < scene.moving.dropCount; ++i)
     {
@@ -864,7 +866,7 @@ void ThreadView::paintDrops (juce::Graphics& g, const ThreadGeometry& geo, const
 
         if (std::abs (yD - yT) > 8.0f)
         {
-            g.setColour (withAlpha (skinColour (8), loud * 0.12f + 0.04f));
+            g.setColour (withAlpha (skinColour (PaletteRole::text), loud * 0.12f + 0.04f));
             g.drawLine (x, yT, x, yD - r, 0.5f);
         }
 
@@ -907,7 +909,7 @@ void ThreadView::paintTexts (juce::Graphics& g, const ThreadGeometry& geo, const
     {
         const float m = juce::jmin (18.0f, geo.band);
         g.setFont (sansFont (14.0f));
-        g.setColour (skinColour (11));
+        g.setColour (skinColour (PaletteRole::deepGold));
         drawLine (g, noSoundLine, "NO THREAD YET  |  DROP A SOUND FILE ON A THREAD, OR CLICK A THREAD'S NAME",
                   juce::Rectangle<float> (2.0f, geo.top + geo.band - m, geo.innerWidth, m), juce::Justification::centred, false,
                   wanted);
