@@ -5,6 +5,7 @@
 // Runs with the engine scenarios, or alone as: OrvoVelunorBench <seconds> editor
 
 #include "editor/OrvoVelunorEditor.h"
+#include "editor/Settings.h"
 
 #include <algorithm>
 #include <chrono>
@@ -105,7 +106,8 @@ void runEditorBench (int runs)
 
     for (float scale : { 1.0f, 1.75f })
     {
-        editor->setSize (juce::roundToInt (1000.0f * scale), juce::roundToInt (864.0f * scale));
+        const auto size = editorSizeAt (scale);
+        editor->setSize (size.x, size.y);
         juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
 
         std::vector<double> paints;

@@ -10,12 +10,18 @@
 // A block whose wall time is far above its CPU time with waits in it waited for something;
 // one with preemptions only was pushed aside by other processes.
 //
+// The floor rows run first, whatever rows are chosen: the same window holding an empty
+// component of the editor's size. Every editor row's message thread is also given as a
+// multiple of the floor at its size: the goals are set as such ratios, which hold from
+// machine to machine better than shares of a core.
+//
 // The window needs an X display at least 1750 x 1512 for the 175 % rows:
 //   xvfb-run -a -s "-screen 0 1920x1600x24" OrvoVelunorBench 10 "editor window"
 // Run it with an empty home folder (HOME=$(mktemp -d)) so that no stored setting counts.
 
 #include "TestKit.h"
 #include "editor/OrvoVelunorEditor.h"
+#include "params/ParamTable.h"
 
 #include <juce_events/juce_events.h>
 
@@ -27,6 +33,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -240,6 +247,16 @@ struct Row
     std::function<void (OrvoVelunorEditor&)> afterOpening;
     std::function<std::function<void()> (Stage&)> whileMeasuring;   // work done between events
     RealTimePlayer::Automation automation = {};
+    bool floor = false;                                             // the window holds an empty component instead
+};
+
+/** What the floor's window holds: a component of the editor's size that paints once, when
+    its window maps, and never asks to repaint. The message thread then spends only what
+    the framework's own loop and window cost, the floor under any editor's figures. */
+struct EmptyComponent final : juce::Component
+{
+    EmptyComponent() { setOpaque (true); }
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
 };
 
 /** Ten seconds of stereo at 44.1 kHz, each file its own mix of a decaying tone and noise. */
@@ -296,7 +313,15 @@ RowResult runRow (const Row& row, const juce::File& sounds, double seconds)
         RealTimePlayer player (processor, row.keys, row.controller, row.automation);
 
         std::unique_ptr<juce::AudioProcessorEditor> window;
-        if (row.scale > 0.0f)
+        std::unique_ptr<EmptyComponent> empty;
+        if (row.floor)
+        {
+            empty = std::make_unique<EmptyComponent>();
+            empty->setSize (juce::roundToInt (1000.0f * row.scale), juce::roundToInt (864.0f * row.scale));
+            empty->addToDesktop (0);
+            empty->setVisible (true);
+        }
+        else if (row.scale > 0.0f)
         {
             window.reset (processor.createEditorIfNeeded());
             auto& editor = dynamic_cast<OrvoVelunorEditor&> (*window);
@@ -334,6 +359,7 @@ RowResult runRow (const Row& row, const juce::File& sounds, double seconds)
         if (window != nullptr)
             processor.editorBeingDeleted (window.get());
         window.reset();
+        empty.reset();
     }
     processor.releaseResources();
     return result;
@@ -423,7 +449,32 @@ void runEditorWindowBench (double seconds, const juce::String& only)
             p.params[automated[n]]->setValueNotifyingHost (automationValue (block, n));
     };
 
+    // A song playing: the play window moves with SCAN, as most songs play; then two LFOs
+    // move the window and the grain size too, to the host's tempo.
+    const auto scanning = [vaivenOn] (Stage& s)
+    {
+        vaivenOn (s);
+        testkit::setPlain (*s.processor.params[pid::scan], 0.15f);
+    };
+    const auto scanningWithLfos = [scanning] (Stage& s)
+    {
+        scanning (s);
+        const auto choose = [&s] (int index, const char* choice)
+        {
+            auto& p = *s.processor.params[index];
+            p.setValueNotifyingHost (p.convertTo0to1 ((float) paramSpecs()[(size_t) index].choices.indexOf (choice)));
+        };
+        testkit::setPlain (*s.processor.params[pid::lfoOn (0)], 1.0f);
+        choose (pid::lfoWave (0), "SINE");
+        choose (pid::lfoTarget (0), "POSITION");
+        testkit::setPlain (*s.processor.params[pid::lfoOn (1)], 1.0f);
+        choose (pid::lfoWave (1), "TRIANGLE");
+        choose (pid::lfoTarget (1), "SIZE");
+    };
+
     const Row rows[] {
+        { "the floor: an empty window, 100 %", 1.0f, {}, -1, {}, {}, {}, {}, true },
+        { "the floor: an empty window, 175 %", 1.75f, {}, -1, {}, {}, {}, {}, true },
         { "INIT, the editor closed", 0.0f, {}, -1, {}, {}, {} },
         { "INIT, idle, 100 %", 1.0f, {}, -1, {}, {}, {} },
         { "INIT, idle, 175 %", 1.75f, {}, -1, {}, {}, {} },
@@ -433,29 +484,48 @@ void runEditorWindowBench (double seconds, const juce::String& only)
         { "INIT, a chord sounding, 175 %", 1.75f, chord, -1, {}, {}, {} },
         { "a chord, five threads, no loads, 100 %", 1.0f, chord, learnedController, learnDensity, {}, {} },
         { "a chord while sounds and presets load, 100 %", 1.0f, chord, learnedController, learnDensity, {}, loadWhilePlaying },
+        { "five threads, VAIVEN on, SCAN x 0.15, idle, 100 %", 1.0f, {}, -1, scanning, {}, {} },
+        { "five threads, VAIVEN on, SCAN x 0.15, idle, 175 %", 1.75f, {}, -1, scanning, {}, {} },
+        { "five threads, VAIVEN on, SCAN x 0.15, a chord, 100 %", 1.0f, chord, -1, scanning, {}, {} },
+        { "five threads, VAIVEN on, SCAN x 0.15, a chord, 175 %", 1.75f, chord, -1, scanning, {}, {} },
+        { "the same, LFOs on POSITION and SIZE, idle, 100 %", 1.0f, {}, -1, scanningWithLfos, {}, {} },
+        { "the same, LFOs on POSITION and SIZE, idle, 175 %", 1.75f, {}, -1, scanningWithLfos, {}, {} },
+        { "the same, LFOs on POSITION and SIZE, a chord, 100 %", 1.0f, chord, -1, scanningWithLfos, {}, {} },
+        { "the same, LFOs on POSITION and SIZE, a chord, 175 %", 1.75f, chord, -1, scanningWithLfos, {}, {} },
         { "host automation, 20 parameters, CLAP", 1.0f, chord, -1, loadFiveThreads, {}, {}, asClapTakesIt },
         { "host automation, 20 parameters, VST3", 1.0f, chord, -1, loadFiveThreads, {}, {}, asVst3TakesIt },
     };
 
-    std::printf ("%-38s %9s %11s  %s\n", "row", "message", "audio mean",
+    // Every row's message thread is also given as a multiple of the floor at its size in
+    // this run: the floor runs whatever rows are chosen, and shares of a core differ from
+    // machine to machine and with the machine's load while ratios hold better.
+    std::map<float, double> floors;
+
+    std::printf ("%-52s %9s %8s %11s  %s\n", "row", "message", "x floor", "audio mean",
                  "audio: slowest block (its index), busiest block, blocks that waited, page faults");
     for (const auto& row : rows)
     {
-        if (only.isNotEmpty() && ! juce::String ("editor window " + juce::String (row.name)).containsIgnoreCase (only))
+        if (! row.floor && only.isNotEmpty() && ! juce::String ("editor window " + juce::String (row.name)).containsIgnoreCase (only))
             continue;
 
         const auto r = runRow (row, folder.file, seconds);
+        if (row.floor)
+            floors[row.scale] = r.messagePercent;
+        const auto floor = floors.find (row.scale);
+        const auto ratio = floor != floors.end() && floor->second > 0.0 && ! row.floor && row.scale > 0.0f
+                             ? juce::String (r.messagePercent / floor->second, 2) + "x"
+                             : juce::String();
         const auto& w = r.worst;
         const auto& b = r.busiest;
-        std::printf ("%-38s %8.2f%% %8.3f ms  %.2f ms wall / %.2f ms CPU (#%d: %ld waits, %ld preempted, %ld faults); "
+        std::printf ("%-52s %8.2f%% %8s %8.3f ms  %.2f ms wall / %.2f ms CPU (#%d: %ld waits, %ld preempted, %ld faults); "
                      "busiest %.2f ms CPU (#%d, %ld faults, %d values changed, %d drops); %d waited, %d over their CPU by 1 ms; "
                      "%ld faults%s\n",
-                     row.name, r.messagePercent, r.meanBlockCpuMs, w.wallMs, w.cpuMs, w.index, w.waits, w.preemptions,
-                     w.minorFaults + w.majorFaults, b.cpuMs, b.index, b.minorFaults + b.majorFaults, b.valuesChanged, b.drops,
-                     r.blocksThatWaited, r.blocksLate, r.pageFaults, r.realTime ? "" : "; not real-time");
+                     row.name, r.messagePercent, ratio.toRawUTF8(), r.meanBlockCpuMs, w.wallMs, w.cpuMs, w.index, w.waits,
+                     w.preemptions, w.minorFaults + w.majorFaults, b.cpuMs, b.index, b.minorFaults + b.majorFaults,
+                     b.valuesChanged, b.drops, r.blocksThatWaited, r.blocksLate, r.pageFaults, r.realTime ? "" : "; not real-time");
 
         if (const auto& p = r.busiestWithPreset; p.valuesChanged > 0)
-            std::printf ("%-38s busiest block a preset arrived in: %.2f ms CPU (#%d, %d values changed, %d drops)\n", "",
+            std::printf ("%-52s busiest block a preset arrived in: %.2f ms CPU (#%d, %d values changed, %d drops)\n", "",
                          p.cpuMs, p.index, p.valuesChanged, p.drops);
     }
 }

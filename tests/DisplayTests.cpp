@@ -201,11 +201,7 @@ TEST_F (DisplayTest, TheTakeRecorderAndTheAudition)
     EXPECT_FLOAT_EQ (d.takePeak, 0.5f);
     EXPECT_FALSE (d.auditionPresent);
 
-    {
-        const juce::SpinLock::ScopedLockType lock (engine.threadLock);
-        engine.audition = makeConstant (4800, 0.1f, 0.1f);
-        engine.auditionChanged = true;
-    }
+    engine.handAudition (makeConstant (4800, 0.1f, 0.1f)).reset();
     renderSlice (16);
     EXPECT_TRUE (shown().auditionPresent);
 }

@@ -7,6 +7,7 @@
 #include "TestKit.h"
 #include "editor/CanvasGeometry.h"
 #include "editor/OrvoVelunorEditor.h"
+#include "editor/Settings.h"
 #include "look/Fonts.h"
 #include "look/Skins.h"
 #include "params/ParamTable.h"
@@ -22,7 +23,8 @@ using editorkit::timerOf;
 /** The canvas's own painting, without its controls, at a scale. */
 juce::Image paintCanvas (OrvoVelunorEditor::Content& canvas, float scale = 1.0f)
 {
-    juce::Image image (juce::Image::ARGB, juce::roundToInt (1000.0f * scale), juce::roundToInt (864.0f * scale), true);
+    const auto size = editorSizeAt (scale);
+    juce::Image image (juce::Image::ARGB, size.x, size.y, true);
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
     canvas.paint (g);
@@ -96,7 +98,7 @@ TEST (EditorPainter, MessageAndFrostTouchOnlyTheirOwnRegions)
         const auto ring = escarcha->getBounds().expanded (4);
         const auto paintAtFade = [&] (float fade)
         {
-            processor.engine.display.freezeFade = fade;
+            editorkit::writeDisplay (processor, [fade] (GrainEngine::Display& d) { d.freezeFade = fade; });
             timerOf (editor).timerCallback();
             return paintCanvas (canvas);
         };
@@ -153,9 +155,11 @@ TEST (EditorPainter, CaptionsStayReadableInTheSmallestWindowAndBothSkins)
     for (const int skin : { 0, 1 })
     {
         const SkinScope scope (skin);
-        const auto ground = skinColour (0).brighter (0.06f).overlaidWith (skinColour (1).withAlpha ((juce::uint8) 0xdb));
-        const juce::Colour captions[] = { readableColour (skinColour (7), skinColour (1), 5.0f), quietColour(), skinColour (7),
-                                          skinColour (9) };
+        const auto raised = skinColour (PaletteRole::raisedBackground);
+        const auto ground = skinColour (PaletteRole::windowBackground).brighter (0.06f)
+                                .overlaidWith (raised.withAlpha ((juce::uint8) 0xdb));
+        const juce::Colour captions[] = { readableColour (skinColour (PaletteRole::dimText), raised, 5.0f), quietColour(),
+                                          skinColour (PaletteRole::dimText), skinColour (PaletteRole::coolAccent) };
         for (const auto colour : captions)
             EXPECT_GE (contrastRatio (colour, ground), 3.0f) << skin << " " << colour.toString();
     }

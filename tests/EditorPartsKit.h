@@ -11,6 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -33,8 +34,16 @@ inline void putNamedSound (OrvoVelunorProcessor& processor, int slot, const juce
 {
     auto sound = testkit::makeSound (4800);
     sound->name = name;
-    const juce::SpinLock::ScopedLockType lock (processor.engine.threadLock);
-    processor.engine.threads[(size_t) slot] = sound;
+    processor.engine.publishSound (slot, std::move (sound)).reset();
+}
+
+/** Writes the engine's display block as the audio thread publishes it: under the block's
+    lock, so that the editor's timer copies one whole publication. */
+inline void writeDisplay (OrvoVelunorProcessor& processor,
+                          const std::function<void (orvo::velunor::GrainEngine::Display&)>& write)
+{
+    const juce::SpinLock::ScopedLockType lock (processor.engine.displayLock);
+    write (processor.engine.display);
 }
 
 /** Sets the skin for one test and puts the old one back. */

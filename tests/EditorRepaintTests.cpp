@@ -3,11 +3,16 @@
 // editor asks only for pixels of the thread view's opaque canvas, so that nothing behind
 // it paints.
 
+#include "EditorPartsKit.h"
 #include "EditorTestKit.h"
 #include "TestKit.h"
 #include "editor/OrvoVelunorEditor.h"
+#include "editor/Settings.h"
+#include "params/ParamTable.h"
 #include "views/ThreadView.h"
 
+#include <array>
+#include <cmath>
 #include <functional>
 
 using namespace orvo::velunor;
@@ -122,7 +127,8 @@ void inWindow (OrvoVelunorProcessor& processor, float scale,
 {
     auto* editor = dynamic_cast<OrvoVelunorEditor*> (processor.createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
-    editor->setSize (juce::roundToInt (1000.0f * scale), juce::roundToInt (864.0f * scale));
+    const auto size = editorSizeAt (scale);
+    editor->setSize (size.x, size.y);
     auto* view = editorkit::childOfType<ui::ThreadView> (*editor);
     ASSERT_NE (view, nullptr);
 
@@ -154,28 +160,45 @@ void putOnThread (OrvoVelunorProcessor& processor, int slot, const juce::String&
     auto sound = testkit::makeSound (48000);
     sound->name = name;
     computeOverview (*sound);
-    const juce::SpinLock::ScopedLockType lock (processor.engine.threadLock);
-    processor.engine.threads[(size_t) slot] = sound;
+    processor.engine.publishSound (slot, std::move (sound)).reset();
+}
+
+/** Moves the play window in the engine's display block as the audio thread would. */
+void showPlayWindow (OrvoVelunorProcessor& processor, float position, float sizeFraction)
+{
+    editorkit::writeDisplay (processor, [&] (GrainEngine::Display& d)
+    {
+        d.playPosition = position;
+        d.sizeFraction = sizeFraction;
+    });
+}
+
+/** Chooses an entry of a choice parameter by its text. */
+void chooseByText (OrvoVelunorProcessor& processor, int index, const char* choice)
+{
+    auto& p = *processor.params[index];
+    p.setValueNotifyingHost (p.convertTo0to1 ((float) paramSpecs()[(size_t) index].choices.indexOf (choice)));
 }
 
 /** Writes the engine's display block as the audio thread would: `count` drops, each on a
     thread of its own turn, moved on by `phase`. */
 void showDrops (OrvoVelunorProcessor& processor, int count, float phase)
 {
-    const juce::SpinLock::ScopedLockType lock (processor.engine.displayLock);
-    auto& d = processor.engine.display;
-    d.grainCount = count;
-    d.activeGrains = count;
-    for (int i = 0; i < count; ++i)
+    editorkit::writeDisplay (processor, [&] (GrainEngine::Display& d)
     {
-        auto& drop = d.grains[(size_t) i];
-        drop.thread = i % GrainEngine::numSlots;
-        drop.position = std::fmod (0.13f * (float) i + phase, 1.0f);
-        drop.span = 0.01f + 0.005f * (float) (i % 3);
-        drop.loudness = 0.3f + 0.5f * std::abs (std::sin (3.0f * phase + (float) i));
-        drop.pitch = (float) (i % 5) * 3.0f - 6.0f;
-        drop.reverse = i % 4 == 1;
-    }
+        d.grainCount = count;
+        d.activeGrains = count;
+        for (int i = 0; i < count; ++i)
+        {
+            auto& drop = d.grains[(size_t) i];
+            drop.thread = i % GrainEngine::numSlots;
+            drop.position = std::fmod (0.13f * (float) i + phase, 1.0f);
+            drop.span = 0.01f + 0.005f * (float) (i % 3);
+            drop.loudness = 0.3f + 0.5f * std::abs (std::sin (3.0f * phase + (float) i));
+            drop.pitch = (float) (i % 5) * 3.0f - 6.0f;
+            drop.reverse = i % 4 == 1;
+        }
+    });
 }
 } // namespace
 
@@ -183,7 +206,8 @@ TEST (EditorRepaint, WhatATickAsksToRepaintShowsWhatAWholePaintShows)
 {
     // Each change as a tick meets it; after the tick, the window painted only where it was
     // asked to must equal the window painted whole. A fault shows as a stale area: a drop
-    // left behind, a name or caption in its old colour.
+    // left behind, a name or caption in its old colour, a strip of the play window where
+    // it was.
     struct Case
     {
         const char* name;
@@ -194,16 +218,57 @@ TEST (EditorRepaint, WhatATickAsksToRepaintShowsWhatAWholePaintShows)
           [] (OrvoVelunorProcessor& p, int tick) { showDrops (p, 4 + tick % 5, 0.011f * (float) tick); } },
         { "a drop of the last thread sounding and falling silent",   // VAIVÉN's caption takes its colour
           [] (OrvoVelunorProcessor& p, int tick) { showDrops (p, tick % 2 == 0 ? 5 : 0, 0.2f); } },
+        { "the play window moving with SCAN round the threads' end",
+          [] (OrvoVelunorProcessor& p, int tick) { showPlayWindow (p, std::fmod (0.9f + 0.04f * (float) tick, 1.0f), 0.05f); } },
+        { "SPRAY narrowing to nothing and widening to a whole thread while the window moves",
+          [] (OrvoVelunorProcessor& p, int tick)
+          {
+              testkit::setPlain (*p.params[pid::spray], std::array<float, 6> { 0.3f, 0.0f, 1.0f, 0.004f, 0.6f, 0.97f }[(size_t) tick]);
+              showPlayWindow (p, 0.2f + 0.05f * (float) tick, 0.02f * (float) (tick + 1));
+          } },
+        { "a song playing: SCAN, LFO 1 on POSITION, LFO 2 on SIZE and a chord",
+          [] (OrvoVelunorProcessor& p, int tick)
+          {
+              static testkit::PlayingHead head;
+              if (tick == 0)
+              {
+                  p.setPlayConfigDetails (2, 2, 48000.0, 512);
+                  p.prepareToPlay (48000.0, 512);
+                  p.setPlayHead (&head);
+                  testkit::setPlain (*p.params[pid::scan], 0.15f);
+                  for (const int lfo : { 0, 1 })
+                      testkit::setPlain (*p.params[pid::lfoOn (lfo)], 1.0f);
+                  chooseByText (p, pid::lfoWave (0), "SINE");
+                  chooseByText (p, pid::lfoTarget (0), "POSITION");
+                  chooseByText (p, pid::lfoRate (0), "1/4");
+                  chooseByText (p, pid::lfoWave (1), "TRIANGLE");
+                  chooseByText (p, pid::lfoTarget (1), "SIZE");
+                  chooseByText (p, pid::lfoRate (1), "1/4");
+              }
+
+              // A tenth of a second of audio a tick, the chord held from the first.
+              juce::AudioBuffer<float> audio (2, 512);
+              juce::MidiBuffer midi;
+              for (int block = 0; block < 10; ++block)
+              {
+                  midi.clear();
+                  if (tick == 0 && block == 0)
+                      for (const int key : { 57, 60, 64, 67 })
+                          midi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 100), 0);
+                  audio.clear();
+                  p.processBlock (audio, midi);
+                  head.ppq += 512.0 * head.bpm / 60.0 / 48000.0;
+              }
+              if (tick == 5)
+                  p.setPlayHead (nullptr);
+          } },
         { "the last thread filled, then emptied",
           [] (OrvoVelunorProcessor& p, int tick)
           {
               if (tick == 0)
                   putOnThread (p, 4, "rain");
               if (tick == 2)
-              {
-                  const juce::SpinLock::ScopedLockType lock (p.engine.threadLock);
-                  p.engine.threads[4] = nullptr;
-              }
+                  p.engine.publishSound (4, nullptr).reset();
           } },
     };
 
@@ -273,8 +338,7 @@ TEST (EditorRepaint, EachPlaceOfTheCanvasRepaintsAllThatIsPaintedThere)
     };
     const auto setFade = [] (OrvoVelunorProcessor& p, float fade)
     {
-        const juce::SpinLock::ScopedLockType lock (p.engine.displayLock);
-        p.engine.display.freezeFade = fade;
+        editorkit::writeDisplay (p, [fade] (GrainEngine::Display& d) { d.freezeFade = fade; });
     };
     const Case cases[] {
         { "ESCARCHA frosting over and thawing",

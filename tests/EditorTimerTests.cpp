@@ -180,8 +180,11 @@ TEST (EditorTimer, FollowsThePresetLabelTheLearnAndTheEngine)
 
         processor.presetName = "DEW AT NOON";
         processor.midiMap->learnTarget = 4;
-        processor.engine.display.grainCount = 3;
-        processor.engine.display.freezeFade = 1.0f;
+        editorkit::writeDisplay (processor, [] (GrainEngine::Display& d)
+        {
+            d.grainCount = 3;
+            d.freezeFade = 1.0f;
+        });
         processor.swapThread (2, testkit::makeSound (4800), "THREAD 3  SILENCE");
         threads->lastTick = 0;
         threads->clock = 0.0f;

@@ -92,7 +92,7 @@ TEST (EditorWindow, TakesTheStoredSkinAndWritesNothingWhenOpened)
         {
             EXPECT_EQ (currentSkin, skin);
             auto& lnf = editor.getLookAndFeel();
-            EXPECT_EQ (lnf.findColour (juce::PopupMenu::backgroundColourId), paletteOf (skin).colours[3]);
+            EXPECT_EQ (lnf.findColour (juce::PopupMenu::backgroundColourId), paletteOf (skin)[PaletteRole::panelFill]);
         });
 
         EXPECT_EQ (file.existsAsFile(), stored != nullptr);

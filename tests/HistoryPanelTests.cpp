@@ -192,7 +192,7 @@ TEST_F (HistoryPanelTest, TheNowRowIsMarkedInTheAccent)
         };
 
         // The bar at the left edge of the NOW row (row 1), and nothing there on the others.
-        EXPECT_TRUE (editorkit::near (rowImage (1).getPixelAt (3, 11), skinColour (9)));
+        EXPECT_TRUE (editorkit::near (rowImage (1).getPixelAt (3, 11), skinColour (PaletteRole::coolAccent)));
         EXPECT_EQ (rowImage (0).getPixelAt (3, 11).getAlpha(), 0);
         EXPECT_EQ (rowImage (2).getPixelAt (3, 11).getAlpha(), 0);
     }

@@ -43,35 +43,35 @@ TEST_P (LookAndFeelTest, KeysLightWhenHeardAndRingWhenHeardDiffers)
     dress (key, 120, 24);
     const auto idle = [&] { return editorkit::paintedImage (key).getPixelAt (100, 12); };
     const auto ring = [&] { return editorkit::paintedImage (key).getPixelAt (100, 1); };
-    const auto lit = [] (int accent) { return skinColour (accent).withAlpha ((juce::uint8) 0xd9); };
+    const auto lit = [] (PaletteRole accent) { return skinColour (accent).withAlpha ((juce::uint8) 0xd9); };
 
     // No style draws as a pill; at rest the box is the panel fill.
-    EXPECT_TRUE (editorkit::near (idle(), skinColour (3)));
+    EXPECT_TRUE (editorkit::near (idle(), skinColour (PaletteRole::panelFill)));
     const auto plainEdge = ring();
 
     key.getProperties().set ("style", "roll");
     key.setToggleState (true, juce::dontSendNotification);
-    EXPECT_TRUE (editorkit::near (idle(), lit (9)));
+    EXPECT_TRUE (editorkit::near (idle(), lit (PaletteRole::coolAccent)));
     const auto litEdge = ring();
 
     // Heard on while set off: lit, and ringed in gold.
     key.setToggleState (false, juce::dontSendNotification);
     key.getProperties().set ("heard", true);
-    EXPECT_TRUE (editorkit::near (idle(), lit (9)));
+    EXPECT_TRUE (editorkit::near (idle(), lit (PaletteRole::coolAccent)));
     EXPECT_FALSE (editorkit::near (ring(), litEdge, 12));
     EXPECT_GT (ring().getRed(), litEdge.getRed());   // gold pulls the edge towards red
 
     // Heard off while set on: a plain box with the ring.
     key.setToggleState (true, juce::dontSendNotification);
     key.getProperties().set ("heard", false);
-    EXPECT_TRUE (editorkit::near (idle(), skinColour (3)));
+    EXPECT_TRUE (editorkit::near (idle(), skinColour (PaletteRole::panelFill)));
     EXPECT_FALSE (editorkit::near (ring(), plainEdge, 12));
 
     // A "light" key is gold itself: its ring is the text colour.
     key.getProperties().set ("style", "light");
     key.getProperties().set ("heard", true);
     key.setToggleState (false, juce::dontSendNotification);
-    EXPECT_TRUE (editorkit::near (idle(), lit (10)));
+    EXPECT_TRUE (editorkit::near (idle(), lit (PaletteRole::goldAccent)));
     EXPECT_GT (ring().getBlue(), idle().getBlue() + 20);
 }
 
@@ -90,7 +90,7 @@ TEST_P (LookAndFeelTest, KnobTicksFollowWhatIsHeardAndThePointerWhatIsSet)
     const auto isLit = [&] (const juce::Image& image, int i)
     {
         const auto pixel = pixelAt (image, cx, cy, r - 5.0f, tick (i));
-        return pixel.getAlpha() > 90 && editorkit::near (pixel.withAlpha ((juce::uint8) 255), skinColour (9), 40);
+        return pixel.getAlpha() > 90 && editorkit::near (pixel.withAlpha ((juce::uint8) 255), skinColour (PaletteRole::coolAccent), 40);
     };
 
     knob.setValue (1.0);
@@ -116,7 +116,7 @@ TEST_P (LookAndFeelTest, KnobTicksFollowWhatIsHeardAndThePointerWhatIsSet)
     EXPECT_TRUE (isLit (image, 14));
     EXPECT_TRUE (isLit (image, 27));
     EXPECT_GT (pixelAt (image, cx, cy, 0.6f * (r - 9.0f), start + 0.5f * range).getBrightness(),
-               skinColour (3).getBrightness() + 0.4f);
+               skinColour (PaletteRole::panelFill).getBrightness() + 0.4f);
 
     // Out of range heard values are drawn at the ends; a disabled knob lights nothing.
     knob.getProperties().set ("heard", 7.0);
@@ -186,14 +186,16 @@ TEST_P (LookAndFeelTest, FaderLevelAndHeardMarker)
     dress (fader, 36, 168);
 
     const int cx = 18;
-    const auto track = skinColour (3);
+    const auto track = skinColour (PaletteRole::panelFill);
     auto image = editorkit::paintedImage (fader);
-    EXPECT_TRUE (editorkit::near (image.getPixelAt (cx, 150), track.overlaidWith (skinColour (9).withAlpha ((juce::uint8) 0xbf))));
+    EXPECT_TRUE (editorkit::near (image.getPixelAt (cx, 150),
+                                  track.overlaidWith (skinColour (PaletteRole::coolAccent).withAlpha ((juce::uint8) 0xbf))));
     EXPECT_TRUE (editorkit::near (image.getPixelAt (cx, 30), track));   // above the level: only the track
 
     fader.setEnabled (false);
     image = editorkit::paintedImage (fader);
-    EXPECT_TRUE (editorkit::near (image.getPixelAt (cx, 150), track.overlaidWith (skinColour (7).withAlpha ((juce::uint8) 0x66))));
+    EXPECT_TRUE (editorkit::near (image.getPixelAt (cx, 150),
+                                  track.overlaidWith (skinColour (PaletteRole::dimText).withAlpha ((juce::uint8) 0x66))));
     fader.setEnabled (true);
 
     // A heard level of a quarter: the bar stops there and a gold marker shows it.
@@ -201,7 +203,7 @@ TEST_P (LookAndFeelTest, FaderLevelAndHeardMarker)
     image = editorkit::paintedImage (fader);
     int markerRow = -1;
     for (int y = 0; y < 168 && markerRow < 0; ++y)
-        if (editorkit::near (image.getPixelAt (cx - 5, y), skinColour (10), 20))
+        if (editorkit::near (image.getPixelAt (cx - 5, y), skinColour (PaletteRole::goldAccent), 20))
             markerRow = y;
     EXPECT_GT (markerRow, 168 * 0.68);
     EXPECT_LT (markerRow, 168 * 0.82);
@@ -211,11 +213,12 @@ TEST_P (LookAndFeelTest, FaderLevelAndHeardMarker)
 TEST_P (LookAndFeelTest, PaletteReachesTheFrameworksOwnComponents)
 {
     lnf.applyPalette();
-    EXPECT_EQ (lnf.findColour (juce::PopupMenu::backgroundColourId), skinColour (3));
-    EXPECT_EQ (lnf.findColour (juce::PopupMenu::highlightedBackgroundColourId), skinColour (8).withAlpha ((juce::uint8) 0xd9));
-    EXPECT_EQ (lnf.findColour (juce::TooltipWindow::textColourId), skinColour (8));
-    EXPECT_EQ (lnf.findColour (juce::TextEditor::outlineColourId), skinColour (6));
-    EXPECT_EQ (lnf.findColour (juce::BubbleComponent::outlineColourId), skinColour (2));
+    EXPECT_EQ (lnf.findColour (juce::PopupMenu::backgroundColourId), skinColour (PaletteRole::panelFill));
+    EXPECT_EQ (lnf.findColour (juce::PopupMenu::highlightedBackgroundColourId),
+               skinColour (PaletteRole::text).withAlpha ((juce::uint8) 0xd9));
+    EXPECT_EQ (lnf.findColour (juce::TooltipWindow::textColourId), skinColour (PaletteRole::text));
+    EXPECT_EQ (lnf.findColour (juce::TextEditor::outlineColourId), skinColour (PaletteRole::line));
+    EXPECT_EQ (lnf.findColour (juce::BubbleComponent::outlineColourId), skinColour (PaletteRole::outline));
 }
 
 TEST_P (LookAndFeelTest, TooltipsOpenAwayFromTheCentreAndStayInside)

@@ -461,12 +461,13 @@ TEST_F (MapViewTest, Painting)
     const auto area = ui::mapArea (576, 262);
     const auto hissDot = ui::mapToScreen ({ 0.25f, 0.5f }, area);
     const auto centre = hissDot.toInt();
-    const auto expected = skinColour (3).overlaidWith (skinColour (9).withAlpha (ui::dotAlpha (0.25f)));
+    const auto expected = skinColour (PaletteRole::panelFill)
+                              .overlaidWith (skinColour (PaletteRole::coolAccent).withAlpha (ui::dotAlpha (0.25f)));
     EXPECT_TRUE (editorkit::near (withDots.getPixelAt (centre.x, centre.y), expected, 4));
 
     // Under the pointer it turns gold.
     view.mouseMove (editorkit::mouseEventAt (view, hissDot));
-    const auto gold = skinColour (3).overlaidWith (skinColour (10).withAlpha ((juce::uint8) 242));
+    const auto gold = skinColour (PaletteRole::panelFill).overlaidWith (skinColour (PaletteRole::goldAccent).withAlpha ((juce::uint8) 242));
     EXPECT_TRUE (editorkit::near (paint().getPixelAt (centre.x, centre.y), gold, 4));
     view.mouseExit (editorkit::mouseEventAt (view, hissDot));
     EXPECT_TRUE (same (paint(), withDots));
@@ -474,7 +475,7 @@ TEST_F (MapViewTest, Painting)
     // The INTO box of the target thread is filled with the cool accent.
     view.targetThread = 2;
     const auto box = ui::threadBoxBounds (2, 576);
-    EXPECT_TRUE (editorkit::near (paint().getPixelAt ((int) box.getX() + 3, (int) box.getCentreY()), skinColour (9)));
+    EXPECT_TRUE (editorkit::near (paint().getPixelAt ((int) box.getX() + 3, (int) box.getCentreY()), skinColour (PaletteRole::coolAccent)));
 
     // A drag's trail stays while the drag lasts and shrinks one point a tick after it.
     view.targetThread = 0;

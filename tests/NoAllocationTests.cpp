@@ -191,11 +191,7 @@ TEST (NoAllocation, ProcessBlockInSteadyStateAllocatesNothing)
         set (pid::lfoOn (lfo), 1.0f);
     for (int slot = 0; slot < GrainEngine::numSlots; ++slot)
         processor->setThread (slot, makeNoise (48000));
-    {
-        const juce::SpinLock::ScopedLockType lock (processor->engine.threadLock);
-        processor->engine.audition = makeNoise (20 * 48000);
-        processor->engine.auditionChanged = true;
-    }
+    processor->engine.handAudition (makeNoise (20 * 48000)).reset();
     processor->engine.recordCommand = GrainEngine::commandStartInput;
 
     // Every block carries MIDI: notes on and off, the pedal, pitch bend, an unlearned

@@ -113,15 +113,15 @@ TEST (PadHosting, StyleTakesTheSkinsColoursAndAReadableDim)
         SCOPED_TRACE (skin);
         const SkinScope scope (skin);
         const auto style = skinPadStyle();
-        const auto& p = paletteOf (skin).colours;
+        const auto& p = paletteOf (skin);
 
         EXPECT_EQ (style.name, "WXYZ");
-        EXPECT_EQ (style.background, p[0]);
-        EXPECT_EQ (style.panel, p[3]);
-        EXPECT_EQ (style.text, p[8]);
-        EXPECT_EQ (style.accent, p[9]);
-        EXPECT_EQ (style.line, p[6]);
-        EXPECT_GE (contrastRatio (style.dim, p[1]), 5.0f);
+        EXPECT_EQ (style.background, p[PaletteRole::windowBackground]);
+        EXPECT_EQ (style.panel, p[PaletteRole::panelFill]);
+        EXPECT_EQ (style.text, p[PaletteRole::text]);
+        EXPECT_EQ (style.accent, p[PaletteRole::coolAccent]);
+        EXPECT_EQ (style.line, p[PaletteRole::line]);
+        EXPECT_GE (contrastRatio (style.dim, p[PaletteRole::raisedBackground]), 5.0f);
         EXPECT_EQ (style.dim.getAlpha(), 0xff);
 
         ASSERT_TRUE (style.font != nullptr && style.drawTitle != nullptr);

@@ -8,6 +8,7 @@
 #include "TestAccess.h"
 #include "TestKit.h"
 #include "editor/OrvoVelunorEditor.h"
+#include "editor/Settings.h"
 #include "look/MenuColumns.h"
 #include "params/FactoryPresets.h"
 #include "processor/ProductFiles.h"
@@ -175,7 +176,8 @@ TEST_F (PresetMenuTest, ColumnsHoldWholeCategoriesAndNeverEndWithAHeading)
             for (const float scale : { 0.7f, 1.0f })
             {
                 SCOPED_TRACE (scale);
-                editor.setSize (juce::roundToInt (1000.0f * scale), juce::roundToInt (864.0f * scale));
+                const auto size = editorSizeAt (scale);
+                editor.setSize (size.x, size.y);
                 editor.addToDesktop (0);
                 editor.setVisible (true);
                 const auto menu = editor.presetMenu (userPresetFiles());

@@ -63,9 +63,7 @@ TEST (ProcessorIdle, SoundOrAnythingThatMovesByItselfKeepsItAwake)
         { "a held note", [] (Rig&) {}, heldNote },
         { "a take waiting for the input", [] (Rig& r) { r.processor.startRecording (1, true); }, {} },
         { "an auditioned sound", [] (Rig& r) {
-              const juce::SpinLock::ScopedLockType lock (r.processor.engine.threadLock);
-              r.processor.engine.audition = testkit::makeConstant (10 * (int) playRate, 0.1f, 0.1f);
-              r.processor.engine.auditionChanged = true;
+              r.processor.engine.handAudition (testkit::makeConstant (10 * (int) playRate, 0.1f, 0.1f)).reset();
           }, {} },
         { "the pad's drive", [] (Rig& r) {
               r.processor.padEngine->setDriving (true);

@@ -38,6 +38,31 @@ TEST (Skins, PalettesByNumber)
     }
 }
 
+TEST (Skins, EachRoleNamesItsColourInBothSkins)
+{
+    // A role out of the palette's order would paint everything of it in another's colour.
+    const std::tuple<PaletteRole, juce::uint32, juce::uint32> roles[] = {
+        { PaletteRole::windowBackground, 0xff1a1917, 0xff151a21 }, { PaletteRole::raisedBackground, 0xff1f1e1b, 0xff1b2129 },
+        { PaletteRole::outline, 0xff35342f, 0xff2f3946 },          { PaletteRole::panelFill, 0xff131211, 0xff10141a },
+        { PaletteRole::highlightedFill, 0xff242320, 0xff222a34 },  { PaletteRole::spare, 0xff504f49, 0xff4b5868 },
+        { PaletteRole::line, 0xff2e2d29, 0xff2a3340 },             { PaletteRole::dimText, 0xff77756b, 0xff7d8b99 },
+        { PaletteRole::text, 0xffe4e2da, 0xffdfe4e8 },             { PaletteRole::coolAccent, 0xff9fb8bf, 0xff9cc4d0 },
+        { PaletteRole::goldAccent, 0xffd2b77a, 0xffdcc58e },       { PaletteRole::deepGold, 0xffc9a35a, 0xffc7a25e },
+    };
+
+    SkinGuard guard;
+    for (const auto& [role, orvo, noche] : roles)
+    {
+        EXPECT_EQ (paletteOf (orvoSkin)[role].getARGB(), orvo) << (int) role;
+        EXPECT_EQ (paletteOf (nocheSkin)[role].getARGB(), noche) << (int) role;
+        for (const int skin : { orvoSkin, nocheSkin })
+        {
+            currentSkin = skin;
+            EXPECT_EQ (skinColour (role), paletteOf (skin)[role]) << (int) role << " " << skin;
+        }
+    }
+}
+
 TEST (Skins, ReadableColourMovesLightnessUntilTheContrastHolds)
 {
     // The dim text of each skin on its raised background falls short of 5 : 1 and is
@@ -72,7 +97,7 @@ TEST (Skins, ReadableColourMovesLightnessUntilTheContrastHolds)
     for (int skin : { 0, 1 })
     {
         currentSkin = skin;
-        EXPECT_GE (contrastRatio (quietColour(), skinColour (1)), 3.0f);
+        EXPECT_GE (contrastRatio (quietColour(), skinColour (PaletteRole::raisedBackground)), 3.0f);
     }
 }
 
@@ -109,15 +134,18 @@ TEST (Skins, HeaderStripBadgeAndOutline)
                 drawHeader (g, { 0.0f, 0.0f, 200.0f, 40.0f }, "12", active);
             }
 
-            const auto strip = skinColour (1).withAlpha ((juce::uint8) 0xdb);
-            const auto badge = active ? skinColour (8).withAlpha ((juce::uint8) 0xd1) : skinColour (7).withAlpha ((juce::uint8) 0xcc);
+            const auto strip = skinColour (PaletteRole::raisedBackground).withAlpha ((juce::uint8) 0xdb);
+            const auto badge = active ? skinColour (PaletteRole::text).withAlpha ((juce::uint8) 0xd1)
+                                      : skinColour (PaletteRole::dimText).withAlpha ((juce::uint8) 0xcc);
             EXPECT_TRUE (editorkit::near (image.getPixelAt (100, 32), strip));
             EXPECT_TRUE (editorkit::near (image.getPixelAt (13, 16), strip.overlaidWith (badge)));
 
             // The badge's dark digits read at 3 : 1 on it, lit or idle, over the canvas.
-            const auto badgeGround = skinColour (0).overlaidWith (strip).overlaidWith (badge);
-            EXPECT_GE (contrastRatio (skinColour (3), badgeGround), 3.0f) << skin << (active ? " lit" : " idle");
-            EXPECT_TRUE (editorkit::near (image.getPixelAt (100, 0), active ? skinColour (2) : strip.overlaidWith (skinColour (2).withAlpha ((juce::uint8) 0x80)), 6));
+            const auto badgeGround = skinColour (PaletteRole::windowBackground).overlaidWith (strip).overlaidWith (badge);
+            EXPECT_GE (contrastRatio (skinColour (PaletteRole::panelFill), badgeGround), 3.0f) << skin << (active ? " lit" : " idle");
+            const auto outline = skinColour (PaletteRole::outline);
+            EXPECT_TRUE (editorkit::near (image.getPixelAt (100, 0),
+                                          active ? outline : strip.overlaidWith (outline.withAlpha ((juce::uint8) 0x80)), 6));
         }
     }
 }

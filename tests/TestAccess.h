@@ -8,6 +8,7 @@
 
 #include "engine/GrainEngine.h"
 #include "processor/OrvoVelunorProcessor.h"
+#include "views/ThreadViewCanvas.h"
 
 #include <algorithm>
 #include <cstring>
@@ -274,6 +275,10 @@ struct TestAccess
         e.runColor (values, n);
         e.runEffects (values, n);
     }
+
+    //==============================================================================
+    /** How often a thread view's canvas has drawn the layers it keeps of what stands still. */
+    static int keptLayersDrawn (const ui::ThreadView& view) { return view.canvas->layersDrawn(); }
 };
 
 } // namespace orvo::velunor

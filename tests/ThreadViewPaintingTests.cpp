@@ -3,6 +3,7 @@
 // file, the hint). Regions are compared, never glyph pixels.
 
 #include "EditorTestKit.h"
+#include "TestAccess.h"
 #include "ThreadViewTestKit.h"
 
 namespace
@@ -280,4 +281,159 @@ TEST (ThreadViewPainting, MovingDropsRepaintAsTheWholePictureWould)
         // and the next begins) may come out a level apart from the line drawn whole.
         EXPECT_EQ (differingPixels (keptWindow.shot(), wholeWindow.shot(), 1), 0);
     }
+}
+
+namespace
+{
+/** A view with sounds on threads 0, 2 and 3, THREAD at row 2 and COLOR's sun lit, with
+    the play window and a few drops at a step of a song's play: the window moves with
+    SCAN round the threads' end, swings with an LFO while SIZE changes, and its SPRAY
+    narrows to nothing and widens to a whole thread. */
+struct Song
+{
+    static constexpr int steps = 45;
+
+    static void setUp (Painted& p)
+    {
+        for (const int row : { 2, 3 })
+        {
+            auto sound = testkit::makeSine (96000, 5.0 + row);
+            sound->name = "echo " + juce::String (row);
+            orvo::velunor::computeOverview (*sound);
+            p.view.threads[(size_t) row] = sound;
+        }
+        p.view.display.thread = 2.0f;
+        p.set (pid::colorOn, 1.0f);
+    }
+
+    static void play (Painted& p, int step)
+    {
+        auto& d = p.view.display;
+        const float t = (float) step;
+        if (step < 15)
+        {
+            d.playPosition = std::fmod (0.9f + 0.013f * t, 1.0f);
+            d.sizeFraction = 0.05f;
+            p.set (pid::spray, 0.12f);
+        }
+        else if (step < 30)
+        {
+            d.playPosition = 0.5f + 0.3f * std::sin (0.4f * t);
+            d.sizeFraction = 0.02f + 0.1f * std::abs (std::sin (0.3f * t));
+            p.set (pid::spray, 0.3f);
+        }
+        else
+        {
+            d.playPosition = 0.3f + 0.007f * t;
+            p.set (pid::spray, std::array<float, 5> { 0.0f, 1.0f, 0.004f, 0.6f, 0.97f }[(size_t) step % 5]);
+        }
+
+        d.grainCount = 3 + step % 4;
+        for (int i = 0; i < d.grainCount; ++i)
+        {
+            auto& drop = d.grains[(size_t) i];
+            drop.thread = (2 + i) % 5;
+            drop.position = std::fmod (d.playPosition + 0.02f * (float) (i - 2) + 1.0f, 1.0f);
+            drop.span = 0.004f + 0.01f * (float) (i % 3);
+            drop.loudness = 0.5f + 0.5f * std::sin (0.7f * t + (float) i);
+            drop.pitch = (float) ((i * 7) % 25) - 12.0f;
+            drop.reverse = i % 2 == 1;
+        }
+    }
+};
+} // namespace
+
+TEST (ThreadViewPainting, AMovingPlayWindowRepaintsAsTheWholePictureWould)
+{
+    // While a song plays, the view keeps what stands still drawn and composes over it
+    // the shaded window, its sides and needle, the bracket, the drops and the dew. At
+    // every third step of the song, unscaled and scaled as on the editor's canvas, the
+    // kept picture must be the one a view painting the same state whole makes, pixel for
+    // pixel.
+    for (const float scale : { 1.0f, 1.75f })
+    {
+        SCOPED_TRACE (scale);
+        Painted kept;
+        Song::setUp (kept);
+        Window keptWindow (kept.view, scale);
+        keptWindow.shot();
+
+        for (int step = 0; step < Song::steps; ++step)
+        {
+            Song::play (kept, step);
+            kept.view.clock += 0.033f;
+            kept.view.refresh();
+            const auto shown = keptWindow.shot();
+            if (step % 3 != 0)
+                continue;
+
+            // The other view is told of every tick so far (specks move on in steps), but
+            // paints once.
+            Painted whole;
+            Song::setUp (whole);
+            whole.view.threads = kept.view.threads;
+            for (int tick = 0; tick <= step; ++tick)
+            {
+                whole.view.clock += 0.033f;
+                whole.view.refresh();
+            }
+            whole.view.display = kept.view.display;
+            whole.set (pid::spray, kept.value (pid::spray));
+            whole.view.refresh();
+            Window wholeWindow (whole.view, scale);
+            EXPECT_EQ (differingPixels (shown, wholeWindow.shot()), 0) << "step " << step;
+        }
+    }
+}
+
+TEST (ThreadViewPainting, WhatStandsStillIsDrawnAgainOnlyWhenItChanges)
+{
+    // The view keeps the strands, the sun, the names and the levels drawn. What moves
+    // while a song plays leaves them as they are; a change to what they show draws them
+    // again, and the picture follows it.
+    struct Case
+    {
+        const char* what;
+        std::function<void (Painted&)> change;
+        bool drawsAgain;
+    };
+    const Case cases[] {
+        { "the play window moves", [] (auto& p) { p.view.display.playPosition = 0.62f; }, false },
+        { "SIZE changes", [] (auto& p) { p.view.display.sizeFraction = 0.2f; }, false },
+        { "SPRAY widens the window", [] (auto& p) { p.set (pid::spray, 0.5f); }, false },
+        { "drops come", [] (auto& p) { Song::play (p, 7); }, false },
+        { "the dew drifts", [] (auto& p) { p.view.clock += 2.0f; }, false },
+        { "the source line changes", [] (auto& p) { p.view.sourceInfoText = [] { return juce::String ("THREAD 3  9.9 S"); }; }, false },
+        { "a thread's level moves", [] (auto& p) { p.set (pid::threadLevel (3), 0.3f); }, true },
+        { "a thread takes another sound", [] (auto& p) { p.view.threads[4] = p.view.threads[2]; }, true },
+        { "DRIVE moves the sun", [] (auto& p) { p.set (pid::drive, 0.9f); }, true },
+        { "THREAD points at another row", [] (auto& p) { p.view.display.thread = 3.0f; }, true },
+        { "ESCARCHA frosts the threads", [] (auto& p) { p.view.frost = 0.5f; }, true },
+    };
+
+    for (const float scale : { 1.0f, 1.75f })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.what) + " at " + juce::String (scale));
+            Painted kept;
+            Song::setUp (kept);
+            Window keptWindow (kept.view, scale);
+            kept.view.refresh();
+            keptWindow.shot();
+            const int drawn = orvo::velunor::TestAccess::keptLayersDrawn (kept.view);
+
+            c.change (kept);
+            kept.view.refresh();
+            const auto shown = keptWindow.shot();
+            EXPECT_EQ (orvo::velunor::TestAccess::keptLayersDrawn (kept.view), drawn + (c.drawsAgain ? 1 : 0));
+
+            Painted whole;
+            Song::setUp (whole);
+            c.change (whole);
+            whole.view.threads = kept.view.threads;
+            whole.view.clock = kept.view.clock;
+            whole.view.refresh();
+            Window wholeWindow (whole.view, scale);
+            EXPECT_EQ (differingPixels (shown, wholeWindow.shot()), 0);
+        }
 }

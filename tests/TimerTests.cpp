@@ -47,11 +47,7 @@ namespace
         GrainEngine& engine() { return processor->engine; }
         MidiMap& midi() { return *processor->midiMap; }
 
-        SamplePtr slot (int i)
-        {
-            const juce::SpinLock::ScopedLockType lock (engine().threadLock);
-            return engine().threads[(size_t) i];
-        }
+        SamplePtr slot (int i) { return engine().publishedSound (i); }
 
         float plain (int index) { return plainOf (*processor->params[index]); }
 

@@ -6,6 +6,7 @@
 #include "EditorTestKit.h"
 #include "TestKit.h"
 #include "editor/OrvoVelunorEditor.h"
+#include "editor/Settings.h"
 #include "look/LookAndFeel.h"
 #include "look/Skins.h"
 #include "params/FactoryPresets.h"
@@ -269,7 +270,8 @@ TEST_F (VaivenStripTest, ItsTooltipCoversNeitherItselfNorTheVaivenKey)
             {
                 SCOPED_TRACE (juce::String (pad ? "square " : "line ") + juce::String (scale));
                 set (pid::vaivenPad, pad ? 1.0f : 0.0f);
-                editor.setSize (juce::roundToInt (1000.0f * scale), juce::roundToInt (864.0f * scale));
+                const auto size = editorSizeAt (scale);
+                editor.setSize (size.x, size.y);
                 editorkit::timerOf (editor).timerCallback();
                 ASSERT_EQ (shown->getHeight(), pad ? 132 : 52);
 
@@ -481,12 +483,12 @@ TEST_F (VaivenStripTest, PaintingShowsWhereTheCrossingIsHeard)
     const juce::Point<float> heard (ferryX (0.5f, 312.0f, 8), 43.0f), hand (ferryX (0.0f, 312.0f, 8), 43.0f);
 
     auto image = editorkit::paintedImage (strip);
-    EXPECT_TRUE (editorkit::near (pixelAt (image, hand), skinColour (7)));
-    EXPECT_FALSE (editorkit::near (pixelAt (image, heard), skinColour (9)));
+    EXPECT_TRUE (editorkit::near (pixelAt (image, hand), skinColour (PaletteRole::dimText)));
+    EXPECT_FALSE (editorkit::near (pixelAt (image, heard), skinColour (PaletteRole::coolAccent)));
 
     set (pid::vaivenOn, 1.0f);
     image = editorkit::paintedImage (strip);
-    EXPECT_TRUE (editorkit::near (pixelAt (image, heard), skinColour (9)));
+    EXPECT_TRUE (editorkit::near (pixelAt (image, heard), skinColour (PaletteRole::coolAccent)));
 
     // A tab lights while VAIVÉN is on only when its shore is stored and on the route.
     OrvoVelunorProcessor::ShoreArray shores;
@@ -508,11 +510,11 @@ TEST_F (VaivenStripTest, PaintingShowsWhereTheCrossingIsHeard)
     const auto puck = padScreenPoint ({ 0.8f, 0.7f }, 131.0f), knobs = padScreenPoint ({ 0.2f, 0.2f }, 131.0f);
 
     image = editorkit::paintedImage (strip);
-    EXPECT_TRUE (editorkit::near (pixelAt (image, knobs), skinColour (7)));
+    EXPECT_TRUE (editorkit::near (pixelAt (image, knobs), skinColour (PaletteRole::dimText)));
     set (pid::vaivenOn, 1.0f);
     image = editorkit::paintedImage (strip);
-    EXPECT_TRUE (editorkit::near (pixelAt (image, puck), skinColour (9)));
-    EXPECT_FALSE (editorkit::near (pixelAt (image, knobs), skinColour (7)));
+    EXPECT_TRUE (editorkit::near (pixelAt (image, puck), skinColour (PaletteRole::coolAccent)));
+    EXPECT_FALSE (editorkit::near (pixelAt (image, knobs), skinColour (PaletteRole::dimText)));
 
     // The tide's round (a circle about the hand, held to 0.3 .. 0.7) passes (0.6, 0.3).
     const auto onTheRound = padScreenPoint ({ 0.6f, 0.3f }, 131.0f);

@@ -101,10 +101,10 @@ TEST_F (ViewMenuTest, ASkinRecoloursEverythingAndIsRememberedAtOnce)
             editor.viewMenuResult (id);
             EXPECT_EQ (currentSkin, skin);
             EXPECT_EQ (stored ("skin"), juce::String (skin));
-            EXPECT_EQ (editor.getLookAndFeel().findColour (juce::PopupMenu::backgroundColourId), paletteOf (skin).colours[3]);
+            EXPECT_EQ (editor.getLookAndFeel().findColour (juce::PopupMenu::backgroundColourId), paletteOf (skin)[PaletteRole::panelFill]);
 
             // Text colours that controls copied from the look follow it too.
-            EXPECT_EQ (boxText(), paletteOf (skin).colours[8]);
+            EXPECT_EQ (boxText(), paletteOf (skin)[PaletteRole::text]);
         }
         EXPECT_TRUE (stored ("scale").isEmpty());
     });

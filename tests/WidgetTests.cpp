@@ -52,7 +52,7 @@ TEST (Widgets, LfoScopeDrawsItsRecentOutputOldestFirst)
 
     // Nothing yet: a flat trace on the centre line (u = 0.5 x 16 + 4 = 12).
     auto image = editorkit::paintedImage (scope);
-    const auto panel = skinColour (3);
+    const auto panel = skinColour (PaletteRole::panelFill);
     EXPECT_FALSE (editorkit::near (image.getPixelAt (38, 12), panel, 10));
     EXPECT_TRUE (editorkit::near (image.getPixelAt (38, 6), panel));
 

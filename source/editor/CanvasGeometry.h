@@ -1,6 +1,6 @@
 #pragma once
 
-// The named places of the 1000 x 864 design canvas. The layout places controls in them,
+// The design canvas: its size and its named places. The layout places controls in them,
 // the painter draws in them and the timer repaints them: each place is spelled once here,
 // so that moving one moves what is laid out, painted and repainted there together.
 
@@ -15,6 +15,10 @@ constexpr int numZones = 9;
 
 namespace canvas
 {
+    /** The canvas's size: the editor's at a scale of 1, the content's always. */
+    inline constexpr int width = 1000;
+    inline constexpr int height = 864;
+
     /** The module zones, "01  EL HILO" to "09  LFO", each framed with its header. */
     inline const juce::Rectangle<int> threadsZone { 24, 64, 600, 404 };
     inline const juce::Rectangle<int> dropsZone { 636, 64, 340, 158 };
@@ -33,11 +37,34 @@ namespace canvas
     /** The title's row in the top bar: ORVO VELUNOR, which frosts over with ESCARCHA. */
     inline const juce::Rectangle<int> titleRow { 20, 12, 360, 32 };
 
+    /** The preset's keys in the top bar, after the title, whose width depends on the
+        skin's face: their x counts from the title's width. */
+    inline const juce::Rectangle<int> previousPresetSpot { 38, 16, 24, 26 };
+    inline const juce::Rectangle<int> presetSpot { 88, 14, 200, 30 };
+    inline const juce::Rectangle<int> nextPresetSpot { 290, 16, 24, 26 };
+    inline const juce::Rectangle<int> saveSpot { 322, 17, 46, 24 };
+
+    /** The first of the top bar's seven keys from RANDOM to MIDI, each the next one's left
+        neighbour; the skin key ends the bar. */
+    inline const juce::Rectangle<int> firstBarKey { 768, 16, 26, 26 };
+    inline const juce::Rectangle<int> skinKeySpot { 951, 16, 26, 26 };
+
     /** The transient message line under the top bar. */
     inline const juce::Rectangle<int> messageLine { 200, 49, 600, 13 };
 
     /** The band of the threads' header that holds the status hint. */
     inline const juce::Rectangle<int> hintBand = threadsZone.withHeight (30);
+
+    /** The LFO zone's three columns of controls, one every 312: how far in from the
+        zone's left edge column `lfo` (0..2) starts. */
+    constexpr int lfoColumnOffset (int lfo) { return 14 + 312 * lfo; }
+
+    /** The panels over the canvas. A RANDOM or RESET dock lies over the lower left, its
+        bottom on the LFO zone's, one row of 30 taller for each row of chips; the pad
+        over the lower modules; HISTORY over the right-hand modules, beside any other. */
+    inline juce::Rectangle<int> dockArea (int chipRows) { return { 24, 724 - 30 * chipRows, 600, 116 + 30 * chipRows }; }
+    inline const juce::Rectangle<int> padArea { 150, 540, 700, 300 };
+    inline const juce::Rectangle<int> historyArea { 656, 64, 320, 400 };
 }
 
 } // namespace orvo::velunor

@@ -1,4 +1,4 @@
-// Where every control sits on the 1000 x 864 design canvas.
+// Where every control sits on the design canvas.
 
 #include "editor/CanvasGeometry.h"
 #include "editor/ModuleZones.h"
@@ -58,19 +58,19 @@ void OrvoVelunorEditor::layoutTopBar()
     const int t = (int) (juce::GlyphArrangement::getStringWidth (titleFont, "ORVO") + 0.45f * titleFont.getHeight()
                          + juce::GlyphArrangement::getStringWidth (titleFont, "VELUNOR"));
     titleSpot.setBounds (canvas::titleRow.withWidth (t + 8));
-    previousPresetKey.setBounds (t + 38, 16, 24, 26);
-    presetKey.setBounds (t + 88, 14, 200, 30);
-    nextPresetKey.setBounds (t + 290, 16, 24, 26);
-    saveKey.setBounds (t + 322, 17, 46, 24);
+    previousPresetKey.setBounds (canvas::previousPresetSpot.translated (t, 0));
+    presetKey.setBounds (canvas::presetSpot.translated (t, 0));
+    nextPresetKey.setBounds (canvas::nextPresetSpot.translated (t, 0));
+    saveKey.setBounds (canvas::saveSpot.translated (t, 0));
 
-    int x = 768;
+    auto spot = canvas::firstBarKey;
     for (auto* key : std::initializer_list<juce::Component*> { &randomKey, &undoKey, &redoKey, &historyKey, &resetKey,
                                                                &padKey, &midiKey })
     {
-        key->setBounds (x, 16, 26, 26);
-        x += 26;
+        key->setBounds (spot);
+        spot.translate (spot.getWidth(), 0);
     }
-    skinKey.setBounds (951, 16, 26, 26);
+    skinKey.setBounds (canvas::skinKeySpot);
 }
 
 void OrvoVelunorEditor::layoutThreads (juce::Rectangle<int> zone)
@@ -206,7 +206,7 @@ void OrvoVelunorEditor::layoutLfos (juce::Rectangle<int> zone)
     for (int lfo = 0; lfo < 3; ++lfo)
     {
         const auto k = (size_t) lfo;
-        const int x0 = zone.getX() + 14 + 312 * lfo, y = zone.getY();
+        const int x0 = zone.getX() + canvas::lfoColumnOffset (lfo), y = zone.getY();
         lfoKeys[k].setBounds (x0, y + 34, 58, 24);
         waveBoxes[k].setBounds (x0 + 64, y + 34, 92, 24);
         rateBoxes[k].setBounds (x0 + 162, y + 34, 76, 24);

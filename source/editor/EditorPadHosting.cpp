@@ -13,12 +13,12 @@ orvo::pad::Style skinPadStyle()
 {
     orvo::pad::Style style;
     style.name = "WXYZ";
-    style.background = skinColour (0);
-    style.panel = skinColour (3);
-    style.text = skinColour (8);
+    style.background = skinColour (PaletteRole::windowBackground);
+    style.panel = skinColour (PaletteRole::panelFill);
+    style.text = skinColour (PaletteRole::text);
     style.dim = dimTextColour();
-    style.accent = skinColour (9);
-    style.line = skinColour (6);
+    style.accent = skinColour (PaletteRole::coolAccent);
+    style.line = skinColour (PaletteRole::line);
     style.font = [] (float height) { return sansFont (std::max (14.0f, height)); };
     style.drawTitle = [] (juce::Graphics& g, juce::Rectangle<float> strip, const juce::String& text)
     {

@@ -35,8 +35,9 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
     // The captions' colours: the dim text and the quiet one, and in a small window the
     // more contrast that small letters need (the same as ever from full size up).
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const auto readableDim = readableColour (skinColour (7), skinColour (1), captionContrast (scale, 5.0f, 7.0f));
-    const auto quiet = readableColour (quietColour(), skinColour (1), captionContrast (scale, 3.0f, 5.5f));
+    const auto dim = skinColour (PaletteRole::dimText), raised = skinColour (PaletteRole::raisedBackground);
+    const auto readableDim = readableColour (dim, raised, captionContrast (scale, 5.0f, 7.0f));
+    const auto quiet = readableColour (quietColour(), raised, captionContrast (scale, 3.0f, 5.5f));
 
     // The gradient and the dust.
     background.draw (g, content.getWidth(), content.getHeight());
@@ -49,11 +50,11 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
     {
         const auto titleFont = uiFont (24.0f);
         g.setFont (titleFont);
-        g.setColour (skinColour (7).brighter (0.2f));
+        g.setColour (skinColour (PaletteRole::dimText).brighter (0.2f));
         const auto row = canvas::titleRow;
         g.drawText ("ORVO", juce::Rectangle<int> (row.getX() + 4, row.getY(), 120, row.getHeight()), juce::Justification::centredLeft, true);
         const int orvoWidth = (int) juce::GlyphArrangement::getStringWidth (titleFont, "ORVO");
-        g.setColour (skinColour (8).interpolatedWith (skinColour (7), 0.6f * display.freezeFade));
+        g.setColour (skinColour (PaletteRole::text).interpolatedWith (skinColour (PaletteRole::dimText), 0.6f * display.freezeFade));
         g.drawText ("VELUNOR", juce::Rectangle<int> (orvoWidth + (int) (0.45f * titleFont.getHeight()) + row.getX() + 4, row.getY(), 260, row.getHeight()),
                     juce::Justification::centredLeft, true);
     }
@@ -62,7 +63,7 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
     g.setFont (sansFont (14.0f));
     if (message.isNotEmpty())
     {
-        g.setColour (skinColour (8).withAlpha ((juce::uint8) 0xd9));
+        g.setColour (skinColour (PaletteRole::text).withAlpha ((juce::uint8) 0xd9));
         drawSqueezedText (g, message, canvas::messageLine, juce::Justification::centred);
     }
 
@@ -72,9 +73,9 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
                                           std::max (0, preset.getHeight()));
     if (g.clipRegionIntersects (presetBox.expanded (1)))
     {
-        g.setColour (skinColour (3));
+        g.setColour (skinColour (PaletteRole::panelFill));
         g.fillRoundedRectangle (presetBox.toFloat(), 3.0f);
-        g.setColour (skinColour (2));
+        g.setColour (skinColour (PaletteRole::outline));
         g.drawRoundedRectangle (presetBox.toFloat(), 3.0f, 1.0f);
     }
 
@@ -88,18 +89,25 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
     {
         // The header's title may reach past a narrow zone.
         const auto strip = canvas::zones[(size_t) zone];
-        if (g.clipRegionIntersects (strip.getUnion ({ strip.getX(), strip.getY(), 340, 25 })))
-            drawHeader (g, strip.toFloat(), zoneHeader (zone), active[zone]);
+        const auto header = strip.getUnion ({ strip.getX(), strip.getY(), 340, 25 });
+        if (! g.clipRegionIntersects (header))
+            continue;
+
+        // Drawn within its own place: every area to repaint elsewhere in the window would
+        // otherwise be cut out of the header's large shape, row by row.
+        const juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (header.expanded (3));
+        drawHeader (g, strip.toFloat(), zoneHeader (zone), active[zone]);
     }
 
-    // The lines between the three LFOs.
+    // The lines between the three LFOs, each 10 before the next column of controls.
     const auto lfos = canvas::lfoZone;
     const int top = lfos.getY() + 34, bottom = lfos.getBottom() - 12;
     if (bottom > top)
     {
-        g.setColour (skinColour (6));
-        g.fillRect (lfos.getX() + 316, top, 1, bottom - top);
-        g.fillRect (lfos.getX() + 628, top, 1, bottom - top);
+        g.setColour (skinColour (PaletteRole::line));
+        for (const int lfo : { 1, 2 })
+            g.fillRect (lfos.getX() + canvas::lfoColumnOffset (lfo) - 10, top, 1, bottom - top);
     }
 
     // The status hint, in the threads' header band.
@@ -107,7 +115,7 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
     g.setFont (sansFont (14.0f));
     if (hint.isNotEmpty())
     {
-        g.setColour (skinColour (11));
+        g.setColour (skinColour (PaletteRole::deepGold));
         drawSqueezedText (g, hint, juce::Rectangle<int> (band.getX() + 120, band.getY() + 9, band.getWidth() - 284, 14),
                           juce::Justification::centredRight);
     }
@@ -146,8 +154,8 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
         auto counter = juce::String (display.activeGrains) + " DROPS";
         counter += on (pid::keysOn) ? "   " + juce::String (display.soundingVoices) + " KEYS"
                                     : juce::String ("   THE DEW FORMS ON ITS OWN");
-        g.setColour (display.activeGrains >= 1 ? skinColour (9)
-                                               : readableColour (skinColour (7), skinColour (1), captionContrast (scale, 1.0f, 5.5f)));
+        g.setColour (display.activeGrains >= 1 ? skinColour (PaletteRole::coolAccent)
+                                               : readableColour (dim, raised, captionContrast (scale, 1.0f, 5.5f)));
         drawSqueezedText (g, counter, counterArea(), juce::Justification::centredLeft);
     }
 
@@ -167,7 +175,7 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
 
         const auto sound = processor.engine.publishedSound (slot);
 
-        g.setColour (sounds[slot] ? skinColour (9) : sound != nullptr ? readableDim : quiet);
+        g.setColour (sounds[slot] ? skinColour (PaletteRole::coolAccent) : sound != nullptr ? readableDim : quiet);
         if (g.clipRegionIntersects (threadNameArea (slot)))
             drawSqueezedText (g, sound != nullptr ? sound->name.toUpperCase() : juce::String ("EMPTY"), threadNameArea (slot),
                               juce::Justification::centred);
@@ -183,7 +191,7 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
     if (fade > 0.02f)
     {
         const float alpha = 0.25f * fade;
-        g.setColour (skinColour (8).withAlpha ((juce::uint8) (alpha >= 1.0f ? 0xff : juce::roundToInt (alpha * 255.0f))));
+        g.setColour (skinColour (PaletteRole::text).withAlpha ((juce::uint8) (alpha >= 1.0f ? 0xff : juce::roundToInt (alpha * 255.0f))));
         g.drawRoundedRectangle (escarchaKey.getBounds().expanded (3).toFloat(), 5.0f, 2.0f);
     }
 }

@@ -1,6 +1,7 @@
 // The panels over the canvas (RANDOM, RESET, the pad, HISTORY): what the editor holds of
 // each, and how they are opened, closed and closed from inside, all alike.
 
+#include "editor/CanvasGeometry.h"
 #include "editor/OrvoVelunorEditor.h"
 
 #include "editor/Settings.h"
@@ -9,8 +10,7 @@ using namespace orvo::velunor;
 
 namespace
 {
-    /** A RANDOM or RESET dock over the lower left of the canvas, one row of 30 units
-        taller for each row of up to seven chips. */
+    /** A RANDOM or RESET dock's place, with its chips in rows of up to seven. */
     juce::Rectangle<int> dockBounds (const ui::RandomDock* dock)
     {
         if (dock == nullptr)
@@ -19,7 +19,7 @@ namespace
         const int chips = dock->getNumChips();
         const int perRow = std::min (chips, 7) < 2 ? 1 : std::min (chips, 7);
         const int rows = (chips + perRow - 1) / perRow;
-        return { 24, 724 - 30 * rows, 600, 116 + 30 * rows };
+        return canvas::dockArea (rows);
     }
 }
 
@@ -39,15 +39,15 @@ OrvoVelunorEditor::PanelParts OrvoVelunorEditor::partsOf (CanvasPanel panel)
                      .drop = [this] { storeSetting (settings.get(), "reset", resetDock->saveState()); resetDock.reset(); },
                      .bounds = dockBounds (resetDock.get()), .sharesBottom = true, .takesKeys = true };
 
-        case CanvasPanel::pad:   // over the lower modules
+        case CanvasPanel::pad:
             return { .open = padPanel.get(), .key = padKey, .build = &OrvoVelunorEditor::buildOrvoPad,
                      .drop = [this] { padPanel.reset(); },
-                     .bounds = { 150, 540, 700, 300 }, .sharesBottom = true, .takesKeys = true };
+                     .bounds = canvas::padArea, .sharesBottom = true, .takesKeys = true };
 
-        case CanvasPanel::history:   // over the right-hand modules, beside any other panel
+        case CanvasPanel::history:
             return { .open = historyPanel.get(), .key = historyKey, .build = &OrvoVelunorEditor::buildHistoryPanel,
                      .drop = [this] { historyPanel.reset(); },
-                     .bounds = { 656, 64, 320, 400 }, .sharesBottom = false, .takesKeys = false };
+                     .bounds = canvas::historyArea, .sharesBottom = false, .takesKeys = false };
     }
     jassertfalse;
     return partsOf (CanvasPanel::random);

@@ -3,6 +3,7 @@
 #include "editor/OrvoVelunorEditor.h"
 
 #include "common/KeyFocus.h"
+#include "editor/CanvasGeometry.h"
 #include "editor/Settings.h"
 
 using namespace orvo::velunor;
@@ -22,7 +23,7 @@ juce::PopupMenu OrvoVelunorEditor::viewMenu() const
     menu.addItem (2, "ORVO", true, currentSkin == orvoSkin);
 
     menu.addSectionHeader ("SIZE  (or drag the bottom-right corner)");
-    const double scale = getWidth() / 1000.0;
+    const double scale = getWidth() / (double) canvas::width;
     for (size_t i = 0; i < viewScales.size(); ++i)
         menu.addItem (firstScaleId + (int) i, juce::String (juce::roundToInt (viewScales[i] * 100.0)) + " %", true,
                       std::abs (scale - viewScales[i]) < 0.02);

@@ -98,11 +98,13 @@ OrvoVelunorEditor::OrvoVelunorEditor (OrvoVelunorProcessor& p)
     bindModules();
 
     setResizable (true, true);
+    // The canvas at the smallest and the largest scale; at 0.7 its height is cut to 604,
+    // where editorSizeAt rounds it to 605.
     setResizeLimits (700, 604, 1750, 1512);
-    getConstrainer()->setFixedAspectRatio (1000.0 / 864.0);
+    getConstrainer()->setFixedAspectRatio ((double) canvas::width / canvas::height);
     addMouseListener (this, true);
     setWantsKeyboardFocus (true);
-    setSize (1000, 864);
+    setSize (canvas::width, canvas::height);
 
     const auto size = editorSizeAt (storedScale (settings.get()));
     setSize (size.x, size.y);
@@ -388,7 +390,7 @@ void OrvoVelunorEditor::bindCombo (juce::ComboBox& combo, int index, const juce:
 void OrvoVelunorEditor::paint (juce::Graphics& g)
 {
     // The band outside the scaled canvas, when the window's shape differs from it.
-    g.fillAll (skinColour (0));
+    g.fillAll (skinColour (PaletteRole::windowBackground));
 }
 
 void OrvoVelunorEditor::resized()
@@ -396,8 +398,8 @@ void OrvoVelunorEditor::resized()
     // A host may force a size past the limits (1 x 1, or huge): the canvas keeps to the
     // scales of the limits, so that nothing that takes its scale (menus, windows) is
     // drawn at next to nothing, and the window shows what fits of it.
-    content.setBounds (0, 0, 1000, 864);
-    content.setTransform (juce::AffineTransform::scale (juce::jlimit (minScale, maxScale, (float) getWidth() / 1000.0f)));
+    content.setBounds (0, 0, canvas::width, canvas::height);
+    content.setTransform (juce::AffineTransform::scale (juce::jlimit (minScale, maxScale, (float) getWidth() / (float) canvas::width)));
 }
 
 void OrvoVelunorEditor::showMessage (const juce::String& text)

@@ -1,8 +1,8 @@
 #pragma once
 
-// The product's window. Every control lives on one fixed design canvas of 1000 x 864
-// units (`Content`), which the editor scales as a whole, so layout, painting and hit
-// tests all work in canvas units whatever the window's size.
+// The product's window. Every control lives on one fixed design canvas (`Content`, its
+// size and places in CanvasGeometry.h), which the editor scales as a whole, so layout,
+// painting and hit tests all work in canvas units whatever the window's size.
 //
 // The members are declared in the order they are built: the look-and-feel before every
 // component, so that it outlives them all, and the registers of attachments after every

@@ -1,5 +1,7 @@
 #include "editor/Settings.h"
 
+#include "editor/CanvasGeometry.h"
+
 #include "common/SafeInput.h"
 #include "common/SafeXml.h"
 
@@ -69,7 +71,7 @@ float storedScale (const juce::PropertiesFile* settings)
 
 juce::Point<int> editorSizeAt (float scale)
 {
-    return { juce::roundToInt (1000.0f * scale), juce::roundToInt (864.0f * scale) };
+    return { juce::roundToInt ((float) canvas::width * scale), juce::roundToInt ((float) canvas::height * scale) };
 }
 
 void storeSetting (juce::PropertiesFile* settings, const juce::String& key, const juce::var& value)

@@ -27,7 +27,7 @@ int storedSkin (const juce::PropertiesFile* settings);
 /** The stored size factor held to 0.7..1.75; 1 when absent or not a finite number. */
 float storedScale (const juce::PropertiesFile* settings);
 
-/** The editor's size at a factor: 1000 x 864 scaled, each side to the nearest integer. */
+/** The editor's size at a factor: the canvas's scaled, each side to the nearest integer. */
 juce::Point<int> editorSizeAt (float scale);
 
 /** Stores one key and saves the file at once. Reloads the file first, so that what

@@ -15,16 +15,12 @@ namespace
 {
     float max0 (float v) { return std::max (0.0f, v); }
 
-    juce::Colour c (int index) { return skinColour (index); }
-
-    juce::Colour withAlpha (int index, int alpha) { return skinColour (index).withAlpha ((juce::uint8) alpha); }
-
     /** The frame of a key or box at rest or under the mouse. */
     void drawKeyBox (juce::Graphics& g, juce::Rectangle<float> r, bool highlighted)
     {
-        g.setColour (highlighted ? c (4).brighter (0.06f) : c (3));
+        g.setColour (highlighted ? skinColour (PaletteRole::highlightedFill).brighter (0.06f) : skinColour (PaletteRole::panelFill));
         g.fillRoundedRectangle (r, 3.0f);
-        g.setColour (highlighted ? withAlpha (8, 0x73) : c (2));
+        g.setColour (highlighted ? skinColour (PaletteRole::text).withAlpha ((juce::uint8) 0x73) : skinColour (PaletteRole::outline));
         g.drawRoundedRectangle (r, 3.0f, 1.0f);
     }
 
@@ -56,8 +52,8 @@ namespace
     juce::Colour accentOf (const juce::String& style)
     {
         if (style == role::light)
-            return c (10);
-        return style == role::roll || style == role::player ? c (9) : c (8);
+            return skinColour (PaletteRole::goldAccent);
+        return style == role::roll || style == role::player ? skinColour (PaletteRole::coolAccent) : skinColour (PaletteRole::text);
     }
 
     juce::TextLayout layoutTooltipText (const juce::String& text, float maximumWidth)
@@ -65,7 +61,7 @@ namespace
         juce::AttributedString s;
         s.setJustification (juce::Justification::topLeft);
         s.setWordWrap (juce::AttributedString::byWord);
-        appendText (s, text, sansFont (14.0f), c (8));
+        appendText (s, text, sansFont (14.0f), skinColour (PaletteRole::text));
 
         juce::TextLayout layout;
         layout.createLayoutWithBalancedLineLengths (s, maximumWidth);
@@ -114,26 +110,26 @@ LookAndFeel::LookAndFeel()
 void LookAndFeel::applyPalette()
 {
     const std::pair<int, juce::Colour> ids[] = {
-        { juce::ResizableWindow::backgroundColourId, c (0) },
-        { juce::PopupMenu::backgroundColourId, c (3) },
-        { juce::PopupMenu::textColourId, c (8) },
-        { juce::PopupMenu::headerTextColourId, c (7) },
-        { juce::PopupMenu::highlightedBackgroundColourId, withAlpha (8, 0xd9) },
-        { juce::PopupMenu::highlightedTextColourId, c (3) },
-        { juce::TooltipWindow::backgroundColourId, c (3) },
-        { juce::TooltipWindow::textColourId, c (8) },
-        { juce::AlertWindow::backgroundColourId, c (1) },
-        { juce::AlertWindow::textColourId, c (8) },
-        { juce::TextEditor::backgroundColourId, c (3) },
-        { juce::TextEditor::textColourId, c (8) },
-        { juce::TextEditor::outlineColourId, c (6) },
-        { juce::TextEditor::focusedOutlineColourId, c (8) },
-        { juce::TextButton::buttonColourId, c (4) },
-        { juce::TextButton::textColourOffId, c (8) },
+        { juce::ResizableWindow::backgroundColourId, skinColour (PaletteRole::windowBackground) },
+        { juce::PopupMenu::backgroundColourId, skinColour (PaletteRole::panelFill) },
+        { juce::PopupMenu::textColourId, skinColour (PaletteRole::text) },
+        { juce::PopupMenu::headerTextColourId, skinColour (PaletteRole::dimText) },
+        { juce::PopupMenu::highlightedBackgroundColourId, skinColour (PaletteRole::text).withAlpha ((juce::uint8) 0xd9) },
+        { juce::PopupMenu::highlightedTextColourId, skinColour (PaletteRole::panelFill) },
+        { juce::TooltipWindow::backgroundColourId, skinColour (PaletteRole::panelFill) },
+        { juce::TooltipWindow::textColourId, skinColour (PaletteRole::text) },
+        { juce::AlertWindow::backgroundColourId, skinColour (PaletteRole::raisedBackground) },
+        { juce::AlertWindow::textColourId, skinColour (PaletteRole::text) },
+        { juce::TextEditor::backgroundColourId, skinColour (PaletteRole::panelFill) },
+        { juce::TextEditor::textColourId, skinColour (PaletteRole::text) },
+        { juce::TextEditor::outlineColourId, skinColour (PaletteRole::line) },
+        { juce::TextEditor::focusedOutlineColourId, skinColour (PaletteRole::text) },
+        { juce::TextButton::buttonColourId, skinColour (PaletteRole::highlightedFill) },
+        { juce::TextButton::textColourOffId, skinColour (PaletteRole::text) },
         // A box hands this to its label whenever the look changes (a skin change).
-        { juce::ComboBox::textColourId, c (8) },
-        { juce::BubbleComponent::backgroundColourId, c (3) },
-        { juce::BubbleComponent::outlineColourId, c (2) },
+        { juce::ComboBox::textColourId, skinColour (PaletteRole::text) },
+        { juce::BubbleComponent::backgroundColourId, skinColour (PaletteRole::panelFill) },
+        { juce::BubbleComponent::outlineColourId, skinColour (PaletteRole::outline) },
     };
 
     for (const auto& [id, colour] : ids)
@@ -152,7 +148,7 @@ void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
     {
         if (button.getToggleState())
         {
-            g.setColour (c (8));
+            g.setColour (skinColour (PaletteRole::text));
             g.fillRect (juce::Rectangle<float> (w / 2.0f - 10.0f, h - 2.5f, 20.0f, 2.0f));
         }
         return;
@@ -165,7 +161,7 @@ void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
     {
         if (highlighted || down)
         {
-            g.setColour (withAlpha (8, 0x14));
+            g.setColour (skinColour (PaletteRole::text).withAlpha ((juce::uint8) 0x14));
             g.fillRect (r);
         }
         return;
@@ -186,7 +182,7 @@ void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
 
     if (hasDot (style))
     {
-        g.setColour (heard ? c (3) : accent.withAlpha ((juce::uint8) 0x73));
+        g.setColour (heard ? skinColour (PaletteRole::panelFill) : accent.withAlpha ((juce::uint8) 0x73));
         g.fillEllipse (4.5f, h / 2.0f - 2.0f, 4.0f, 4.0f);
     }
 
@@ -194,7 +190,8 @@ void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
     // holds it the other way).
     if (heard != button.getToggleState())
     {
-        g.setColour (accent == c (10) ? c (8) : c (10));
+        g.setColour (accent == skinColour (PaletteRole::goldAccent) ? skinColour (PaletteRole::text)
+                                                                    : skinColour (PaletteRole::goldAccent));
         g.drawRoundedRectangle (juce::Rectangle<float> (1.0f, 1.0f, max0 (w - 2.0f), max0 (h - 2.0f)), 3.0f, 1.4f);
     }
 }
@@ -202,17 +199,18 @@ void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
 void LookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool)
 {
     const auto style = styleOf (button);
-    const auto dim = readableColour (c (7), c (1), 5.0f);
+    const auto dim = readableColour (skinColour (PaletteRole::dimText), skinColour (PaletteRole::raisedBackground), 5.0f);
 
     juce::Colour colour;
     if (style == role::tab)
-        colour = button.getToggleState() ? c (8) : (highlighted ? withAlpha (8, 0xcc) : dim);
+        colour = button.getToggleState() ? skinColour (PaletteRole::text)
+                                         : (highlighted ? skinColour (PaletteRole::text).withAlpha ((juce::uint8) 0xcc) : dim);
     else if (style == role::icon)
-        colour = highlighted ? c (8) : dim;
+        colour = highlighted ? skinColour (PaletteRole::text) : dim;
     else if (style == role::preset)
-        colour = highlighted ? c (8) : withAlpha (8, 0xe6);
+        colour = highlighted ? skinColour (PaletteRole::text) : skinColour (PaletteRole::text).withAlpha ((juce::uint8) 0xe6);
     else
-        colour = isHeard (button) ? c (3) : (highlighted ? c (8) : dim);
+        colour = isHeard (button) ? skinColour (PaletteRole::panelFill) : (highlighted ? skinColour (PaletteRole::text) : dim);
 
     if (! button.isEnabled())
         colour = quietColour();
@@ -236,8 +234,8 @@ void LookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, b
 //==============================================================================
 void LookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
-    g.fillAll (c (3));
-    g.setColour (withAlpha (8, 0x4c));
+    g.fillAll (skinColour (PaletteRole::panelFill));
+    g.setColour (skinColour (PaletteRole::text).withAlpha ((juce::uint8) 0x4c));
     g.drawRect (0, 0, width, height, 1);
 }
 
@@ -301,13 +299,14 @@ void LookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, 
 
     if ((bool) box.getProperties().getWithDefault (role::heard, false))
     {
-        g.setColour (c (10));
+        g.setColour (skinColour (PaletteRole::goldAccent));
         g.drawRoundedRectangle (juce::Rectangle<float> (1.0f, 1.0f, max0 (w - 2.0f), max0 (h - 2.0f)), 3.0f, 1.2f);
     }
 
     juce::Path arrow;
     arrow.addTriangle (w - 12.5f, h / 2.0f - 1.5f, w - 6.5f, h / 2.0f - 1.5f, w - 9.5f, h / 2.0f + 2.0f);
-    g.setColour (box.isEnabled() ? withAlpha (8, 0x99) : withAlpha (7, 0x66));
+    g.setColour (box.isEnabled() ? skinColour (PaletteRole::text).withAlpha ((juce::uint8) 0x99)
+                                 : skinColour (PaletteRole::dimText).withAlpha ((juce::uint8) 0x66));
     g.fillPath (arrow);
 }
 
@@ -317,7 +316,7 @@ void LookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
     label.setBounds (4, 0, box.getWidth() - 16, box.getHeight());
     label.setFont (getComboBoxFont (box));
-    label.setColour (juce::Label::textColourId, c (8));
+    label.setColour (juce::Label::textColourId, skinColour (PaletteRole::text));
 
     // Setting an equal justification would still repaint the label.
     if (label.getJustificationType() != juce::Justification::centredLeft)
@@ -335,30 +334,33 @@ void LookAndFeel::drawLinearSlider (juce::Graphics& g, int xi, int yi, int width
     {
         const float cx = x + w / 2.0f;
 
-        g.setColour (c (3));
+        g.setColour (skinColour (PaletteRole::panelFill));
         g.fillRoundedRectangle (cx - 3.0f, y, 6.0f, h, 3.0f);
 
         const float level = heard ? y + h - *heard * h : sliderPos;
-        g.setColour (slider.isEnabled() ? withAlpha (9, 0xbf) : withAlpha (7, 0x66));
+        g.setColour (slider.isEnabled() ? skinColour (PaletteRole::coolAccent).withAlpha ((juce::uint8) 0xbf)
+                                        : skinColour (PaletteRole::dimText).withAlpha ((juce::uint8) 0x66));
         g.fillRoundedRectangle (cx - 2.0f, level, 4.0f, max0 (y + h - level), 2.0f);
 
         if (heard)
         {
-            g.setColour (c (9) == c (10) ? c (8) : c (10));
+            const auto gold = skinColour (PaletteRole::goldAccent);
+            g.setColour (skinColour (PaletteRole::coolAccent) == gold ? skinColour (PaletteRole::text) : gold);
             g.fillRect (juce::Rectangle<float> (cx - 6.0f, level - 1.0f, 12.0f, 2.0f));
         }
 
-        g.setColour (slider.isMouseOverOrDragging() ? c (8) : withAlpha (8, 0xd9));
+        g.setColour (slider.isMouseOverOrDragging() ? skinColour (PaletteRole::text)
+                                                    : skinColour (PaletteRole::text).withAlpha ((juce::uint8) 0xd9));
         g.fillRoundedRectangle (cx - 9.0f, sliderPos - 3.0f, 18.0f, 6.0f, 2.0f);
         return;
     }
 
     const float cy = y + h / 2.0f;
-    g.setColour (c (6));
+    g.setColour (skinColour (PaletteRole::line));
     g.fillRect (juce::Rectangle<float> (x, cy - 0.5f, w, 1.0f));
 
     const float origin = slider.getMinimum() < 0.0 ? x + w / 2.0f : x;
-    g.setColour (withAlpha (8, 0xcc));
+    g.setColour (skinColour (PaletteRole::text).withAlpha ((juce::uint8) 0xcc));
     g.fillRect (juce::Rectangle<float> (std::min (sliderPos, origin), cy - 1.5f, std::abs (sliderPos - origin), 3.0f));
     g.fillRect (juce::Rectangle<float> (sliderPos - 1.0f, cy - 5.5f, 2.0f, 11.0f));
 }
@@ -369,8 +371,11 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int xi, int yi, int width
     const auto& props = slider.getProperties();
     const bool bipolar = props.getWithDefault (role::bipolar, false);
     const auto side = props.getWithDefault (role::side, role::text).toString();
-    const auto accent = side == role::light ? c (10) : (side == role::roll ? c (9) : withAlpha (8, 0xcc));
-    const auto markerColour = accent == c (10) ? c (8) : c (10);
+    const auto accent = side == role::light ? skinColour (PaletteRole::goldAccent)
+                      : side == role::roll  ? skinColour (PaletteRole::coolAccent)
+                                            : skinColour (PaletteRole::text).withAlpha ((juce::uint8) 0xcc);
+    const auto markerColour = accent == skinColour (PaletteRole::goldAccent) ? skinColour (PaletteRole::text)
+                                                                             : skinColour (PaletteRole::goldAccent);
 
     const float w = max0 ((float) width - 4.0f), h = max0 ((float) height - 4.0f);
     const float cx = (float) xi + 2.0f + w / 2.0f, cy = (float) yi + 2.0f + h / 2.0f;
@@ -402,7 +407,7 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int xi, int yi, int width
         }
         else
         {
-            g.setColour (c (6).brighter (0.3f));
+            g.setColour (skinColour (PaletteRole::line).brighter (0.3f));
             radialLine (g, cx, cy, a, radius - 1.0f, radius - 3.5f, 1.0f);
         }
     }
@@ -415,12 +420,13 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int xi, int yi, int width
 
     const float body = max0 (radius - 9.0f);
     const juce::Rectangle<float> disc (cx - body, cy - body, 2.0f * body, 2.0f * body);
-    g.setColour (c (3));
+    g.setColour (skinColour (PaletteRole::panelFill));
     g.fillEllipse (disc);
-    g.setColour (slider.isMouseOverOrDragging() ? withAlpha (8, 0x99) : c (2).brighter (0.2f));
+    g.setColour (slider.isMouseOverOrDragging() ? skinColour (PaletteRole::text).withAlpha ((juce::uint8) 0x99)
+                                                : skinColour (PaletteRole::outline).brighter (0.2f));
     g.drawEllipse (disc, 1.0f);
 
-    g.setColour (withAlpha (8, 0xf2));
+    g.setColour (skinColour (PaletteRole::text).withAlpha ((juce::uint8) 0xf2));
     radialLine (g, cx, cy, valueAngle, 0.25f * body, 0.92f * body, 1.6f);
 
     if (! enabled)
@@ -458,7 +464,7 @@ void LookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, int height, 
     if (! columns)
         return;
 
-    g.setColour (listComponent != nullptr ? fileDetailColour (*listComponent, isItemSelected) : c (8));
+    g.setColour (listComponent != nullptr ? fileDetailColour (*listComponent, isItemSelected) : skinColour (PaletteRole::text));
     g.setFont ((float) height * 0.5f);
 
     const int sizeX = juce::roundToInt ((float) width * 0.7f), dateX = juce::roundToInt ((float) width * 0.8f);
@@ -472,7 +478,7 @@ juce::Colour LookAndFeel::fileDetailColour (const juce::Component& fileList, boo
     const int groundId = selected ? (int) juce::DirectoryContentsDisplayComponent::highlightColourId
                                   : (int) juce::ListBox::backgroundColourId;
     const auto ground = fileList.findColour (groundId);
-    return readableColour (c (7), ground, 4.5f);
+    return readableColour (skinColour (PaletteRole::dimText), ground, 4.5f);
 }
 
 //==============================================================================
@@ -507,10 +513,10 @@ juce::Rectangle<int> LookAndFeel::tooltipBoundsFor (const juce::Component* contr
 void LookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
 {
     const float w = (float) width, h = (float) height;
-    g.setColour (c (3));
+    g.setColour (skinColour (PaletteRole::panelFill));
     g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, w, h));
 
-    g.setColour (withAlpha (8, 0x66));
+    g.setColour (skinColour (PaletteRole::text).withAlpha ((juce::uint8) 0x66));
     g.drawRect (juce::Rectangle<float> (0.0f, 0.0f, w, h), 1.0f);
     g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, 3.0f, h));
 

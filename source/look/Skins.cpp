@@ -106,13 +106,13 @@ juce::Colour readableColour (juce::Colour foreground, juce::Colour background, f
 
 juce::Colour dimTextColour()
 {
-    return readableColour (skinColour (7), skinColour (1), 5.0f);
+    return readableColour (skinColour (PaletteRole::dimText), skinColour (PaletteRole::raisedBackground), 5.0f);
 }
 
 juce::Colour quietColour()
 {
-    const auto raised = skinColour (1);
-    const auto faded = skinColour (7).withAlpha ((juce::uint8) 0xff).interpolatedWith (raised, 0.35f);
+    const auto raised = skinColour (PaletteRole::raisedBackground);
+    const auto faded = skinColour (PaletteRole::dimText).withAlpha ((juce::uint8) 0xff).interpolatedWith (raised, 0.35f);
     return contrastRatio (faded, raised) < 3.0f ? readableColour (faded, raised, 3.0f) : faded;
 }
 
@@ -134,12 +134,12 @@ HeaderText splitHeader (const juce::String& text)
 
 void drawHeader (juce::Graphics& g, juce::Rectangle<float> strip, const juce::String& text, bool active)
 {
-    g.setColour (skinColour (1).withAlpha ((juce::uint8) 0xdb));
+    g.setColour (skinColour (PaletteRole::raisedBackground).withAlpha ((juce::uint8) 0xdb));
     g.fillRoundedRectangle (strip, 4.0f);
 
     const juce::Rectangle<float> outline (strip.getX() + 0.5f, strip.getY() + 0.5f,
                                           std::max (0.0f, strip.getWidth() - 1.0f), std::max (0.0f, strip.getHeight() - 1.0f));
-    g.setColour (active ? skinColour (2) : skinColour (2).withAlpha ((juce::uint8) 0x80));
+    g.setColour (active ? skinColour (PaletteRole::outline) : skinColour (PaletteRole::outline).withAlpha ((juce::uint8) 0x80));
     g.drawRoundedRectangle (outline, 4.0f, 1.0f);
 
     const auto [badgeText, title] = splitHeader (text);
@@ -150,15 +150,16 @@ void drawHeader (juce::Graphics& g, juce::Rectangle<float> strip, const juce::St
     {
         const juce::Rectangle<float> box (x + 12.0f, y + 10.0f, 20.0f, 13.0f);
         // An idle badge is still a number to read: its ground stays light enough for the dark digits.
-        g.setColour (active ? skinColour (8).withAlpha ((juce::uint8) 0xd1) : skinColour (7).withAlpha ((juce::uint8) 0xcc));
+        g.setColour (active ? skinColour (PaletteRole::text).withAlpha ((juce::uint8) 0xd1)
+                            : skinColour (PaletteRole::dimText).withAlpha ((juce::uint8) 0xcc));
         g.fillRoundedRectangle (box, 2.0f);
-        g.setColour (skinColour (3));
+        g.setColour (skinColour (PaletteRole::panelFill));
         g.setFont (monoFont());
         g.drawText (badgeText, box, juce::Justification::centred, true);
     }
 
     g.setFont (uiFont (10.5f));
-    g.setColour (active ? skinColour (8).withAlpha ((juce::uint8) 0xd9) : dimTextColour());
+    g.setColour (active ? skinColour (PaletteRole::text).withAlpha ((juce::uint8) 0xd9) : dimTextColour());
     // The title box keeps its width whatever the strip's: module names are short.
     g.drawText (title, juce::Rectangle<float> (x + (badge ? 38.0f : 12.0f), y + 9.0f, 300.0f, 15.0f),
                 juce::Justification::centredLeft, true);

@@ -1,7 +1,7 @@
 #pragma once
 
 // The two skins. Every painter of the user interface takes its colours from the current
-// palette by index, at each paint, so that changing the skin number and repainting
+// palette by role, at each paint, so that changing the skin number and repainting
 // recolours everything at once.
 
 #include <juce_graphics/juce_graphics.h>
@@ -22,20 +22,40 @@ enum Skin
     Message thread only; shared by every editor the process opens. */
 extern int currentSkin;
 
-/** One skin: twelve colours by role, and whether titles use the display face.
-    0 window background, 1 raised background, 2 outline, 3 panel fill, 4 highlighted
-    fill, 5 spare, 6 line, 7 dim text, 8 text, 9 cool accent, 10 gold accent, 11 deep gold. */
+/** What each of a palette's twelve colours is for, in the palette's order: a role's value
+    is its colour's index. */
+enum class PaletteRole
+{
+    windowBackground,
+    raisedBackground,    // header strips, alert windows; dim text is made readable on it
+    outline,             // of keys, headers and bubbles; a knob's ring
+    panelFill,           // menus, tooltips, text editors, keys at rest, tracks, knob bodies; text on lit keys and badges
+    highlightedFill,     // a key under the mouse
+    spare,               // no role in the look-and-feel
+    line,                // slider lines, text editors' outlines, unlit knob ticks
+    dimText,
+    text,                // also thumbs, pointers and highlighted menu rows
+    coolAccent,          // fader levels, "roll" and "player" keys and knobs
+    goldAccent,          // heard markers, "light" keys and knobs
+    deepGold             // no role in the look-and-feel; the views and the editor's hints
+};
+
+/** One skin: twelve colours by role, and whether titles use the display face. */
 struct Palette
 {
     std::array<juce::Colour, 12> colours;
     bool titleFace = false;
+
+    juce::Colour operator[] (PaletteRole role) const { return colours[(size_t) role]; }
 };
+
+static_assert ((size_t) PaletteRole::deepGold + 1 == sizeof (Palette::colours) / sizeof (juce::Colour), "a role for every colour");
 
 const Palette& paletteOf (int skin);
 const Palette& currentPalette();
 
-/** Colour n of the current palette. */
-inline juce::Colour skinColour (int index) { return currentPalette().colours[(size_t) index]; }
+/** The current palette's colour for a role. */
+inline juce::Colour skinColour (PaletteRole role) { return currentPalette()[role]; }
 
 /** The contrast ratio of two colours by their relative luminance (alpha ignored), as
     accessibility guidelines define it: 1 to 21. */

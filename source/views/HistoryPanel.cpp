@@ -122,7 +122,7 @@ void HistoryPanel::paintListBoxItem (int row, juce::Graphics& g, int width, int 
 
     if (now)
     {
-        const auto accent = skinColour (9);
+        const auto accent = skinColour (PaletteRole::coolAccent);
         g.setColour (accent.withAlpha ((juce::uint8) (currentPalette().titleFace ? 0x29 : 0x38)));
         g.fillRoundedRectangle (2.0f, 1.0f, w, h, 3.0f);
         g.setColour (accent.withAlpha ((juce::uint8) 0xff));
@@ -132,11 +132,11 @@ void HistoryPanel::paintListBoxItem (int row, juce::Graphics& g, int width, int 
     g.setFont (sansFont (14.0f));
 
     if (now)
-        g.setColour (skinColour (8));
+        g.setColour (skinColour (PaletteRole::text));
     else if (redoRow)
         g.setColour (quietColour());
     else
-        g.setColour (skinColour (8).withAlpha ((juce::uint8) 0xcc));
+        g.setColour (skinColour (PaletteRole::text).withAlpha ((juce::uint8) 0xcc));
 
     const int iw = (int) w, ih = (int) h;
     drawCutLine (g, rowLabel (row), juce::Rectangle<int> (12, 1, std::max (0, std::max (0, iw - 20) - 64), ih).toFloat(),
@@ -149,7 +149,7 @@ void HistoryPanel::paintListBoxItem (int row, juce::Graphics& g, int width, int 
 void HistoryPanel::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
-    g.setColour (skinColour (0).withAlpha ((juce::uint8) 0xf5));
+    g.setColour (skinColour (PaletteRole::windowBackground).withAlpha ((juce::uint8) 0xf5));
     g.fillRoundedRectangle (bounds, 3.0f);
     drawHeader (g, bounds, "HISTORY", true);
 

@@ -17,9 +17,9 @@ namespace orvo::velunor::ui
 void MapView::paint (juce::Graphics& g)
 {
     const auto panel = juce::Rectangle<float> (2.0f, 2.0f, (float) std::max (getWidth() - 4, 0), (float) std::max (getHeight() - 4, 0));
-    g.setColour (skinColour (3));
+    g.setColour (skinColour (PaletteRole::panelFill));
     g.fillRoundedRectangle (panel, 3.0f);
-    g.setColour (skinColour (2));
+    g.setColour (skinColour (PaletteRole::outline));
     g.drawRoundedRectangle (panel, 3.0f, 1.0f);
 
     paintTopRow (g);
@@ -79,9 +79,9 @@ void MapView::paintTopRow (juce::Graphics& g) const
         const bool holds = processor.engine.publishedSound (i) != nullptr;
         const auto box = threadBoxBounds (i, getWidth());
         const bool target = i == targetThread;
-        g.setColour (target ? skinColour (9) : skinColour (6));
+        g.setColour (target ? skinColour (PaletteRole::coolAccent) : skinColour (PaletteRole::line));
         g.fillRoundedRectangle (box, 3.0f);
-        g.setColour (target ? skinColour (0) : (holds ? skinColour (8) : dimTextColour()));
+        g.setColour (target ? skinColour (PaletteRole::windowBackground) : (holds ? skinColour (PaletteRole::text) : dimTextColour()));
         g.drawText (juce::String (i + 1), box, juce::Justification::centred, true);
     }
 }
@@ -98,7 +98,7 @@ void MapView::drawDots (juce::Rectangle<float> area, float scale)
     dots = juce::Image (juce::Image::ARGB, std::max (juce::roundToInt (bounds.getWidth() * scale), 1),
                         std::max (juce::roundToInt (bounds.getHeight() * scale), 1), true);
     dotsArea = area;
-    dotsColour = skinColour (9);
+    dotsColour = skinColour (PaletteRole::coolAccent);
     dotsScale = scale;
     dotsStale = false;
 
@@ -117,7 +117,7 @@ void MapView::paintMap (juce::Graphics& g)
     const auto area = mapArea (getWidth(), getHeight());
     const auto quiet = quietColour();
 
-    g.setColour (skinColour (6));
+    g.setColour (skinColour (PaletteRole::line));
     g.drawRect (area, 1.0f);
 
     g.setFont (monoFont());
@@ -136,7 +136,7 @@ void MapView::paintMap (juce::Graphics& g)
                     area, juce::Justification::centred, true);
     }
 
-    const auto cool = skinColour (9);
+    const auto cool = skinColour (PaletteRole::coolAccent);
     if (! entries.empty())
     {
         const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
@@ -148,7 +148,7 @@ void MapView::paintMap (juce::Graphics& g)
     }
 
     // The sound under the pointer and the one auditioned, drawn over the others.
-    const auto gold = skinColour (10).withAlpha ((juce::uint8) 242);
+    const auto gold = skinColour (PaletteRole::goldAccent).withAlpha ((juce::uint8) 242);
     const float middle = area.getX() + area.getWidth() / 2.0f;
 
     const int highlighted[] = { std::min (auditionedIndex, hoverIndex), std::max (auditionedIndex, hoverIndex) };
@@ -169,7 +169,7 @@ void MapView::paintMap (juce::Graphics& g)
         // The name goes to the side with more room.
         const bool rightHalf = centre.x > middle;
         const juce::Rectangle<float> label (rightHalf ? centre.x - 214.0f : centre.x + 10.0f, centre.y - 6.0f, 204.0f, 12.0f);
-        g.setColour (skinColour (8));
+        g.setColour (skinColour (PaletteRole::text));
         drawCutLine (g, juce::File (entry.path).getFileNameWithoutExtension().toUpperCase(), label,
                      rightHalf ? juce::Justification::centredRight : juce::Justification::centredLeft);
     }
@@ -181,7 +181,7 @@ void MapView::paintMap (juce::Graphics& g)
         for (size_t i = 1; i < dragTrail.size(); ++i)
             trail.lineTo (mapToScreen (dragTrail[i], area));
 
-        g.setColour ((recording ? skinColour (11) : cool).withAlpha ((juce::uint8) 0x99));
+        g.setColour ((recording ? skinColour (PaletteRole::deepGold) : cool).withAlpha ((juce::uint8) 0x99));
         g.strokePath (trail, juce::PathStrokeType (1.0f));
     }
 }
@@ -195,7 +195,7 @@ void MapView::paintHint (juce::Graphics& g) const
 
     if (mapTakeRunning())
     {
-        g.setColour (skinColour (11));
+        g.setColour (skinColour (PaletteRole::deepGold));
         drawSqueezedText (g, "REC  " + juce::String ((double) takeSeconds, 1) + " S  INTO THREAD " + thread + "  |  LET GO TO KEEP IT",
                           line, juce::Justification::centredLeft);
         return;

@@ -301,7 +301,7 @@ int RandomDock::statusRight() const
 
 void RandomDock::paint (juce::Graphics& g)
 {
-    g.setColour (skinColour (0).withAlpha ((juce::uint8) 0xF0));
+    g.setColour (skinColour (PaletteRole::windowBackground).withAlpha ((juce::uint8) 0xF0));
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 3.0f);
     drawHeader (g, getLocalBounds().toFloat(), words.title, true);
 
@@ -316,12 +316,12 @@ void RandomDock::paint (juce::Graphics& g)
             g.drawText ("AMOUNT", slider.getX() - 64, slider.getY(), 58, slider.getHeight(), juce::Justification::centredRight);
         }
 
-        g.setColour (skinColour (8));
+        g.setColour (skinColour (PaletteRole::text));
         g.drawText (amountWords (amount.getValue()), slider.getRight() + 8, slider.getY(), 90, slider.getHeight(),
                     juce::Justification::centredLeft);
     }
 
-    g.setColour (status.isNotEmpty() ? skinColour (8).withAlpha ((juce::uint8) 0xCC) : dimTextColour());
+    g.setColour (status.isNotEmpty() ? skinColour (PaletteRole::text).withAlpha ((juce::uint8) 0xCC) : dimTextColour());
     // After a roll the line names every group that moved and every one that never does:
     // it takes a second line of the row rather than lose its end.
     drawSqueezedText (g, status.isNotEmpty() ? status : words.hint,

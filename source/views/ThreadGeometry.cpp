@@ -38,6 +38,16 @@ float ThreadGeometry::restY (int row, float t) const
     return anchor (row) + 4.0f * sag() * t * (1.0f - t);
 }
 
+std::array<juce::Rectangle<float>, 3> ThreadGeometry::windowBands (float position, float spray) const
+{
+    const float xp = xAt (position);
+    const float half = span * spray * 0.5f;
+    std::array<juce::Rectangle<float>, 3> bands;
+    for (int j = -1; j <= 1; ++j)
+        bands[(size_t) (j + 1)] = { xp - half + (float) j * span, 2.0f, 2.0f * half, innerHeight };
+    return bands;
+}
+
 float ThreadGeometry::rowAt (float y) const
 {
     // 0.55 rh: the anchor's 0.35 rh plus 0.2 rh of sag, the middle of a hanging thread.

@@ -6,6 +6,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+
 namespace orvo::velunor::ui
 {
 
@@ -51,6 +53,11 @@ struct ThreadGeometry
     /** The rest line of a row at t (0..1 along the thread). */
     float restY (int row, float t) const;
     float xAt (float t) const { return threadLeft + span * t; }
+
+    /** The play window's shaded bands at a play position (0..1) with SPRAY's share of a
+        thread (0..1) across: the band around the position, and its copies a thread's
+        length to the left and right, where it wraps around the threads' ends. */
+    std::array<juce::Rectangle<float>, 3> windowBands (float position, float spray) const;
 
     /** The row under a height, continuous and held to 0..4. */
     float rowAt (float y) const;

@@ -84,7 +84,7 @@ void ThreadView::mouseMove (const juce::MouseEvent& e)
     if (zone != hoverZone)
     {
         hoverZone = zone;
-        repaint();
+        refresh();
     }
     setMouseCursor (zoneCursor (zone));
 }
@@ -92,7 +92,7 @@ void ThreadView::mouseMove (const juce::MouseEvent& e)
 void ThreadView::mouseExit (const juce::MouseEvent&)
 {
     hoverZone = outsideZone;
-    repaint();
+    refresh();
 }
 
 void ThreadView::mouseDown (const juce::MouseEvent& e)
@@ -299,13 +299,13 @@ bool ThreadView::isInterestedInFileDrag (const juce::StringArray& files)
 void ThreadView::fileDragEnter (const juce::StringArray&, int, int)
 {
     fileDragOver = true;
-    repaint();
+    refresh();
 }
 
 void ThreadView::fileDragExit (const juce::StringArray&)
 {
     fileDragOver = false;
-    repaint();
+    refresh();
 }
 
 void ThreadView::filesDropped (const juce::StringArray& paths, int, int y)
@@ -324,7 +324,7 @@ void ThreadView::filesDropped (const juce::StringArray& paths, int, int y)
     }
 
     fillThreads (files, juce::roundToInt (geometry().rowAt ((float) y)));
-    repaint();
+    refresh();
 }
 
 void ThreadView::fillThreads (const juce::Array<juce::File>& files, int row)
@@ -374,7 +374,7 @@ bool ThreadView::placeSound (const juce::File& file, SamplePtr sound, int& row, 
 
     ++loaded;
     say (thread + "  |  " + file.getFileNameWithoutExtension().toUpperCase() + "  |  UNDO BRINGS BACK WHAT WAS THERE");
-    repaint();
+    refresh();
     return true;
 }
 

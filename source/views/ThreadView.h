@@ -14,6 +14,11 @@
 
 class OrvoVelunorProcessor;
 
+namespace orvo::velunor
+{
+struct TestAccess;
+}
+
 namespace orvo::velunor::ui
 {
 
@@ -27,10 +32,11 @@ namespace orvo::velunor::ui
 
     The view has no timer: the editor's timer copies the engine's display block and the
     thread sounds into it every tick and calls refresh(), which repaints only what changed.
-    Inside its frame an opaque canvas keeps the picture in an image in the pixels the
-    window is painted in, and redraws into it only the parts that changed: while nothing
-    but the drifting specks and the drops of a chord move, a tick costs the few pixels
-    around each of them. Message thread only. */
+    Everything the picture shows is first gathered into a Scene, and the painting reads
+    the Scene alone. Inside its frame an opaque canvas keeps the picture in the pixels the
+    window is painted in, over layers it keeps of what stands still (the strands, the
+    sun, the names): while a song plays, a tick composes only what moved over them, the
+    shaded play window, the drops and the drifting specks. Message thread only. */
 class ThreadView : public juce::Component,
                    public juce::FileDragAndDropTarget
 {
@@ -83,6 +89,72 @@ public:
 
     static constexpr int numSpecks = 40;
 
+    /** Every input of the view's picture: two equal scenes paint the same picture. It
+        is split by how often its parts change while a song plays: what stands still,
+        which the canvas keeps drawn, and what moves over it every tick. */
+    struct Scene
+    {
+        /** What the canvas keeps in its layers: a change redraws them whole. */
+        struct Still
+        {
+            int width = 0, height = 0, skin = -1;
+            std::array<std::shared_ptr<const Sample>, 5> threads;
+            float frost = 0.0f;                  // eased ESCARCHA fade
+            int hoverZone = 0;
+            bool fileDragOver = false;
+            bool colorOn = false;
+            float tone = 0.0f, drive = 0.0f, resonance = 0.0f, bits = 0.0f;   // as heard
+            std::array<float, 5> levels {};      // the threads' levels, as heard
+            std::array<juce::String, 5> missing; // the paths of the threads' sounds that were not found
+            int takeSlot = -1;
+            float thread = 0.0f;                 // the row THREAD points at, between rows while it moves
+            int liveSource = 0;
+            float liveFill = 0.0f;
+            std::array<float, GrainEngine::overviewBins> liveOverview {};   // zeros unless LIVE
+            bool hasSource = false;
+            int recordState = 0;
+            float recordSeconds = 0.0f;
+
+            bool operator== (const Still&) const = default;
+        };
+
+        /** The play window: its shaded band with SPRAY's width, the needle down to the
+            thread, and the grain size's bracket, all at the play position. */
+        struct Window
+        {
+            float position = 0.0f, spray = 0.0f, sizeFraction = 0.0f;
+
+            bool operator== (const Window&) const = default;
+        };
+
+        /** A drop as it is drawn. */
+        struct Drop
+        {
+            float position = 0.0f, span = 0.0f, loudness = 0.0f, pitch = 0.0f;
+            bool reverse = false;
+            int thread = 0;
+
+            bool operator== (const Drop&) const = default;
+        };
+
+        /** What moves over the kept layers. */
+        struct Moving
+        {
+            Window window;
+            juce::String sourceLine;
+            int dropCount = 0;
+            std::array<Drop, GrainEngine::displayGrainCount> drops {};   // the first dropCount; the rest as made
+            std::array<juce::Rectangle<float>, numSpecks> specks {};     // where the specks are drawn
+
+            bool operator== (const Moving&) const = default;
+        };
+
+        Still still;
+        Moving moving;
+
+        bool operator== (const Scene&) const = default;
+    };
+
     // Written by the editor's timer, every tick.
     GrainEngine::Display display;                                  // the engine's last display block
     std::array<std::shared_ptr<const Sample>, 5> threads;          // the five thread sounds
@@ -94,31 +166,19 @@ private:
     /** The inside of the frame (ThreadViewCanvas.cpp). */
     class Canvas;
 
-    /** Everything the painting reads but the clock that moves the specks. Two scenes
-        that are the same paint the same picture, specks aside. */
-    struct Scene
+    /** The scene the view shows now: the one reader of the processor for the picture. */
+    Scene currentScene() const;
+
+    /** What differs between two pictures, in the view's coordinates: all of it when what
+        stands still differs; else the areas around the specks that moved, where the
+        kept layers change too, and the areas of the rest that moved over them. */
+    struct Changes
     {
-        int width = 0, height = 0, skin = -1;
-        GrainEngine::Display display;
-        std::array<std::shared_ptr<const Sample>, 5> threads;
-        float frost = 0.0f;
-        int hoverZone = 0;
-        bool fileDragOver = false;
-        std::array<float, 11> values {};   // the parameters the painting reads, as it reads them
-        std::array<juce::String, 5> missing;
-        int takeSlot = -1;
-        juce::String sourceLine;
-
-        /** The same picture, specks aside. */
-        bool sameAs (const Scene& o) const { return sameBesidesDrops (o) && sameDrops (o); }
-
-        /** The same picture but for the drops, specks aside: a picture that only needs
-            its drops redrawn, where they were and where they are. */
-        bool sameBesidesDrops (const Scene&) const;
-        bool sameDrops (const Scene&) const;
+        bool whole = false;
+        std::vector<juce::Rectangle<float>> specks, moved;
     };
 
-    Scene currentScene() const;
+    static Changes changes (const Scene& before, const Scene& now);
 
     /** Where a painting is wanted, in the view's coordinates: everywhere, only within
         some areas, or only what reaches outside one area. What cannot touch it is not
@@ -130,6 +190,8 @@ private:
 
         bool everywhere() const { return within.empty() && outside.isEmpty(); }
         bool touches (juce::Rectangle<float> area) const;
+        /** Whether any of boxes laid out along a thread, left to right (each starting and
+            ending no further left than the one before), grown by a margin, is wanted. */
         bool touchesAny (const std::vector<juce::Rectangle<float>>& boxes, float margin = 0.0f) const;
     };
 
@@ -139,9 +201,20 @@ private:
     {
         juce::Path path;
         std::vector<juce::Point<float>> corners;   // every part's corners, one part after the other
-        struct Part
+
+        /** A run of a part's corners and how far it reaches across: a run wholly beyond
+            one of the lines adds nothing between them but where it is entered and left. */
+        struct Run
         {
             size_t first = 0, count = 0;
+            float left = 0.0f, right = 0.0f;
+        };
+        std::vector<Run> runs;                     // every part's runs, one part after the other
+
+        struct Part
+        {
+            size_t first = 0, count = 0;           // its corners
+            size_t firstRun = 0, numRuns = 0;
             float left = 0.0f, right = 0.0f;       // how far it reaches across
         };
         std::vector<Part> parts;
@@ -181,7 +254,7 @@ private:
         std::vector<juce::Rectangle<float>> stretches;
     };
 
-    const RestLine& restLineOf (int row, const ThreadGeometry&) const;
+    const RestLine& restLineOf (int row, const ThreadGeometry&, const Scene&) const;
 
     /** One line of text laid out as Graphics::drawText lays it out (ellipsis when too
         long), or squeezed as drawSqueezedText does, kept while the text, the font and the
@@ -206,9 +279,9 @@ private:
                    juce::Justification, bool squeezed, const Wanted&) const;
 
     /** The strands of a row at this size and pixel scale. A sound's are kept until the
-        sound, the size or the scale changes; LIVE's, which move with the input, are made
-        into `scratch`. */
-    const Strands& strandsOf (int row, const ThreadGeometry&, float scale, Strands& scratch) const;
+        sound, the size or the scale changes; LIVE's, which move with the input, until the
+        input they show changes. */
+    const Strands& strandsOf (int row, const ThreadGeometry&, const Scene&, float scale) const;
 
     /** The canvas's place in the view: the frame's inside, from its top line to its
         bottom line, less the columns of its rounded corners, where nothing behind the view
@@ -234,32 +307,62 @@ private:
     /** Places one read file of a fillThreads batch; false once no thread is left. */
     bool placeSound (const juce::File& file, SamplePtr sound, int& row, int& loaded);
 
-    // Painting, in ThreadViewPainting.cpp. The frame and the glow over its fill go under
-    // the layers.
+    // Painting, in ThreadViewPainting.cpp, from a scene alone. The frame and the glow
+    // over its fill go under the layers.
+    static ThreadGeometry geometryOf (const Scene&);
     void paintGlow (juce::Graphics&, const ThreadGeometry&) const;
-    void paintLayers (juce::Graphics&, const ThreadGeometry&, const Wanted&) const;
+
+    /** How the play window's shaded band is drawn under the strands: where it is, not at
+        all, or across the whole view, as the canvas's two kept layers have it. */
+    enum class Shade { asPlaced, none, everywhere };
+
+    /** The whole picture over the glow: what lies under the play window's bracket, then
+        what lies over it. */
+    void paintLayers (juce::Graphics&, const ThreadGeometry&, const Scene&, const Wanted&) const;
+    void paintUnder (juce::Graphics&, const ThreadGeometry&, const Scene&, const Wanted&, Shade) const;
+    void paintOver (juce::Graphics&, const ThreadGeometry&, const Scene&, const Wanted&) const;
+
+    /** True when what paintOver() draws may reach an area of the view. */
+    static bool reachesOver (const ThreadGeometry&, const Scene&, juce::Rectangle<float> area);
+
     /** Where the specks are drawn now, and where they would be at these clock times. */
     std::array<juce::Rectangle<float>, numSpecks> speckAreas (const ThreadGeometry&) const;
     std::array<juce::Rectangle<float>, numSpecks> speckAreas (const ThreadGeometry&, const std::array<float, numSpecks>& times) const;
-    void paintSpecks (juce::Graphics&, const ThreadGeometry&, const Wanted&) const;
-    void paintSun (juce::Graphics&, const ThreadGeometry&, const Wanted&) const;
-    void paintSprayWindow (juce::Graphics&, const ThreadGeometry&, const Wanted&) const;
-    void paintRows (juce::Graphics&, const ThreadGeometry&, const Wanted&) const;
-    void paintStrands (juce::Graphics&, const ThreadGeometry&, int row, float emphasis, juce::Colour silk, const Wanted&) const;
-    void paintFrost (juce::Graphics&, const ThreadGeometry&, int row, float emphasis) const;
-    void paintLabel (juce::Graphics&, const ThreadGeometry&, int row, float closeness, const Wanted&) const;
-    void paintSizeBracket (juce::Graphics&, const ThreadGeometry&, const Wanted&) const;
-    void paintDrops (juce::Graphics&, const ThreadGeometry&, const Wanted&) const;
+    void paintSpecks (juce::Graphics&, const Scene&, const Wanted&) const;
+    void paintSun (juce::Graphics&, const ThreadGeometry&, const Scene&, const Wanted&) const;
+    void paintSprayWindow (juce::Graphics&, const ThreadGeometry&, const Scene&, const Wanted&, Shade) const;
+    void paintRows (juce::Graphics&, const ThreadGeometry&, const Scene&, const Wanted&) const;
+    void paintStrands (juce::Graphics&, const ThreadGeometry&, const Scene&, int row, float emphasis, juce::Colour silk,
+                       const Wanted&) const;
+    void paintFrost (juce::Graphics&, const ThreadGeometry&, const Scene&, int row, float emphasis) const;
+    void paintLabel (juce::Graphics&, const ThreadGeometry&, const Scene&, int row, float closeness, const Wanted&) const;
+    void paintSizeBracket (juce::Graphics&, const ThreadGeometry&, const Scene&, const Wanted&) const;
+    void paintDrops (juce::Graphics&, const ThreadGeometry&, const Scene&, const Wanted&) const;
+    void paintTexts (juce::Graphics&, const ThreadGeometry&, const Scene&, const Wanted&) const;
 
     /** Where a drop is drawn: its string, tail and body, grown by what anti-aliasing adds. */
-    static juce::Rectangle<float> dropExtent (const ThreadGeometry&, const GrainEngine::DisplayGrain&);
+    static juce::Rectangle<float> dropExtent (const ThreadGeometry&, const Scene::Drop&);
 
-    /** Where the drops of one display block are drawn that are not drawn the same in the
-        other: a drop left as it was needs no redraw. */
-    static bool sameDrop (const GrainEngine::DisplayGrain&, const GrainEngine::DisplayGrain&);
-    static std::vector<juce::Rectangle<float>> dropsChanged (const ThreadGeometry&, const GrainEngine::Display& before,
-                                                             const GrainEngine::Display& now);
-    void paintTexts (juce::Graphics&, const ThreadGeometry&, const Wanted&) const;
+    /** Where the drops of one scene are drawn that are not drawn the same in the other: a
+        drop left as it was needs no redraw. */
+    static std::vector<juce::Rectangle<float>> dropsChanged (const ThreadGeometry&, const Scene::Moving& before,
+                                                             const Scene::Moving& now);
+
+    /** What the play window covers of the view, where it stands in a scene: the shaded
+        bands, the size bracket, and the places where a pixel is neither all shaded nor
+        all clear of the shading (the bands' edges with the dashes on them, the needle),
+        each grown by what anti-aliasing adds. */
+    struct WindowPlaces
+    {
+        std::array<juce::Rectangle<float>, 3> bands;
+        juce::Rectangle<float> bracket;
+        std::vector<juce::Rectangle<float>> edges;
+    };
+
+    static WindowPlaces windowPlaces (const ThreadGeometry&, const Scene&);
+
+    /** Where the source line is drawn, its glyphs' overhang included. */
+    static juce::Rectangle<float> sourceLineArea (const ThreadGeometry&);
 
     OrvoVelunorProcessor& processor;
     int dragRow = 0;              // row of the last press on a name strip or a level fader
@@ -279,11 +382,16 @@ private:
 
     std::unique_ptr<Canvas> canvas;
     mutable std::array<Strands, 5> keptStrands;
+    mutable Strands liveStrands;
+    mutable std::array<float, GrainEngine::overviewBins> liveStrandsOverview {};   // what liveStrands show
+    mutable float liveStrandsFill = -1.0f;
     mutable std::array<RestLine, 5> keptRestLines;
     mutable std::array<TextLine, numKeptLines> keptLines;
 
     // Last: it goes first, so nothing it hands over reaches a view being torn down.
     SoundLoader loader;
+
+    friend struct orvo::velunor::TestAccess;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThreadView)
 };

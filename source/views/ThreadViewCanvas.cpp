@@ -4,6 +4,7 @@
 #include "processor/OrvoVelunorProcessor.h"
 #include "views/HeardValues.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -17,19 +18,21 @@ namespace
         return juce::AffineTransform::translation ((float) origin.x, (float) origin.y).followedBy (t);
     }
 
-    /** The whole pixels a speck touched where it was and where it is now: one rectangle
-        around both, or two when it sank through the bottom and came back at the top. */
-    std::vector<juce::Rectangle<int>> pixelsAround (juce::Rectangle<float> before, juce::Rectangle<float> now)
+    /** What a speck touched where it was and where it is now, grown by a margin: one
+        area around both, or two when it sank through the bottom and came back at the top. */
+    void addAround (std::vector<juce::Rectangle<float>>& areas, juce::Rectangle<float> before, juce::Rectangle<float> now)
     {
-        const auto a = before.expanded (2.0f).getSmallestIntegerContainer();
-        const auto b = now.expanded (2.0f).getSmallestIntegerContainer();
+        const auto a = before.expanded (2.0f), b = now.expanded (2.0f);
         if (a.intersects (b))
-            return { a.getUnion (b) };
-        return { a, b };
+        {
+            areas.push_back (a.getUnion (b));
+            return;
+        }
+        areas.push_back (a);
+        areas.push_back (b);
     }
 
-    /** Rectangles that overlap made one, so that each pixel is drawn once and few areas
-        are drawn one by one. */
+    /** Areas that overlap made one, so that few areas are drawn one by one, each pixel once. */
     std::vector<juce::Rectangle<int>> merged (std::vector<juce::Rectangle<int>> areas)
     {
         for (bool joined = true; joined;)
@@ -47,12 +50,14 @@ namespace
         return areas;
     }
 
-    /** Copies a rectangle of pixels from one image to a place in another of the same format. */
-    void copyPixels (juce::Image from, juce::Image& to, juce::Rectangle<int> area, juce::Point<int> at)
+    /** Copies a rectangle of pixels from one image to the same place in another of the same format. */
+    void copyPixels (juce::Image from, juce::Image& to, juce::Rectangle<int> area)
     {
+        if (area.isEmpty())
+            return;
         const juce::Image::BitmapData source (from, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
                                               juce::Image::BitmapData::readOnly);
-        juce::Image::BitmapData target (to, at.x, at.y, area.getWidth(), area.getHeight(),
+        juce::Image::BitmapData target (to, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
                                         juce::Image::BitmapData::writeOnly);
         for (int y = 0; y < area.getHeight(); ++y)
             std::memcpy (target.getLinePointer (y), source.getLinePointer (y), (size_t) (area.getWidth() * source.pixelStride));
@@ -77,56 +82,96 @@ void ThreadView::resized()
 ThreadView::Scene ThreadView::currentScene() const
 {
     Scene s;
-    s.width = getWidth();
-    s.height = getHeight();
-    s.skin = currentSkin;
-    s.display = display;
-    s.threads = threads;
-    s.frost = frost;
-    s.hoverZone = hoverZone;
-    s.fileDragOver = fileDragOver;
-    s.values = { plainNow (processor, pid::colorOn), heardOrRaw (processor, pid::tone), heardOrRaw (processor, pid::drive),
-                 heardOrRaw (processor, pid::resonance), heardOrRaw (processor, pid::bits), heardOrRaw (processor, pid::spray),
-                 heardOrRaw (processor, pid::threadLevel (0)), heardOrRaw (processor, pid::threadLevel (1)),
-                 heardOrRaw (processor, pid::threadLevel (2)), heardOrRaw (processor, pid::threadLevel (3)),
-                 heardOrRaw (processor, pid::threadLevel (4)) };
-    for (size_t row = 0; row < s.missing.size(); ++row)
-        s.missing[row] = processor.missingPaths[row];
-    s.takeSlot = processor.takeSlot;
-    s.sourceLine = sourceInfoText != nullptr ? sourceInfoText() : juce::String();
+    auto& still = s.still;
+    still.width = getWidth();
+    still.height = getHeight();
+    still.skin = currentSkin;
+    still.threads = threads;
+    still.frost = frost;
+    still.hoverZone = hoverZone;
+    still.fileDragOver = fileDragOver;
+    still.colorOn = isOnNow (processor, pid::colorOn);
+    still.tone = heardOrRaw (processor, pid::tone);
+    still.drive = heardOrRaw (processor, pid::drive);
+    still.resonance = heardOrRaw (processor, pid::resonance);
+    still.bits = heardOrRaw (processor, pid::bits);
+    for (int row = 0; row < ThreadGeometry::numRows; ++row)
+    {
+        still.levels[(size_t) row] = heardOrRaw (processor, pid::threadLevel (row));
+        still.missing[(size_t) row] = processor.missingPaths[row];
+    }
+    still.takeSlot = processor.takeSlot;
+    still.thread = display.thread;
+    still.liveSource = display.liveSource;
+    if (isLive())
+    {
+        still.liveFill = display.liveFill;
+        still.liveOverview = display.liveOverview;
+    }
+    still.hasSource = display.hasSource;
+    still.recordState = display.recordState;
+    still.recordSeconds = display.recordSeconds;
+
+    auto& moving = s.moving;
+    moving.window = { display.playPosition, heardOrRaw (processor, pid::spray), display.sizeFraction };
+    moving.sourceLine = sourceInfoText != nullptr ? sourceInfoText() : juce::String();
+    moving.dropCount = juce::jlimit (0, GrainEngine::displayGrainCount, display.grainCount);
+    for (int i = 0; i < moving.dropCount; ++i)
+    {
+        const auto& grain = display.grains[(size_t) i];
+        moving.drops[(size_t) i] = { grain.position, grain.span, grain.loudness, grain.pitch, grain.reverse, grain.thread };
+    }
+    moving.specks = speckAreas (geometry());
     return s;
 }
 
-bool ThreadView::sameDrop (const GrainEngine::DisplayGrain& a, const GrainEngine::DisplayGrain& b)
+ThreadView::Changes ThreadView::changes (const Scene& before, const Scene& now)
 {
-    const auto same = [] (float x, float y) { return juce::exactlyEqual (x, y); };
-    return same (a.position, b.position) && same (a.span, b.span) && same (a.loudness, b.loudness)
-        && same (a.pitch, b.pitch) && a.reverse == b.reverse && a.thread == b.thread;
-}
+    Changes c;
+    if (before.still != now.still)
+    {
+        c.whole = true;
+        return c;
+    }
 
-bool ThreadView::Scene::sameDrops (const Scene& o) const
-{
-    const int count = juce::jlimit (0, GrainEngine::displayGrainCount, display.grainCount);
-    return display.grainCount == o.display.grainCount
-        && std::equal (display.grains.begin(), display.grains.begin() + count, o.display.grains.begin(), sameDrop);
-}
+    const auto geo = geometryOf (now);
+    const auto& was = before.moving;
+    const auto& is = now.moving;
 
-bool ThreadView::Scene::sameBesidesDrops (const Scene& o) const
-{
-    const auto same = [] (float a, float b) { return juce::exactlyEqual (a, b); };
-    const auto& d = display;
-    const auto& e = o.display;
-    const bool live = d.liveSource == 1;
+    for (size_t i = 0; i < is.specks.size(); ++i)
+        if (was.specks[i] != is.specks[i])
+            addAround (c.specks, was.specks[i], is.specks[i]);
 
-    return width == o.width && height == o.height && skin == o.skin && threads == o.threads && same (frost, o.frost)
-        && hoverZone == o.hoverZone && fileDragOver == o.fileDragOver
-        && std::equal (values.begin(), values.end(), o.values.begin(), same)
-        && missing == o.missing && takeSlot == o.takeSlot && sourceLine == o.sourceLine
-        && d.liveSource == e.liveSource
-        && (! live || (same (d.liveFill, e.liveFill)
-                       && std::equal (d.liveOverview.begin(), d.liveOverview.end(), e.liveOverview.begin(), same)))
-        && same (d.playPosition, e.playPosition) && same (d.sizeFraction, e.sizeFraction) && same (d.thread, e.thread)
-        && d.hasSource == e.hasSource && d.recordState == e.recordState && same (d.recordSeconds, e.recordSeconds);
+    c.moved = dropsChanged (geo, was, is);
+
+    if (was.sourceLine != is.sourceLine)
+        c.moved.push_back (sourceLineArea (geo));
+
+    if (was.window != is.window)
+    {
+        // The columns that turned shaded or clear, the sides and needle where they were
+        // and where they are, and the bracket.
+        const auto from = windowPlaces (geo, before), to = windowPlaces (geo, now);
+        juce::RectangleList<float> shadedBefore, shadedNow;
+        for (const auto& band : from.bands)
+            shadedBefore.add (band.getIntersection (geo.innerBox()));
+        for (const auto& band : to.bands)
+            shadedNow.add (band.getIntersection (geo.innerBox()));
+
+        auto turnedClear = shadedBefore, turnedShaded = shadedNow;
+        turnedClear.subtract (shadedNow);
+        turnedShaded.subtract (shadedBefore);
+        for (const auto* turned : { &turnedClear, &turnedShaded })
+            for (const auto& area : *turned)
+                c.moved.push_back (area.expanded (2.0f));
+
+        for (const auto* places : { &from, &to })
+        {
+            c.moved.insert (c.moved.end(), places->edges.begin(), places->edges.end());
+            c.moved.push_back (places->bracket);
+        }
+    }
+    return c;
 }
 
 void ThreadView::refresh()
@@ -144,24 +189,23 @@ void ThreadView::refresh()
             speckTimes[i] = clock;
     speckTimesAt = clock;
 
-    if (! canvas->showsBesidesDrops (currentScene()))
+    const auto scene = currentScene();
+    const auto* shown = canvas->shown();
+    const auto owed = canvas->takeOwed();
+    const auto change = shown != nullptr ? changes (*shown, scene) : Changes { true, {}, {} };
+    canvas->askedFor (scene);
+
+    if (change.whole || owed.whole)
     {
         repaint();
         return;
     }
 
-    // Only drops and specks moved: the pixels around each drop that changed, where it
-    // was and where it is, and around each speck that moved, within the frame, where the
-    // layers are clipped.
+    // Within the frame, where the layers are clipped.
     const auto inside = geo.innerBox().getSmallestIntegerContainer();
-    for (const auto& area : dropsChanged (geo, canvas->keptDisplay(), display))
-        repaint (area.getSmallestIntegerContainer().getIntersection (inside));
-    const auto specks = speckAreas (geo);
-    const auto& kept = canvas->keptSpecks();
-    for (size_t i = 0; i < specks.size(); ++i)
-        if (specks[i] != kept[i])
-            for (const auto& area : pixelsAround (kept[i], specks[i]))
-                repaint (area.getIntersection (inside));
+    for (const auto* areas : { &change.specks, &change.moved, &owed.specks, &owed.moved })
+        for (const auto& area : *areas)
+            repaint (area.getSmallestIntegerContainer().getIntersection (inside));
 }
 
 //==============================================================================
@@ -217,6 +261,11 @@ std::optional<ThreadView::Canvas::Chain> ThreadView::Canvas::chainFor (juce::Gra
 }
 
 //==============================================================================
+juce::Rectangle<int> ThreadView::Canvas::pixelsOf (juce::Rectangle<float> area) const
+{
+    return area.transformedBy (keptTransform).getSmallestIntegerContainer().getIntersection (keptPixels);
+}
+
 void ThreadView::Canvas::paint (juce::Graphics& g)
 {
     const auto chain = chainFor (g);
@@ -230,43 +279,85 @@ void ThreadView::Canvas::paint (juce::Graphics& g)
     }
 
     const auto scene = view.currentScene();
-    const auto specks = view.speckAreas (view.geometry());
+    const bool moved = ! kept || chain->viewToPixels != keptTransform || pixels != keptPixels
+                    || image.getWidth() <= pixels.getRight() || image.getHeight() < pixels.getBottom();
+    const auto change = moved ? Changes { true, {}, {} } : ThreadView::changes (drawn, scene);
 
-    const bool whole = ! kept || ! drawn.sameBesidesDrops (scene) || chain->viewToPixels != keptTransform || pixels != keptPixels
-                    || image.getWidth() < pixels.getRight() || image.getHeight() < pixels.getBottom();
-
-    juce::RectangleList<int> dirty;
-    if (whole)
+    if (change.whole)
     {
-        dirty.add (pixels);
+        // One column more than the canvas: see paintWithin().
+        if (image.getWidth() <= pixels.getRight() || image.getHeight() < pixels.getBottom())
+        {
+            for (auto* each : { &image, &glow, &plain.pixels, &shaded.pixels })
+                *each = juce::Image (juce::Image::RGB, pixels.getRight() + 1, pixels.getBottom(), true, juce::SoftwareImageType());
+            glowSkin = -1;
+        }
+        const bool glowStale = glowSkin != currentSkin || chain->viewToPixels != keptTransform || pixels != keptPixels;
+        keptTransform = chain->viewToPixels;
+        keptPixels = pixels;
+        if (glowStale)
+            drawGlow (*chain, scene);
+        for (auto* layer : { &plain, &shaded })
+            layer->stale = keptPixels;
+        ++timesDrawn;
+        compose (*chain, scene, juce::RectangleList<int> (pixels));
     }
     else
     {
-        for (size_t i = 0; i < specks.size(); ++i)
-            if (specks[i] != drawnSpecks[i])
-                for (const auto& around : pixelsAround (drawnSpecks[i].transformedBy (chain->viewToPixels),
-                                                        specks[i].transformedBy (chain->viewToPixels)))
-                    dirty.add (around.getIntersection (pixels));
+        // Where specks moved, the layers under the picture change too: they are drawn
+        // again there when the picture next takes from them there, and the picture is
+        // drawn afresh around the specks. A speck sinks down the same columns all along,
+        // so its columns are marked for the layers once, the whole height.
+        std::vector<juce::Rectangle<int>> specks, others;
+        for (const auto& speck : change.specks)
+            if (const auto r = pixelsOf (speck); ! r.isEmpty())
+            {
+                const auto trail = r.withY (keptPixels.getY()).withHeight (keptPixels.getHeight());
+                for (auto* layer : { &plain, &shaded })
+                    if (! layer->stale.containsRectangle (trail))
+                        layer->stale.add (trail);
+                specks.push_back (r);
+            }
 
-        std::vector<juce::Rectangle<int>> drops;
-        for (const auto& drop : ThreadView::dropsChanged (view.geometry(), drawn.display, scene.display))
-            drops.push_back (drop.transformedBy (chain->viewToPixels).getSmallestIntegerContainer().getIntersection (pixels));
-        for (const auto& around : merged (std::move (drops)))
-            dirty.add (around);
-        dirty.consolidate();
+        for (const auto& each : change.moved)
+            if (const auto r = pixelsOf (each); ! r.isEmpty())
+                others.push_back (r);
+
+        juce::RectangleList<int> dirty;
+        for (const auto& r : merged (std::move (others)))
+            dirty.add (r);
+        compose (*chain, scene, dirty);
+
+        const auto geo = ThreadView::geometryOf (scene);
+        for (const auto& r : merged (std::move (specks)))
+        {
+            copyPixels (glow, image, r);
+            paintWithin (image, *chain, r, [&] (juce::Graphics& picture, const Wanted& wanted)
+            {
+                view.paintLayers (picture, geo, scene, wanted);
+            });
+        }
     }
 
-    if (! dirty.isEmpty())
-        draw (*chain, pixels, dirty, whole);
+    // Brought up to date for another scene than the view asked to repaint for, the
+    // picture may differ from the screen outside what was asked: the next refresh asks.
+    if (asked != scene)
+    {
+        const auto debt = asked ? ThreadView::changes (*asked, scene) : Changes { true, {}, {} };
+        owed.whole = owed.whole || debt.whole;
+        owed.specks.insert (owed.specks.end(), debt.specks.begin(), debt.specks.end());
+        owed.moved.insert (owed.moved.end(), debt.moved.begin(), debt.moved.end());
+        asked = scene;
+    }
 
     drawn = scene;
-    drawnSpecks = specks;
     kept = true;
 
     // Copied out pixel for pixel, by filling with the image: unscaled, the framework
     // copies just the rectangles to repaint. Scaled, it clips a shape as large as the
     // filled area to them, at a cost that grows with the area's height times their number,
-    // so the canvas is filled a band at a time.
+    // so the canvas is filled a tile at a time (tiles that meet within a pixel both copy
+    // it, the same pixel twice).
     const auto canvasToPixels = originMovedBy (chain->viewToPixels, getPosition());
     g.setFillType (juce::FillType (image, canvasToPixels.inverted()));
     if (chain->viewToPixels.isOnlyTranslation())
@@ -275,92 +366,184 @@ void ThreadView::Canvas::paint (juce::Graphics& g)
         return;
     }
 
-    constexpr int band = 24;
+    constexpr int tileHigh = 24, tileWide = 96;
     const auto clip = g.getClipBounds();
-    for (int y = clip.getY(); y < clip.getBottom(); y += band)
-    {
-        const juce::Graphics::ScopedSaveState state (g);
-        if (g.reduceClipRegion (clip.getX(), y, clip.getWidth(), band))
-            g.fillRect (getLocalBounds().toFloat().expanded (2.0f));
-    }
+    for (int y = clip.getY(); y < clip.getBottom(); y += tileHigh)
+        for (int x = clip.getX(); x < clip.getRight(); x += tileWide)
+        {
+            const juce::Rectangle<int> tile (x, y, std::min (tileWide, clip.getRight() - x), std::min (tileHigh, clip.getBottom() - y));
+            if (! g.clipRegionIntersects (tile))
+                continue;
+
+            const juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (tile);
+            g.fillRect (tile.toFloat().expanded (2.0f));
+        }
 }
 
 void ThreadView::Canvas::paintDirectly (juce::Graphics& g) const
 {
-    const auto geo = view.geometry();
+    const auto scene = view.currentScene();
+    const auto geo = ThreadView::geometryOf (scene);
     g.setOrigin (-getPosition());
-    g.setColour (skinColour (3));
+    g.setColour (skinColour (PaletteRole::panelFill));
     g.fillAll();
     view.paintGlow (g, geo);
-    view.paintLayers (g, geo, {});
+    view.paintLayers (g, geo, scene, {});
 }
 
-void ThreadView::Canvas::drawGlow (const Chain& chain, juce::Rectangle<int> pixels)
+void ThreadView::Canvas::paintWithin (juce::Image& target, const Chain& chain, juce::Rectangle<int> area, const Painter& painter)
+{
+    // The framework draws a shape within a clip as it would within a larger one but for
+    // the clip's edges. At the first column, a run of pixels a shape covers alike is
+    // blended as a single pixel, a level apart from the same run blended whole; into the
+    // last, the shape's edges further right are moved; a rectangle cut to a single row
+    // blends its partly covered sides as single pixels too. So an area is drawn with a
+    // pixel more all round, whose pixels are put back afterwards (beyond the canvas, the
+    // images' extra column is never shown). Drawn whole, what the whole painting draws is
+    // wanted; else only what reaches the area.
+    const bool whole = area == keptPixels;
+    const auto wider = area.expanded (1).getIntersection (target.getBounds());
+    const std::array<juce::Rectangle<int>, 4> border { wider.withBottom (area.getY()), wider.withTop (area.getBottom()),
+                                                       area.withX (wider.getX()).withRight (area.getX()),
+                                                       area.withX (area.getRight()).withRight (wider.getRight()) };
+    std::vector<juce::uint8> saved;
+    const auto keep = [&] (bool back)
+    {
+        size_t at = 0;
+        for (const auto& r : border)
+        {
+            if (r.isEmpty())
+                continue;
+            juce::Image::BitmapData pixels (target, r.getX(), r.getY(), r.getWidth(), r.getHeight(),
+                                            back ? juce::Image::BitmapData::writeOnly : juce::Image::BitmapData::readOnly);
+            const auto line = (size_t) (r.getWidth() * pixels.pixelStride);
+            if (! back)
+                saved.resize (at + line * (size_t) r.getHeight());
+            for (int y = 0; y < r.getHeight(); ++y, at += line)
+                if (back)
+                    std::memcpy (pixels.getLinePointer (y), saved.data() + at, line);
+                else
+                    std::memcpy (saved.data() + at, pixels.getLinePointer (y), line);
+        }
+    };
+
+    if (! whole)
+        keep (false);
+
+    {
+        juce::LowLevelGraphicsSoftwareRenderer context (target, {}, juce::RectangleList<int> (whole ? area.withTrimmedRight (-1) : wider));
+        juce::Graphics g (context);
+        chain.applyTo (g);
+        painter (g, whole ? Wanted {} : Wanted { { wider.toFloat().transformedBy (chain.viewToPixels.inverted()) }, {} });
+    }
+
+    if (! whole)
+        keep (true);
+}
+
+void ThreadView::Canvas::drawGlow (const Chain& chain, const Scene& scene)
 {
     // The frame and the glow: what lies under everything else, the same until the skin,
-    // the size or the scale changes. With one column more, as draw() below explains.
-    juce::LowLevelGraphicsSoftwareRenderer context (glow, {}, juce::RectangleList<int> (pixels.withTrimmedRight (-1)));
+    // the size or the scale changes. With one column more, as paintWithin() explains.
+    juce::LowLevelGraphicsSoftwareRenderer context (glow, {}, juce::RectangleList<int> (keptPixels.withTrimmedRight (-1)));
     juce::Graphics g (context);
     chain.applyTo (g);
-    g.setColour (skinColour (3));
+    g.setColour (skinColour (PaletteRole::panelFill));
     g.fillAll();
-    view.paintGlow (g, view.geometry());
+    view.paintGlow (g, ThreadView::geometryOf (scene));
     glowSkin = currentSkin;
 }
 
-void ThreadView::Canvas::draw (const Chain& chain, juce::Rectangle<int> pixels, const juce::RectangleList<int>& dirty, bool whole)
+void ThreadView::Canvas::bringUpToDate (Layer& layer, const Chain& chain, const Scene& scene, juce::Rectangle<int> area)
 {
-    // One column more than the canvas: see below.
-    if (image.getWidth() <= pixels.getRight() || image.getHeight() < pixels.getBottom())
-    {
-        image = juce::Image (juce::Image::RGB, pixels.getRight() + 1, pixels.getBottom(), true, juce::SoftwareImageType());
-        glow = juce::Image (juce::Image::RGB, pixels.getRight() + 1, pixels.getBottom(), true, juce::SoftwareImageType());
-        glowSkin = -1;
-    }
-
-    if (glowSkin != currentSkin || chain.viewToPixels != keptTransform || pixels != keptPixels)
-        drawGlow (chain, pixels);
-    keptTransform = chain.viewToPixels;
-    keptPixels = pixels;
-
-    for (const auto& r : dirty)
-        copyPixels (glow, image, r, r.getPosition());
-
-    // The framework fills a shape within a clip exactly as it would within a larger one,
-    // but for the clip's last column: the shape's edges further right are moved into it.
-    // So every area is drawn with one column more on its right, whose pixels are put
-    // back afterwards (beyond the canvas, the image's extra column is never shown).
-    juce::LowLevelGraphicsSoftwareRenderer context (image, {}, juce::RectangleList<int> (pixels.withTrimmedRight (-1)));
-    juce::Graphics g (context);
-
-    if (whole)
-    {
-        chain.applyTo (g);
-        view.paintLayers (g, view.geometry(), {});
+    if (! layer.stale.intersects (area))
         return;
+
+    // Drawn in one piece around all that is due there: drawn again, the pixels that were
+    // not due come out as they are.
+    auto due = layer.stale;
+    due.clipTo (area);
+    const auto piece = due.getBounds();
+    layer.stale.subtract (piece);
+
+    const auto geo = ThreadView::geometryOf (scene);
+    copyPixels (glow, layer.pixels, piece);
+    paintWithin (layer.pixels, chain, piece, [&] (juce::Graphics& g, const Wanted& wanted)
+    {
+        view.paintUnder (g, geo, scene, wanted, layer.shade);
+    });
+}
+
+void ThreadView::Canvas::compose (const Chain& chain, const Scene& scene, const juce::RectangleList<int>& areas)
+{
+    const auto geo = ThreadView::geometryOf (scene);
+    const auto places = ThreadView::windowPlaces (geo, scene);
+
+    // The pixel columns a band shades whole.
+    std::vector<juce::Range<int>> shadedColumns;
+    for (const auto& band : places.bands)
+        if (! band.isEmpty())
+        {
+            const auto across = band.transformedBy (keptTransform);
+            shadedColumns.push_back ({ (int) std::ceil (across.getX()), (int) std::floor (across.getRight()) });
+        }
+    const auto isShaded = [&shadedColumns] (int x)
+    {
+        return std::any_of (shadedColumns.begin(), shadedColumns.end(), [x] (auto r) { return r.contains (x); });
+    };
+
+    // Where a band's side or the needle falls, everything is drawn afresh, once for each
+    // such place over all that the areas reach of it.
+    std::vector<juce::Rectangle<int>> afresh;
+    juce::RectangleList<int> edges;
+    for (const auto& edge : places.edges)
+    {
+        const auto e = pixelsOf (edge);
+        auto reached = areas;
+        reached.clipTo (e);
+        if (! reached.isEmpty())
+        {
+            afresh.push_back (reached.getBounds());
+            edges.add (afresh.back());
+        }
     }
 
-    // Small areas: each on its own, clipped to its very pixels before any transform, so
-    // that everything drawn is clipped to a few pixels.
-    const auto pixelsToView = chain.viewToPixels.inverted();
-    const auto geo = view.geometry();
-    std::vector<juce::uint8> column;
-    for (const auto& r : dirty)
-    {
-        const juce::Image::BitmapData pixelsOf (image, juce::Image::BitmapData::readWrite);
-        column.resize ((size_t) (r.getHeight() * pixelsOf.pixelStride));
-        for (int y = 0; y < r.getHeight(); ++y)
-            std::memcpy (column.data() + y * pixelsOf.pixelStride, pixelsOf.getPixelPointer (r.getRight(), r.getY() + y),
-                         (size_t) pixelsOf.pixelStride);
+    auto layered = areas;
+    layered.subtract (edges);
+
+    for (const auto& r : layered)
+        for (int x = r.getX(); x < r.getRight();)
         {
-            const juce::Graphics::ScopedSaveState state (g);
-            g.reduceClipRegion (r.withTrimmedRight (-1));
-            chain.applyTo (g);
-            view.paintLayers (g, geo, ThreadView::Wanted { { r.toFloat().transformedBy (pixelsToView).expanded (1.0f) }, {} });
+            const bool shade = isShaded (x);
+            int end = x + 1;
+            while (end < r.getRight() && isShaded (end) == shade)
+                ++end;
+
+            const juce::Rectangle<int> part (x, r.getY(), end - x, r.getHeight());
+            auto& layer = shade ? shaded : plain;
+            bringUpToDate (layer, chain, scene, part);
+            copyPixels (layer.pixels, image, part);
+            x = end;
         }
-        for (int y = 0; y < r.getHeight(); ++y)
-            std::memcpy (pixelsOf.getPixelPointer (r.getRight(), r.getY() + y), column.data() + y * pixelsOf.pixelStride,
-                         (size_t) pixelsOf.pixelStride);
+
+    // What moves, over each area copied: the framework would cut every shape to all of
+    // them at once, row by row.
+    const auto pixelsToView = keptTransform.inverted();
+    for (const auto& r : layered)
+        if (ThreadView::reachesOver (geo, scene, r.expanded (1).toFloat().transformedBy (pixelsToView).expanded (1.0f)))
+            paintWithin (image, chain, r, [&] (juce::Graphics& g, const Wanted& wanted)
+            {
+                view.paintOver (g, geo, scene, wanted);
+            });
+
+    for (const auto& r : afresh)
+    {
+        copyPixels (glow, image, r);
+        paintWithin (image, chain, r, [&] (juce::Graphics& g, const Wanted& wanted)
+        {
+            view.paintLayers (g, geo, scene, wanted);
+        });
     }
 }
 

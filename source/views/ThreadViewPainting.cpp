@@ -1,17 +1,16 @@
 // The thread view's painting: silk strands that fan out with the loudness of their sound,
 // the drops the engine plays on them, the spray window and grain size at the play
 // position, the sun of COLOR, drifting dew and frost, the names, levels and texts.
-// Everything is drawn from the view's members; nothing here writes. Each thing drawn is
-// first tested against where the painting is wanted, so that redrawing a few small
-// areas (the specks' drift) does not cost the whole picture.
+// Everything is drawn from a scene; nothing here reads the processor or writes. Each
+// thing drawn is first tested against where the painting is wanted, so that redrawing a
+// few small areas (the specks' drift, the play window's edges) does not cost the whole
+// picture.
 
 #include "views/ThreadView.h"
 
 #include "look/FittedText.h"
 #include "look/Fonts.h"
 #include "look/Skins.h"
-#include "processor/OrvoVelunorProcessor.h"
-#include "views/HeardValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,30 +50,56 @@ namespace
     /** The area a line or a path's stretch between two corners covers, grown likewise. */
     juce::Rectangle<float> reach (juce::Point<float> a, juce::Point<float> b) { return juce::Rectangle<float> (a, b).expanded (2.0f); }
 
-    /** Keeps the part of a closed polygon on one side of an upright line: the polygon's own
-        corners on that side in their order, and where an edge crosses the line, the point
-        where it does (Sutherland and Hodgman's clipping). */
-    void keepSide (const juce::Point<float>* polygon, size_t size, float x, bool keepRight, std::vector<juce::Point<float>>& kept)
+    /** Keeps the part of a closed polygon on one side of an upright line, fed its corners
+        one at a time: the polygon's own corners on that side in their order, and where an
+        edge crosses the line, the point where it does (Sutherland and Hodgman's clipping,
+        as one stage of a pipeline). The edge from the last corner back to the first comes
+        at the close. */
+    struct SideClip
     {
-        const auto inside = [&] (juce::Point<float> p) { return keepRight ? p.x >= x : p.x <= x; };
-        kept.clear();
+        SideClip (float lineX, bool right) : x (lineX), keepRight (right) {}
 
-        for (size_t i = 0; i < size; ++i)
+        float x;
+        bool keepRight;
+        bool any = false;
+        juce::Point<float> first, last;
+
+        bool inside (juce::Point<float> p) const { return keepRight ? p.x >= x : p.x <= x; }
+
+        template <typename Out>
+        void cross (juce::Point<float> from, juce::Point<float> to, Out&& out) const
         {
-            const auto from = polygon[i == 0 ? size - 1 : i - 1];
-            const auto to = polygon[i];
             if (inside (from) != inside (to))
-                kept.push_back ({ x, from.y + (to.y - from.y) * (x - from.x) / (to.x - from.x) });
-            if (inside (to))
-                kept.push_back (to);
+                out ({ x, from.y + (to.y - from.y) * (x - from.x) / (to.x - from.x) });
         }
-    }
+
+        template <typename Out>
+        void add (juce::Point<float> p, Out&& out)
+        {
+            if (any)
+                cross (last, p, out);
+            else
+                first = p;
+            any = true;
+            if (inside (p))
+                out (p);
+            last = p;
+        }
+
+        template <typename Out>
+        void close (Out&& out) const
+        {
+            if (any)
+                cross (last, first, out);
+        }
+    };
 }
 
 void ThreadView::Outline::set (juce::Path shape)
 {
     path = std::move (shape);
     corners.clear();
+    runs.clear();
     parts.clear();
     straight = false;
 
@@ -100,10 +125,24 @@ void ThreadView::Outline::set (juce::Path shape)
 
             case juce::Path::Iterator::closePath:
             {
-                const auto begin = corners.begin() + (std::ptrdiff_t) first;
-                const auto [low, high] = std::minmax_element (begin, corners.end(), [] (auto a, auto b) { return a.x < b.x; });
                 if (corners.size() - first >= 3)
-                    parts.push_back ({ first, corners.size() - first, low->x, high->x });
+                {
+                    // Runs of a few corners, so that cutting out a narrow strip reads only
+                    // the runs that reach it.
+                    constexpr size_t runLength = 12;
+                    Part part { first, corners.size() - first, runs.size(), 0, corners[first].x, corners[first].x };
+                    for (size_t at = first; at < corners.size(); at += runLength)
+                    {
+                        const auto end = std::min (corners.size(), at + runLength);
+                        const auto [low, high] = std::minmax_element (corners.begin() + (std::ptrdiff_t) at, corners.begin() + (std::ptrdiff_t) end,
+                                                                      [] (auto a, auto b) { return a.x < b.x; });
+                        runs.push_back ({ at, end - at, low->x, high->x });
+                        part.left = std::min (part.left, low->x);
+                        part.right = std::max (part.right, high->x);
+                    }
+                    part.numRuns = runs.size() - part.firstRun;
+                    parts.push_back (part);
+                }
                 closed = true;
                 break;
             }
@@ -130,14 +169,42 @@ juce::Path ThreadView::Outline::between (float left, float right) const
     juce::Path part;
     part.setUsingNonZeroWinding (path.isUsingNonZeroWinding());
 
-    std::vector<juce::Point<float>> rightOfLeft, kept;
+    std::vector<juce::Point<float>> kept;
     for (const auto& p : parts)
     {
         if (p.right < left || p.left > right)
             continue;
 
-        keepSide (corners.data() + p.first, p.count, left, true, rightOfLeft);
-        keepSide (rightOfLeft.data(), rightOfLeft.size(), right, false, kept);
+        kept.clear();
+        SideClip fromLeft { left, true }, toRight { right, false };
+        const auto keep = [&kept] (juce::Point<float> q) { kept.push_back (q); };
+        const auto pass = [&] (juce::Point<float> q) { toRight.add (q, keep); };
+
+        for (size_t r = p.firstRun; r < p.firstRun + p.numRuns; ++r)
+        {
+            const auto& run = runs[r];
+            const auto* c = corners.data() + run.first;
+
+            // A run wholly left of the strip adds nothing past the first clip but where
+            // it is entered and left; one wholly right of it passes the first clip
+            // whole and adds nothing past the second but the same. Its inner corners are
+            // stepped over, and the clips take up again at its last.
+            const bool allLeft = run.right < left, allRight = run.left > right;
+            if (run.count < 3 || ! (allLeft || allRight))
+            {
+                for (size_t i = 0; i < run.count; ++i)
+                    fromLeft.add (c[i], pass);
+                continue;
+            }
+
+            fromLeft.add (c[0], pass);
+            fromLeft.last = c[run.count - 1];
+            if (allRight)
+                toRight.last = c[run.count - 1];
+        }
+        fromLeft.close (pass);
+        toRight.close (keep);
+
         if (kept.size() >= 3)
         {
             part.startNewSubPath (kept.front());
@@ -160,7 +227,21 @@ bool ThreadView::Wanted::touches (juce::Rectangle<float> area) const
 
 bool ThreadView::Wanted::touchesAny (const std::vector<juce::Rectangle<float>>& boxes, float margin) const
 {
-    return everywhere() || std::any_of (boxes.begin(), boxes.end(), [&] (const auto& b) { return touches (b.expanded (margin)); });
+    if (everywhere())
+        return true;
+    if (within.empty())
+        return std::any_of (boxes.begin(), boxes.end(), [&] (const auto& b) { return touches (b.expanded (margin)); });
+
+    // Within areas: only the boxes that reach across an area's columns are read.
+    for (const auto& w : within)
+    {
+        auto b = std::lower_bound (boxes.begin(), boxes.end(), w.getX() - margin,
+                                   [] (const auto& box, float x) { return box.getRight() < x; });
+        for (; b != boxes.end() && b->getX() <= w.getRight() + margin; ++b)
+            if (touches (b->expanded (margin)))
+                return true;
+    }
+    return false;
 }
 
 void ThreadView::fillWithin (juce::Graphics& g, const Outline& shape, const Wanted& wanted)
@@ -184,28 +265,71 @@ void ThreadView::fillWithin (juce::Graphics& g, const Outline& shape, const Want
 void ThreadView::paint (juce::Graphics& g)
 {
     // Of the picture what reaches out of the canvas, which draws the rest.
-    const auto geo = geometry();
+    const auto scene = currentScene();
+    const auto geo = geometryOf (scene);
     paintGlow (g, geo);
-    paintLayers (g, geo, Wanted { {}, canvasArea().toFloat() });
+    paintLayers (g, geo, scene, Wanted { {}, canvasArea().toFloat() });
+}
+
+ThreadGeometry ThreadView::geometryOf (const Scene& scene)
+{
+    return { (float) scene.still.width, (float) scene.still.height, scene.still.liveSource == 1 };
 }
 
 void ThreadView::paintGlow (juce::Graphics& g, const ThreadGeometry& geo) const
 {
     const auto inner = geo.innerBox();
-    g.setColour (skinColour (3));
+    g.setColour (skinColour (PaletteRole::panelFill));
     g.fillRoundedRectangle (inner, 3.0f);
-    g.setColour (skinColour (2));
+    g.setColour (skinColour (PaletteRole::outline));
     g.drawRoundedRectangle (inner, 3.0f, 1.0f);
 
     const juce::Graphics::ScopedSaveState clipped (g);
     g.reduceClipRegion (inner.toNearestInt());
 
-    g.setGradientFill (juce::ColourGradient (withAlphaByte (skinColour (3), 0), 0.0f, 2.0f,
-                                             withAlphaByte (skinColour (10), 0x12), 0.0f, geo.innerHeight + 2.0f, false));
+    g.setGradientFill (juce::ColourGradient (withAlphaByte (skinColour (PaletteRole::panelFill), 0), 0.0f, 2.0f,
+                                             withAlphaByte (skinColour (PaletteRole::goldAccent), 0x12), 0.0f, geo.innerHeight + 2.0f,
+                                             false));
     g.fillRect (inner);
 }
 
-void ThreadView::paintLayers (juce::Graphics& g, const ThreadGeometry& geo, const Wanted& wanted) const
+void ThreadView::paintLayers (juce::Graphics& g, const ThreadGeometry& geo, const Scene& scene, const Wanted& wanted) const
+{
+    paintUnder (g, geo, scene, wanted, Shade::asPlaced);
+    paintOver (g, geo, scene, wanted);
+}
+
+void ThreadView::paintUnder (juce::Graphics& g, const ThreadGeometry& geo, const Scene& scene, const Wanted& wanted,
+                             Shade shade) const
+{
+    const juce::Graphics::ScopedSaveState clipped (g);
+    g.reduceClipRegion (geo.innerBox().toNearestInt());
+
+    paintSpecks (g, scene, wanted);
+    paintSun (g, geo, scene, wanted);
+    paintSprayWindow (g, geo, scene, wanted, shade);
+    paintRows (g, geo, scene, wanted);
+}
+
+bool ThreadView::reachesOver (const ThreadGeometry& geo, const Scene& scene, juce::Rectangle<float> area)
+{
+    // As paintOver() and what it calls test where they draw.
+    const Wanted wanted { { area }, {} };
+    const auto touchesText = [&] (juce::Rectangle<float> box) { return wanted.touches (reach (box).expanded (3.0f)); };
+    const float lineHeight = juce::jmin (12.0f, juce::jmax (0.0f, geo.innerHeight - 12.0f));
+    const float lineWidth = juce::jmax (0.0f, geo.innerWidth - 20.0f);
+
+    if (scene.still.fileDragOver || wanted.touches (windowPlaces (geo, scene).bracket))
+        return true;
+    for (int i = 0; i < scene.moving.dropCount; ++i)
+        if (wanted.touches (dropExtent (geo, scene.moving.drops[(size_t) i])))
+            return true;
+    return touchesText (sourceLineArea (geo))
+        || touchesText ({ 12.0f, juce::jmax (0.0f, geo.innerHeight - 12.0f) + 8.0f - lineHeight, lineWidth, lineHeight })
+        || (! scene.still.hasSource && ! geo.live && touchesText ({ 2.0f, geo.top, geo.innerWidth, geo.band }));
+}
+
+void ThreadView::paintOver (juce::Graphics& g, const ThreadGeometry& geo, const Scene& scene, const Wanted& wanted) const
 {
     const auto inner = geo.innerBox();
 
@@ -213,18 +337,15 @@ void ThreadView::paintLayers (juce::Graphics& g, const ThreadGeometry& geo, cons
         const juce::Graphics::ScopedSaveState clipped (g);
         g.reduceClipRegion (inner.toNearestInt());
 
-        paintSpecks (g, geo, wanted);
-        paintSun (g, geo, wanted);
-        paintSprayWindow (g, geo, wanted);
-        paintRows (g, geo, wanted);
-        paintDrops (g, geo, wanted);
+        paintSizeBracket (g, geo, scene, wanted);
+        paintDrops (g, geo, scene, wanted);
     }
 
-    paintTexts (g, geo, wanted);
+    paintTexts (g, geo, scene, wanted);
 
-    if (fileDragOver && wanted.touches (reach (inner)))
+    if (scene.still.fileDragOver && wanted.touches (reach (inner)))
     {
-        g.setColour (withAlphaByte (skinColour (9), 0xcc));
+        g.setColour (withAlphaByte (skinColour (PaletteRole::coolAccent), 0xcc));
         g.drawRoundedRectangle (4.0f, 4.0f, juce::jmax (0.0f, geo.innerWidth - 4.0f),
                                 juce::jmax (0.0f, geo.innerHeight - 4.0f), 4.0f, 1.5f);
     }
@@ -261,42 +382,43 @@ std::array<juce::Rectangle<float>, ThreadView::numSpecks> ThreadView::speckAreas
     return areas;
 }
 
-void ThreadView::paintSpecks (juce::Graphics& g, const ThreadGeometry& geo, const Wanted& wanted) const
+void ThreadView::paintSpecks (juce::Graphics& g, const Scene& scene, const Wanted& wanted) const
 {
-    if (! (geo.innerHeight > 0.0f))
+    if (! (scene.still.height > 4))
         return;
 
-    const auto areas = speckAreas (geo);
+    const auto& areas = scene.moving.specks;
     for (juce::uint32 i = 0; i < (juce::uint32) numSpecks; ++i)
     {
         if (! wanted.touches (reach (areas[i])))
             continue;
 
         const juce::uint32 s = i * 0x165667b1u;
-        g.setColour (withAlpha (skinColour (8), unit (s + 0x9f53acbcu) * 0.1f + 0.08f));
+        g.setColour (withAlpha (skinColour (PaletteRole::text), unit (s + 0x9f53acbcu) * 0.1f + 0.08f));
         g.fillEllipse (areas[i]);
     }
 }
 
-void ThreadView::paintSun (juce::Graphics& g, const ThreadGeometry& geo, const Wanted& wanted) const
+void ThreadView::paintSun (juce::Graphics& g, const ThreadGeometry& geo, const Scene& scene, const Wanted& wanted) const
 {
-    const auto sun = sunPosition (geo);
+    const auto& still = scene.still;
+    const auto sun = geo.sunAt (still.colorOn, still.tone, still.drive);
     const float r = ThreadGeometry::sunRadius;
     const auto disc = juce::Rectangle<float> (sun.x - r, sun.y - r, 2.0f * r, 2.0f * r);
 
-    if (! isOnNow (processor, pid::colorOn))
+    if (! still.colorOn)
     {
         if (! wanted.touches (reach (disc)))
             return;
-        g.setColour (withAlphaByte (skinColour (10), hoverZone == sunZone ? 0x99 : 0x4c));
+        g.setColour (withAlphaByte (skinColour (PaletteRole::goldAccent), still.hoverZone == sunZone ? 0x99 : 0x4c));
         g.drawEllipse (disc, 1.0f);
         return;
     }
 
-    const auto c = skinColour (10).interpolatedWith (skinColour (11), 0.7f * heardOrRaw (processor, pid::drive));
+    const auto c = skinColour (PaletteRole::goldAccent).interpolatedWith (skinColour (PaletteRole::deepGold), 0.7f * still.drive);
 
     // The glow widens with RESONANCE: 39 to 104 px.
-    const float glow = (heardOrRaw (processor, pid::resonance) * 5.0f + 3.0f) * 13.0f;
+    const float glow = (still.resonance * 5.0f + 3.0f) * 13.0f;
     if (! wanted.touches (reach (disc.withSizeKeepingCentre (2.0f * glow, 2.0f * glow).getUnion (disc))))
         return;
     g.setGradientFill (juce::ColourGradient (withAlphaByte (c, 0x59), sun.x, sun.y,
@@ -307,34 +429,48 @@ void ThreadView::paintSun (juce::Graphics& g, const ThreadGeometry& geo, const W
     g.fillEllipse (disc);
 
     // More bit reduction, closer stripes.
-    const float bits = heardOrRaw (processor, pid::bits);
+    const float bits = still.bits;
     if (bits > 0.02f)
     {
-        g.setColour (withAlphaByte (skinColour (3), 0x99));
+        g.setColour (withAlphaByte (skinColour (PaletteRole::panelFill), 0x99));
         const float step = 2.0f * juce::jmax (1.5f, 2.0f * r / ((1.0f - bits) * 10.0f + 2.0f));
         for (float y = sun.y - r; y < sun.y + r; y += step)
             g.fillRect (sun.x - r, y, 2.0f * r, 0.8f);
     }
 
-    g.setColour (withAlphaByte (skinColour (10), 0xe6));
+    g.setColour (withAlphaByte (skinColour (PaletteRole::goldAccent), 0xe6));
     g.drawEllipse (disc, 1.0f);
 }
 
-void ThreadView::paintSprayWindow (juce::Graphics& g, const ThreadGeometry& geo, const Wanted& wanted) const
+void ThreadView::paintSprayWindow (juce::Graphics& g, const ThreadGeometry& geo, const Scene& scene, const Wanted& wanted,
+                                   Shade shade) const
 {
-    const float xp = geo.xAt (display.playPosition);
-    const float half = geo.span * heardOrRaw (processor, pid::spray) * 0.5f;
-    const int row = juce::jlimit (0, 4, juce::roundToInt (display.thread));
-    const float yT = geo.restY (row, display.playPosition);
+    const auto& window = scene.moving.window;
+    g.setColour (withAlphaByte (skinColour (PaletteRole::coolAccent), scene.still.hoverZone == windZone ? 0x17 : 0x0d));
+
+    // A layer shaded throughout, of which the canvas shows the columns a band covers
+    // whole: there each pixel is shaded as the band shades it.
+    if (shade == Shade::everywhere)
+    {
+        const auto across = geo.innerBox().expanded (4.0f, 0.0f);
+        if (wanted.touches (reach (across)))
+            g.fillRect (across);
+        return;
+    }
+    if (shade == Shade::none)
+        return;
+
+    const float xp = geo.xAt (window.position);
+    const float half = geo.span * window.spray * 0.5f;
+    const int row = juce::jlimit (0, 4, juce::roundToInt (scene.still.thread));
+    const float yT = geo.restY (row, window.position);
 
     // The window wraps around the ends of the threads.
-    g.setColour (withAlphaByte (skinColour (9), hoverZone == windZone ? 0x17 : 0x0d));
-    for (int j = -1; j <= 1; ++j)
-        if (const juce::Rectangle<float> band (xp - half + (float) j * geo.span, 2.0f, 2.0f * half, geo.innerHeight);
-            wanted.touches (reach (band)))
+    for (const auto& band : geo.windowBands (window.position, window.spray))
+        if (wanted.touches (reach (band)))
             g.fillRect (band);
 
-    g.setColour (withAlphaByte (skinColour (9), 0x40));
+    g.setColour (withAlphaByte (skinColour (PaletteRole::coolAccent), 0x40));
     for (const float x : { xp - half, xp + half })
         if (wanted.touches (reach ({ x, 6.0f, 0.8f, geo.innerHeight })))
             for (float y = 6.0f; y < geo.innerHeight + 2.0f; y += 6.0f)
@@ -342,17 +478,49 @@ void ThreadView::paintSprayWindow (juce::Graphics& g, const ThreadGeometry& geo,
 
     if (yT > 2.0f && wanted.touches (reach ({ xp - 1.0f, 2.0f, 2.0f, yT - 2.0f })))
     {
-        g.setGradientFill (juce::ColourGradient (withAlphaByte (skinColour (9), 0), xp, 2.0f,
-                                                 withAlphaByte (skinColour (9), 0x73), xp, yT, false));
+        g.setGradientFill (juce::ColourGradient (withAlphaByte (skinColour (PaletteRole::coolAccent), 0), xp, 2.0f,
+                                                 withAlphaByte (skinColour (PaletteRole::coolAccent), 0x73), xp, yT, false));
         g.fillRect (xp - 1.0f, 2.0f, 2.0f, yT - 2.0f);
     }
 }
 
-void ThreadView::paintRows (juce::Graphics& g, const ThreadGeometry& geo, const Wanted& wanted) const
+ThreadView::WindowPlaces ThreadView::windowPlaces (const ThreadGeometry& geo, const Scene& scene)
 {
-    const auto silk = skinColour (8).interpolatedWith (juce::Colours::white, frost * 0.4f);
+    // As paintSprayWindow() and paintSizeBracket() draw them.
+    const auto& window = scene.moving.window;
+    const int row = juce::jlimit (0, 4, juce::roundToInt (scene.still.thread));
+    const float xp = geo.xAt (window.position);
+    const float yT = geo.restY (row, window.position);
+    const float width = juce::jlimit (2.0f, juce::jmax (2.0f, geo.span), geo.span * window.sizeFraction);
 
-    g.setColour (withAlphaByte (skinColour (7), 0x99));
+    WindowPlaces places;
+    places.bands = geo.windowBands (window.position, window.spray);
+    const float yB = yT - 9.0f;
+    places.bracket = reach ({ xp, yB - 3.0f, width, 6.0f });
+
+    // Each band's sides shade part of a pixel; the dashes stand on the middle band's.
+    for (const auto& band : places.bands)
+        for (const float x : { band.getX(), band.getRight() })
+            places.edges.push_back (reach ({ x, 2.0f, 0.8f, geo.innerHeight }));
+    places.edges.push_back (reach ({ xp - 1.0f, 2.0f, 2.0f, juce::jmax (0.0f, yT - 2.0f) }));
+    return places;
+}
+
+juce::Rectangle<float> ThreadView::sourceLineArea (const ThreadGeometry& geo)
+{
+    // As paintTexts() places it; a glyph may reach a little out of its box.
+    const float lineHeight = juce::jmin (12.0f, juce::jmax (0.0f, geo.innerHeight - 12.0f));
+    const float lineWidth = juce::jmax (0.0f, geo.innerWidth - 20.0f);
+    return reach (juce::Rectangle<float> (12.0f, 8.0f, juce::jmax (0.0f, lineWidth - 80.0f), lineHeight)).expanded (2.0f);
+}
+
+void ThreadView::paintRows (juce::Graphics& g, const ThreadGeometry& geo, const Scene& scene, const Wanted& wanted) const
+{
+    const auto& still = scene.still;
+    const float fade = still.frost;
+    const auto silk = skinColour (PaletteRole::text).interpolatedWith (juce::Colours::white, fade * 0.4f);
+
+    g.setColour (withAlphaByte (skinColour (PaletteRole::dimText), 0x99));
     const float postTop = geo.anchor (0) - 8.0f, postBottom = geo.innerHeight - 16.0f;
     for (const float x : { ThreadGeometry::threadLeft, geo.innerWidth - 16.0f })
         if (wanted.touches (reach ({ x, postTop }, { x, postBottom })))
@@ -362,17 +530,17 @@ void ThreadView::paintRows (juce::Graphics& g, const ThreadGeometry& geo, const 
     for (int row = 0; row < rows; ++row)
     {
         // The row that THREAD points at is the brightest.
-        const float closeness = juce::jlimit (0.0f, 1.0f, 1.0f - std::abs ((float) row - display.thread));
+        const float closeness = juce::jlimit (0.0f, 1.0f, 1.0f - std::abs ((float) row - still.thread));
         const float emphasis = geo.live ? 1.0f : closeness * 0.68f + 0.32f;
 
         // The frost needles stand at most 11 px off the rest line.
-        const auto& rest = restLineOf (row, geo);
+        const auto& rest = restLineOf (row, geo, scene);
 
-        if (geo.live || threads[(size_t) row] != nullptr)
+        if (geo.live || still.threads[(size_t) row] != nullptr)
         {
-            paintStrands (g, geo, row, emphasis, silk, wanted);
-            if (frost > 0.01f && wanted.touchesAny (rest.stretches, 12.0f))
-                paintFrost (g, geo, row, emphasis);
+            paintStrands (g, geo, scene, row, emphasis, silk, wanted);
+            if (fade > 0.01f && wanted.touchesAny (rest.stretches, 12.0f))
+                paintFrost (g, geo, scene, row, emphasis);
         }
         else if (wanted.touchesAny (rest.stretches))
         {
@@ -387,27 +555,26 @@ void ThreadView::paintRows (juce::Graphics& g, const ThreadGeometry& geo, const 
             if (! wanted.touches (reach (held.getUnion (ago))))
                 continue;
             g.setFont (monoFont());
-            g.setColour (withAlphaByte (skinColour (9), 0xcc));
-            g.drawText (frost > 0.5f ? "HELD" : "NOW", held, juce::Justification::centredRight, true);
+            g.setColour (withAlphaByte (skinColour (PaletteRole::coolAccent), 0xcc));
+            g.drawText (fade > 0.5f ? "HELD" : "NOW", held, juce::Justification::centredRight, true);
             g.drawText ("8 S AGO", ago, juce::Justification::centredLeft, true);
         }
         else
         {
-            paintLabel (g, geo, row, closeness, wanted);
+            paintLabel (g, geo, scene, row, closeness, wanted);
         }
     }
-
-    paintSizeBracket (g, geo, wanted);
 }
 
-const ThreadView::RestLine& ThreadView::restLineOf (int row, const ThreadGeometry& geo) const
+const ThreadView::RestLine& ThreadView::restLineOf (int row, const ThreadGeometry& geo, const Scene& scene) const
 {
     auto& kept = keptRestLines[(size_t) row];
-    if (kept.width == getWidth() && kept.height == getHeight() && kept.live == geo.live && ! kept.dashed.path.isEmpty())
+    if (kept.width == scene.still.width && kept.height == scene.still.height && kept.live == geo.live
+        && ! kept.dashed.path.isEmpty())
         return kept;
 
-    kept.width = getWidth();
-    kept.height = getHeight();
+    kept.width = scene.still.width;
+    kept.height = scene.still.height;
     kept.live = geo.live;
     kept.stretches.clear();
 
@@ -436,26 +603,33 @@ const ThreadView::RestLine& ThreadView::restLineOf (int row, const ThreadGeometr
     return kept;
 }
 
-const ThreadView::Strands& ThreadView::strandsOf (int row, const ThreadGeometry& geo, float scale, Strands& scratch) const
+const ThreadView::Strands& ThreadView::strandsOf (int row, const ThreadGeometry& geo, const Scene& scene, float scale) const
 {
-    const auto& sound = threads[(size_t) row];
-    auto& kept = keptStrands[(size_t) row];
-    if (! geo.live && kept.sound.lock() == sound && kept.width == getWidth() && kept.height == getHeight()
-        && juce::exactlyEqual (kept.scale, scale))
+    const auto& still = scene.still;
+    const auto& sound = still.threads[(size_t) row];
+    auto& kept = geo.live ? liveStrands : keptStrands[(size_t) row];
+    const bool same = kept.width == still.width && kept.height == still.height && juce::exactlyEqual (kept.scale, scale);
+    if (geo.live ? same && juce::exactlyEqual (liveStrandsFill, still.liveFill) && liveStrandsOverview == still.liveOverview
+                 : same && kept.sound.lock() == sound)
         return kept;
 
-    auto& s = geo.live ? scratch : kept;
+    auto& s = kept;
     s.sound = geo.live ? std::shared_ptr<const Sample>() : sound;
-    s.width = getWidth();
-    s.height = getHeight();
+    s.width = still.width;
+    s.height = still.height;
     s.scale = scale;
     s.bounds = {};
+    if (geo.live)
+    {
+        liveStrandsFill = still.liveFill;
+        liveStrandsOverview = still.liveOverview;
+    }
 
     // Loud passages fan the five strands apart and make them tremble; silence leaves them
     // on the rest line. LIVE reads its ring with the newest input at the right end.
     const float spread = geo.live ? geo.band / 1.5f : geo.band / 5.0f;
-    const auto* overview = geo.live ? display.liveOverview.data() : sound->overview.data();
-    const int fillBin = geo.live ? (int) std::floor (juce::jlimit (0.0f, 1.0f, display.liveFill) * 512.0f) : 0;
+    const auto* overview = geo.live ? still.liveOverview.data() : sound->overview.data();
+    const int fillBin = geo.live ? (int) std::floor (juce::jlimit (0.0f, 1.0f, still.liveFill) * 512.0f) : 0;
 
     for (int strand = 0; strand < 5; ++strand)
     {
@@ -500,11 +674,10 @@ const ThreadView::Strands& ThreadView::strandsOf (int row, const ThreadGeometry&
     return s;
 }
 
-void ThreadView::paintStrands (juce::Graphics& g, const ThreadGeometry& geo, int row, float emphasis, juce::Colour silk,
-                               const Wanted& wanted) const
+void ThreadView::paintStrands (juce::Graphics& g, const ThreadGeometry& geo, const Scene& scene, int row, float emphasis,
+                               juce::Colour silk, const Wanted& wanted) const
 {
-    Strands scratch;
-    const auto& s = strandsOf (row, geo, g.getInternalContext().getPhysicalPixelScaleFactor(), scratch);
+    const auto& s = strandsOf (row, geo, scene, g.getInternalContext().getPhysicalPixelScaleFactor());
     if (! wanted.touches (s.bounds))
         return;
 
@@ -522,9 +695,10 @@ void ThreadView::paintStrands (juce::Graphics& g, const ThreadGeometry& geo, int
     }
 }
 
-void ThreadView::paintFrost (juce::Graphics& g, const ThreadGeometry& geo, int row, float emphasis) const
+void ThreadView::paintFrost (juce::Graphics& g, const ThreadGeometry& geo, const Scene& scene, int row, float emphasis) const
 {
-    g.setColour (withAlpha (juce::Colours::white, emphasis * frost * 0.8f));
+    const float fade = scene.still.frost;
+    g.setColour (withAlpha (juce::Colours::white, emphasis * fade * 0.8f));
     const auto r = (juce::uint32) row;
 
     for (juce::uint32 k = 0; k < 90; ++k)
@@ -535,7 +709,7 @@ void ThreadView::paintFrost (juce::Graphics& g, const ThreadGeometry& geo, int r
         // Up and down in turn, each leaning a little.
         const float degrees = ((k % 2 == 0) ? -90.0f : 90.0f) + (unit (seedA) - 0.5f) * 0.8f * 180.0f;
         const float angle = juce::degreesToRadians (degrees);
-        const float length = (3.0f + 8.0f * unit (seedB)) * frost;
+        const float length = (3.0f + 8.0f * unit (seedB)) * fade;
 
         const float t = (float) k / 89.0f;
         const juce::Point<float> from (geo.xAt (t), geo.restY (row, t));
@@ -543,8 +717,10 @@ void ThreadView::paintFrost (juce::Graphics& g, const ThreadGeometry& geo, int r
     }
 }
 
-void ThreadView::paintLabel (juce::Graphics& g, const ThreadGeometry& geo, int row, float closeness, const Wanted& wanted) const
+void ThreadView::paintLabel (juce::Graphics& g, const ThreadGeometry& geo, const Scene& scene, int row, float closeness,
+                             const Wanted& wanted) const
 {
+    const auto& still = scene.still;
     const float anchor = geo.anchor (row);
     const float x = geo.innerWidth - 9.0f;
     const juce::Rectangle<float> fader (x, anchor - 9.0f, 4.0f, 18.0f);
@@ -553,34 +729,34 @@ void ThreadView::paintLabel (juce::Graphics& g, const ThreadGeometry& geo, int r
         return;
 
     const auto digit = juce::String (row + 1);
-    const auto& sound = threads[(size_t) row];
-    const auto& missing = processor.missingPaths[row];
-    const bool recording = processor.takeSlot == row
-                        && (display.recordState == GrainEngine::recordArmed || display.recordState == GrainEngine::recordRunning);
+    const auto& sound = still.threads[(size_t) row];
+    const auto& missing = still.missing[(size_t) row];
+    const bool recording = still.takeSlot == row
+                        && (still.recordState == GrainEngine::recordArmed || still.recordState == GrainEngine::recordRunning);
 
     juce::String label;
     juce::Colour colour;
     if (recording)
     {
-        label = display.recordState == GrainEngine::recordArmed
+        label = still.recordState == GrainEngine::recordArmed
                   ? digit + "  REC  WAITING FOR SOUND"
-                  : digit + "  REC  " + juce::String (display.recordSeconds, 1) + " S";
-        colour = skinColour (11);
+                  : digit + "  REC  " + juce::String (still.recordSeconds, 1) + " S";
+        colour = skinColour (PaletteRole::deepGold);
     }
     else if (sound != nullptr)
     {
         label = digit + "  " + sound->name.toUpperCase();
-        colour = closeness > 0.5f ? skinColour (9) : dimTextColour();
+        colour = closeness > 0.5f ? skinColour (PaletteRole::coolAccent) : dimTextColour();
     }
     else if (missing.isNotEmpty())
     {
         label = digit + "  MISSING: " + fileNameOf (missing).toUpperCase();
-        colour = withAlphaByte (skinColour (11), 0xe6);
+        colour = withAlphaByte (skinColour (PaletteRole::deepGold), 0xe6);
     }
     else
     {
         label = digit + "  +  DROP A SOUND OR CLICK";
-        colour = hoverZone == nameZone ? dimTextColour() : quietColour();
+        colour = still.hoverZone == nameZone ? dimTextColour() : quietColour();
     }
 
     if (labelWanted)
@@ -594,25 +770,27 @@ void ThreadView::paintLabel (juce::Graphics& g, const ThreadGeometry& geo, int r
     if (! wanted.touches (reach (fader)))
         return;
 
-    const float level = heardOrRaw (processor, pid::threadLevel (row));
-    g.setColour (skinColour (6));
+    const float level = still.levels[(size_t) row];
+    g.setColour (skinColour (PaletteRole::line));
     g.fillRoundedRectangle (x, anchor - 9.0f, 4.0f, 18.0f, 1.5f);
 
     const float yF = anchor - 9.0f + (1.0f - level) * 18.0f;
-    g.setColour (withAlphaByte (skinColour (sound != nullptr ? 9 : 7), hoverZone == levelZone ? 0xf2 : 0xb2));
+    g.setColour (withAlphaByte (skinColour (sound != nullptr ? PaletteRole::coolAccent : PaletteRole::dimText),
+                                still.hoverZone == levelZone ? 0xf2 : 0xb2));
     g.fillRoundedRectangle (x, yF, 4.0f, juce::jmax (0.0f, anchor + 9.0f - yF), 1.5f);
 }
 
-void ThreadView::paintSizeBracket (juce::Graphics& g, const ThreadGeometry& geo, const Wanted& wanted) const
+void ThreadView::paintSizeBracket (juce::Graphics& g, const ThreadGeometry& geo, const Scene& scene, const Wanted& wanted) const
 {
-    const int row = juce::jlimit (0, 4, juce::roundToInt (display.thread));
-    const float xp = geo.xAt (display.playPosition);
-    const float yB = geo.restY (row, display.playPosition) - 9.0f;
-    const float width = juce::jlimit (2.0f, juce::jmax (2.0f, geo.span), geo.span * display.sizeFraction);
+    const auto& window = scene.moving.window;
+    const int row = juce::jlimit (0, 4, juce::roundToInt (scene.still.thread));
+    const float xp = geo.xAt (window.position);
+    const float yB = geo.restY (row, window.position) - 9.0f;
+    const float width = juce::jlimit (2.0f, juce::jmax (2.0f, geo.span), geo.span * window.sizeFraction);
     if (! wanted.touches (reach ({ xp, yB - 3.0f, width, 6.0f })))
         return;
 
-    g.setColour (withAlphaByte (skinColour (9), hoverZone == threadsZone ? 0xf2 : 0x99));
+    g.setColour (withAlphaByte (skinColour (PaletteRole::coolAccent), scene.still.hoverZone == threadsZone ? 0xf2 : 0x99));
     g.drawLine (xp, yB, xp + width, yB, 1.0f);
     g.drawLine (xp, yB - 3.0f, xp, yB + 3.0f, 1.0f);
     g.drawLine (xp + width, yB - 3.0f, xp + width, yB + 3.0f, 1.0f);
@@ -623,7 +801,7 @@ namespace
     /** A drop's figures as it is drawn. */
     struct DropShape
     {
-        DropShape (const ThreadGeometry& geo, const GrainEngine::DisplayGrain& drop)
+        DropShape (const ThreadGeometry& geo, const ThreadView::Scene::Drop& drop)
         {
             const float rh = geo.rowPitch;
             const int row = juce::jlimit (0, 4, drop.thread);
@@ -643,7 +821,7 @@ namespace
     };
 }
 
-juce::Rectangle<float> ThreadView::dropExtent (const ThreadGeometry& geo, const GrainEngine::DisplayGrain& drop)
+juce::Rectangle<float> ThreadView::dropExtent (const ThreadGeometry& geo, const Scene::Drop& drop)
 {
     // The string, the tail, the body and its highlight.
     const DropShape d (geo, drop);
@@ -652,18 +830,18 @@ juce::Rectangle<float> ThreadView::dropExtent (const ThreadGeometry& geo, const 
         .getUnion (reach ({ d.x, d.yT }, { d.x, d.yD - d.r }));
 }
 
-std::vector<juce::Rectangle<float>> ThreadView::dropsChanged (const ThreadGeometry& geo, const GrainEngine::Display& before,
-                                                              const GrainEngine::Display& now)
+std::vector<juce::Rectangle<float>> ThreadView::dropsChanged (const ThreadGeometry& geo, const Scene::Moving& before,
+                                                              const Scene::Moving& now)
 {
-    const int was = juce::jlimit (0, GrainEngine::displayGrainCount, before.grainCount);
-    const int is = juce::jlimit (0, GrainEngine::displayGrainCount, now.grainCount);
+    const int was = before.dropCount;
+    const int is = now.dropCount;
 
     std::vector<juce::Rectangle<float>> areas;
     for (int i = 0; i < std::max (was, is); ++i)
     {
-        const auto& a = before.grains[(size_t) i];
-        const auto& b = now.grains[(size_t) i];
-        if (i < was && i < is && sameDrop (a, b))
+        const auto& a = before.drops[(size_t) i];
+        const auto& b = now.drops[(size_t) i];
+        if (i < was && i < is && a == b)
             continue;
         if (i < was)
             areas.push_back (dropExtent (geo, a));
@@ -673,14 +851,13 @@ std::vector<juce::Rectangle<float>> ThreadView::dropsChanged (const ThreadGeomet
     return areas;
 }
 
-void ThreadView::paintDrops (juce::Graphics& g, const ThreadGeometry& geo, const Wanted& wanted) const
+void ThreadView::paintDrops (juce::Graphics& g, const ThreadGeometry& geo, const Scene& scene, const Wanted& wanted) const
 {
-    const auto c = skinColour (9).interpolatedWith (juce::Colours::white, frost * 0.6f);
-    const int count = juce::jlimit (0, GrainEngine::displayGrainCount, display.grainCount);
+    const auto c = skinColour (PaletteRole::coolAccent).interpolatedWith (juce::Colours::white, scene.still.frost * 0.6f);
 
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < scene.moving.dropCount; ++i)
     {
-        const auto& drop = display.grains[(size_t) i];
+        const auto& drop = scene.moving.drops[(size_t) i];
         if (! wanted.touches (dropExtent (geo, drop)))
             continue;
 
@@ -689,7 +866,7 @@ void ThreadView::paintDrops (juce::Graphics& g, const ThreadGeometry& geo, const
 
         if (std::abs (yD - yT) > 8.0f)
         {
-            g.setColour (withAlpha (skinColour (8), loud * 0.12f + 0.04f));
+            g.setColour (withAlpha (skinColour (PaletteRole::text), loud * 0.12f + 0.04f));
             g.drawLine (x, yT, x, yD - r, 0.5f);
         }
 
@@ -706,31 +883,33 @@ void ThreadView::paintDrops (juce::Graphics& g, const ThreadGeometry& geo, const
     }
 }
 
-void ThreadView::paintTexts (juce::Graphics& g, const ThreadGeometry& geo, const Wanted& wanted) const
+void ThreadView::paintTexts (juce::Graphics& g, const ThreadGeometry& geo, const Scene& scene, const Wanted& wanted) const
 {
+    const auto& still = scene.still;
     const float lineHeight = juce::jmin (12.0f, juce::jmax (0.0f, geo.innerHeight - 12.0f));
     const float lineWidth = juce::jmax (0.0f, geo.innerWidth - 20.0f);
 
     g.setFont (monoFont());
     const juce::Rectangle<float> sourceArea (12.0f, 8.0f, juce::jmax (0.0f, lineWidth - 80.0f), lineHeight);
-    if (sourceInfoText != nullptr && wanted.touches (reach (sourceArea)))
+    if (scene.moving.sourceLine.isNotEmpty() && wanted.touches (reach (sourceArea)))
     {
         g.setColour (dimTextColour());
-        drawLine (g, sourceLine, sourceInfoText(), sourceArea.toNearestInt().toFloat(), juce::Justification::centredLeft, true, wanted);
+        drawLine (g, sourceLine, scene.moving.sourceLine, sourceArea.toNearestInt().toFloat(), juce::Justification::centredLeft,
+                  true, wanted);
     }
 
     const juce::Rectangle<float> hintArea (12.0f, juce::jmax (0.0f, geo.innerHeight - 12.0f) + 8.0f - lineHeight, lineWidth, lineHeight);
     if (wanted.touches (reach (hintArea)))
     {
-        g.setColour (hoverZone == outsideZone ? quietColour() : dimTextColour());
-        drawLine (g, hintLine, zoneHint (hoverZone), hintArea.toNearestInt().toFloat(), juce::Justification::centredLeft, true, wanted);
+        g.setColour (still.hoverZone == outsideZone ? quietColour() : dimTextColour());
+        drawLine (g, hintLine, zoneHint (still.hoverZone), hintArea.toNearestInt().toFloat(), juce::Justification::centredLeft, true, wanted);
     }
 
-    if (! display.hasSource && ! geo.live && wanted.touches (reach ({ 2.0f, geo.top, geo.innerWidth, geo.band })))
+    if (! still.hasSource && ! geo.live && wanted.touches (reach ({ 2.0f, geo.top, geo.innerWidth, geo.band })))
     {
         const float m = juce::jmin (18.0f, geo.band);
         g.setFont (sansFont (14.0f));
-        g.setColour (skinColour (11));
+        g.setColour (skinColour (PaletteRole::deepGold));
         drawLine (g, noSoundLine, "NO THREAD YET  |  DROP A SOUND FILE ON A THREAD, OR CLICK A THREAD'S NAME",
                   juce::Rectangle<float> (2.0f, geo.top + geo.band - m, geo.innerWidth, m), juce::Justification::centred, false,
                   wanted);

@@ -86,42 +86,42 @@ void VaivenStrip::paintLine (juce::Graphics& g) const
         const auto tab = shoreTabBounds (i, width);
         const float x = (float) i * t;
 
-        g.setColour (skinColour (3));
+        g.setColour (skinColour (PaletteRole::panelFill));
         g.fillRoundedRectangle (tab, 3.0f);
-        g.setColour (skinColour (2));
+        g.setColour (skinColour (PaletteRole::outline));
         g.drawRoundedRectangle (tab, 3.0f, 1.0f);
 
         if (on && onRoute && present)
         {
-            g.setColour (skinColour (9).withAlpha ((juce::uint8) 0x2e));
+            g.setColour (skinColour (PaletteRole::coolAccent).withAlpha ((juce::uint8) 0x2e));
             g.fillRoundedRectangle ({ x + 3.0f, 1.0f, std::max (t - 6.0f, 0.0f), 28.0f }, 3.0f);
         }
 
         g.setFont (uiFont (11.0f));
-        g.setColour (onRoute ? skinColour (8) : quiet);
+        g.setColour (onRoute ? skinColour (PaletteRole::text) : quiet);
         g.drawText (juce::String::charToString ((juce::juce_wchar) ('A' + i)), juce::Rectangle<float> (x + 2.0f, 2.0f, t - 4.0f, 14.0f),
                     juce::Justification::centred, false);
 
         const auto name = i == 0 ? juce::String ("KNOBS") : (present ? shore->name.toUpperCase() : juce::String ("+"));
         g.setFont (monoFont());
-        g.setColour (present && onRoute ? skinColour (8).withAlpha ((juce::uint8) 0xcc) : quiet);
+        g.setColour (present && onRoute ? skinColour (PaletteRole::text).withAlpha ((juce::uint8) 0xcc) : quiet);
         drawFittedText (g, name, juce::Rectangle<float> (x + 5.0f, 15.0f, std::max (t - 10.0f, 0.0f), 15.0f).toNearestInt(),
                         juce::Justification::centred, 1, 0.6f);
     }
 
     // The route: a line through the centres of its tabs, a stop on each.
-    g.setColour (skinColour (6).brighter (0.3f));
+    g.setColour (skinColour (PaletteRole::line).brighter (0.3f));
     g.drawLine (0.5f * t, 43.0f, ((float) n - 0.5f) * t, 43.0f, 1.0f);
     for (int i = 0; i < n; ++i)
         g.fillEllipse (((float) i + 0.5f) * t - 2.0f, 41.0f, 4.0f, 4.0f);
 
     // The ring is where the hand put the ferry; the dot is where the crossing is heard.
     const float hand = plainNow (processor, pid::vaivenPos);
-    g.setColour (skinColour (7));
+    g.setColour (skinColour (PaletteRole::dimText));
     g.drawEllipse (ferryX (hand, width, n) - 5.0f, 38.0f, 10.0f, 10.0f, 1.0f);
 
     const float heard = on ? processor.shownFerry.load (std::memory_order_relaxed) : hand;
-    g.setColour (on ? skinColour (9) : skinColour (7));
+    g.setColour (on ? skinColour (PaletteRole::coolAccent) : skinColour (PaletteRole::dimText));
     g.fillEllipse (ferryX (heard, width, n) - 4.0f, 39.0f, 8.0f, 8.0f);
 }
 
@@ -133,10 +133,10 @@ void VaivenStrip::paintPad (juce::Graphics& g) const
     const bool on = isOnNow (processor, pid::vaivenOn);
     const juce::Point<float> hand (plainNow (processor, pid::vaivenPadX), plainNow (processor, pid::vaivenPadY));
 
-    g.setColour (skinColour (3).darker (0.4f));
+    g.setColour (skinColour (PaletteRole::panelFill).darker (0.4f));
     g.fillRect (square);
 
-    g.setColour (skinColour (8).withAlpha ((juce::uint8) 0x12));
+    g.setColour (skinColour (PaletteRole::text).withAlpha ((juce::uint8) 0x12));
     for (int k = 1; k < 8; ++k)
     {
         const float at = 0.5f + (float) k * side / 8.0f;
@@ -144,7 +144,7 @@ void VaivenStrip::paintPad (juce::Graphics& g) const
         g.fillRect (juce::Rectangle<float> (0.5f, at, side, 0.6f));
     }
 
-    g.setColour (skinColour (8).withAlpha ((juce::uint8) 0x59));
+    g.setColour (skinColour (PaletteRole::text).withAlpha ((juce::uint8) 0x59));
     g.drawRect (square, 0.8f);
 
     // Where the crossing is heard, and how strongly the corners glow for it.
@@ -160,7 +160,7 @@ void VaivenStrip::paintPad (juce::Graphics& g) const
     const juce::Point<float> cornerPoints[4] = { { 0.5f, side + 0.5f }, { side + 0.5f, side + 0.5f },
                                                  { 0.5f, 0.5f }, { side + 0.5f, 0.5f } };
     const char* const letters[4] = { "W", "X", "Y", "Z" };
-    const auto cool = skinColour (9);
+    const auto cool = skinColour (PaletteRole::coolAccent);
 
     for (int k = 0; k < 4; ++k)
     {
@@ -177,7 +177,7 @@ void VaivenStrip::paintPad (juce::Graphics& g) const
         const bool present = k == 0 || processor.shores[(size_t) k].has_value();
         const juce::Point<float> inward (k % 2 == 0 ? 10.0f : -10.0f, k < 2 ? -9.0f : 9.0f);
         g.setFont (uiFont (11.0f));
-        g.setColour (present ? skinColour (8) : dimTextColour());
+        g.setColour (present ? skinColour (PaletteRole::text) : dimTextColour());
         g.drawText (letters[k], juce::Rectangle<float> (16.0f, 14.0f).withCentre (corner + inward), juce::Justification::centred, false);
     }
 
@@ -201,15 +201,15 @@ void VaivenStrip::paintPad (juce::Graphics& g) const
         g.strokePath (path, juce::PathStrokeType (0.8f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     }
 
-    g.setColour (skinColour (8).withAlpha ((juce::uint8) 0x40));
+    g.setColour (skinColour (PaletteRole::text).withAlpha ((juce::uint8) 0x40));
     g.fillRect (juce::Rectangle<float> (0.5f, drawn.y, side, 0.6f));
     g.fillRect (juce::Rectangle<float> (drawn.x, 0.5f, 0.6f, side));
 
     const auto handPoint = padScreenPoint (hand, side);
-    g.setColour (skinColour (7));
+    g.setColour (skinColour (PaletteRole::dimText));
     g.drawEllipse (handPoint.x - 6.0f, handPoint.y - 6.0f, 12.0f, 12.0f, 1.0f);
 
-    g.setColour (on ? cool : skinColour (7));
+    g.setColour (on ? cool : skinColour (PaletteRole::dimText));
     g.fillEllipse (drawn.x - 4.5f, drawn.y - 4.5f, 9.0f, 9.0f);
 
     // The corner list.
@@ -221,9 +221,9 @@ void VaivenStrip::paintPad (juce::Graphics& g) const
         const auto row = cornerRowBounds (k, width);
         const float top = row.getY();
 
-        g.setColour (skinColour (3));
+        g.setColour (skinColour (PaletteRole::panelFill));
         g.fillRoundedRectangle (row, 3.0f);
-        g.setColour (skinColour (2));
+        g.setColour (skinColour (PaletteRole::outline));
         g.drawRoundedRectangle (row, 3.0f, 1.0f);
 
         if (present && on)
@@ -233,12 +233,12 @@ void VaivenStrip::paintPad (juce::Graphics& g) const
         }
 
         g.setFont (uiFont (10.5f));
-        g.setColour (skinColour (8));
+        g.setColour (skinColour (PaletteRole::text));
         g.drawText (letters[k], juce::Rectangle<float> (160.0f, top, 20.0f, 19.0f), juce::Justification::centred, false);
 
         const auto text = k == 0 ? juce::String ("THE KNOBS") : (present ? shore->name.toUpperCase() : juce::String ("+  A PRESET"));
         g.setFont (monoFont());
-        g.setColour (present ? skinColour (8).withAlpha ((juce::uint8) 0xcc) : quiet);
+        g.setColour (present ? skinColour (PaletteRole::text).withAlpha ((juce::uint8) 0xcc) : quiet);
         drawFittedText (g, text, juce::Rectangle<int> (184, 21 * k, std::max (getWidth() - 186, 0), 19),
                         juce::Justification::centredLeft, 1, 0.7f);
     }

@@ -98,15 +98,15 @@ void IconKey::paintButton (juce::Graphics& g, bool highlighted, bool down)
 
     if (getToggleState() || down)
     {
-        g.setColour (skinColour (9).withAlpha ((juce::uint8) (palette.titleFace ? 0x24 : 0x33)));
+        g.setColour (skinColour (PaletteRole::coolAccent).withAlpha ((juce::uint8) (palette.titleFace ? 0x24 : 0x33)));
         g.fillRoundedRectangle ({ 1.0f, 1.0f, std::max (0.0f, w - 2.0f), std::max (0.0f, h - 2.0f) },
                                 palette.titleFace ? 3.0f : h / 2.0f);
     }
 
     if (! isEnabled())
-        g.setColour (skinColour (7).withAlpha ((juce::uint8) 0x59));
+        g.setColour (skinColour (PaletteRole::dimText).withAlpha ((juce::uint8) 0x59));
     else
-        g.setColour (skinColour (getToggleState() ? 9 : (highlighted ? 8 : 7)));
+        g.setColour (skinColour (getToggleState() ? PaletteRole::coolAccent : highlighted ? PaletteRole::text : PaletteRole::dimText));
 
     const juce::Graphics::ScopedSaveState saved (g);
     g.addTransform (juce::AffineTransform::translation ((w - box) / 2.0f, (h - box) / 2.0f));

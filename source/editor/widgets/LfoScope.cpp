@@ -33,9 +33,9 @@ void LfoScope::paint (juce::Graphics& g)
 {
     const float w = (float) getWidth(), h = (float) getHeight();
     const juce::Rectangle<float> inner (1.0f, 1.0f, std::max (0.0f, w - 2.0f), std::max (0.0f, h - 2.0f));
-    g.setColour (skinColour (3));
+    g.setColour (skinColour (PaletteRole::panelFill));
     g.fillRoundedRectangle (inner, 3.0f);
-    g.setColour (skinColour (2));
+    g.setColour (skinColour (PaletteRole::outline));
     g.drawRoundedRectangle (inner, 3.0f, 1.0f);
 
     const float traceWidth = std::max (0.0f, (w - 2.0f) - 8.0f);
@@ -44,7 +44,7 @@ void LfoScope::paint (juce::Graphics& g)
 
     if (traceWidth > 0.0f)
     {
-        g.setColour (skinColour (6));
+        g.setColour (skinColour (PaletteRole::line));
         g.fillRect (juce::Rectangle<float> (5.0f, std::round (centre), traceWidth, 1.0f));
     }
 
@@ -57,7 +57,8 @@ void LfoScope::paint (juce::Graphics& g)
 
     const bool on = isOnNow (processor, pid::lfoOn (lfo));
     drawnOn = on;
-    g.setColour (on ? skinColour (9).withAlpha ((juce::uint8) 230) : skinColour (7).withAlpha ((juce::uint8) 115));
+    g.setColour (on ? skinColour (PaletteRole::coolAccent).withAlpha ((juce::uint8) 230)
+                    : skinColour (PaletteRole::dimText).withAlpha ((juce::uint8) 115));
     g.strokePath (trace, juce::PathStrokeType (1.2f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 
     const float newest = yOf (length - 1);

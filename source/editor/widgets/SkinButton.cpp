@@ -14,7 +14,7 @@ void SkinButton::paintButton (juce::Graphics& g, bool highlighted, bool)
 {
     const juce::Rectangle<float> box ((float) (getWidth() - 14) / 2.0f, (float) (getHeight() - 14) / 2.0f, 14.0f, 14.0f);
 
-    g.setColour (skinColour (highlighted ? 8 : 7));
+    g.setColour (skinColour (highlighted ? PaletteRole::text : PaletteRole::dimText));
     g.drawEllipse (box, 1.3f);
 
     juce::Path half;
