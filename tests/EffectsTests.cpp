@@ -856,6 +856,7 @@ TEST (DelayLineTest, ReadsWhatWasPushedSinceTheRestart)
             const int fresh = std::min (length, (int) history.size());
             for (int d = 1; d <= length; ++d)
                 ASSERT_EQ (line.tap (d, fresh), expected (d)) << length << " step " << step << " distance " << d;
+            ASSERT_EQ (line.oldest (fresh), expected (length)) << length << " step " << step;
             for (int d = 1; d < length; ++d)
             {
                 const float older = expected (d + 1), newer = expected (d);
@@ -883,6 +884,6 @@ TEST (DelayLineTest, InterpolatedReadsFollowARampAcrossTheWrap)
         for (double d = 1.5; d < length; d += 0.5)
             EXPECT_EQ (line.readLinear (d, length), (float) (count - d)) << count << " distance " << d;
         for (double d = 2.0; d <= length - 2; d += 0.5)
-            EXPECT_EQ (line.readHermite (line.behind (d), length), (float) (count - d)) << count << " distance " << d;
+            EXPECT_EQ (line.readHermite (line.around (d), length), (float) (count - d)) << count << " distance " << d;
     }
 }

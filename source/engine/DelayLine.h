@@ -22,11 +22,13 @@ namespace orvo::velunor
 class DelayLine
 {
 public:
-    /** Where a read between two slots falls: the earlier slot and the share of the way
-        on to the next. */
-    struct Point
+    /** Where a four-point read between two slots falls: the slots it takes (the one
+        before, the earlier of the two, and the two after) and the share of the way on
+        from the earlier to the next. Worked out once, it serves every line pushed in step
+        with this one. */
+    struct Span
     {
-        int index;
+        int before, index, next, afterNext;
         float fraction;
     };
 
@@ -63,6 +65,15 @@ public:
         advance();
     }
 
+    /** push() into two lines of one length that move in step (a stereo pair), the
+        head's wrap worked out once for both. */
+    static void pushPair (DelayLine& first, DelayLine& second, float x, float y) noexcept
+    {
+        second.buffer[(size_t) first.head] = y;
+        first.push (x);
+        second.head = first.head;
+    }
+
     /** The value `distance` (0 to length) samples behind the head. */
     float tap (int distance, int fresh) const noexcept
     {
@@ -72,20 +83,9 @@ public:
         return at (index, fresh);
     }
 
-    /** Where a read `distance` samples behind the head falls (distance above 0 and
-        below the length). */
-    Point behind (double distance) const noexcept
-    {
-        double p = (double) head - distance;
-        while (p < 0.0)
-            p += (double) slots;
-
-        int i = (int) p;
-        const float fraction = (float) (p - (double) i);
-        if (i >= slots)     // a position a hair below 0 rounds up to the length
-            i -= slots;
-        return { i, fraction };
-    }
+    /** The value written `length` samples ago, in the slot the next write takes: what
+        an all-pass as long as the line lets out. tap (length()) without the wrap. */
+    float oldest (int fresh) const noexcept { return at (head, fresh); }
 
     /** Linear interpolation `distance` samples behind the head. */
     float readLinear (double distance, int fresh) const noexcept
@@ -96,22 +96,27 @@ public:
         return a + p.fraction * (b - a);
     }
 
-    /** The four-point Catmull-Rom interpolation at a point. */
-    float readHermite (Point p, int fresh) const noexcept
+    /** The span of a four-point read `distance` samples behind the head (distance
+        above 0 and below the length). */
+    Span around (double distance) const noexcept
     {
+        const auto p = behind (distance);
         const int i = p.index;
-        const int im1 = i == 0 ? slots - 1 : i - 1;
-        const int i1 = i + 1 >= slots ? i + 1 - slots : i + 1;
-        const int i2 = i + 2 >= slots ? i + 2 - slots : i + 2;
+        return { i == 0 ? slots - 1 : i - 1, i, i + 1 >= slots ? i + 1 - slots : i + 1,
+                 i + 2 >= slots ? i + 2 - slots : i + 2, p.fraction };
+    }
 
-        const float xm1 = at (im1, fresh);
-        const float x0 = at (i, fresh);
-        const float x1 = at (i1, fresh);
-        const float x2 = at (i2, fresh);
+    /** The four-point Catmull-Rom interpolation over a span. */
+    float readHermite (const Span& s, int fresh) const noexcept
+    {
+        const float xm1 = at (s.before, fresh);
+        const float x0 = at (s.index, fresh);
+        const float x1 = at (s.next, fresh);
+        const float x2 = at (s.afterNext, fresh);
         const float c1 = 0.5f * (x1 - xm1);
         const float c2 = xm1 - 2.5f * x0 + 2.0f * x1 - 0.5f * x2;
         const float c3 = 0.5f * (x2 - xm1) + 1.5f * (x0 - x1);
-        const float f = p.fraction;
+        const float f = s.fraction;
         return ((c3 * f + c2) * f + c1) * f + x0;
     }
 
@@ -144,6 +149,29 @@ public:
 
 private:
     friend struct TestAccess;
+
+    /** Where a read between two slots falls: the earlier slot and the share of the way
+        on to the next. */
+    struct Point
+    {
+        int index;
+        float fraction;
+    };
+
+    /** Where a read `distance` samples behind the head falls (distance above 0 and
+        below the length). */
+    Point behind (double distance) const noexcept
+    {
+        double p = (double) head - distance;
+        while (p < 0.0)
+            p += (double) slots;
+
+        int i = (int) p;
+        const float fraction = (float) (p - (double) i);
+        if (i >= slots)     // a position a hair below 0 rounds up to the length
+            i -= slots;
+        return { i, fraction };
+    }
 
     float at (int index, int fresh) const noexcept
     {

@@ -186,21 +186,21 @@ void Echo::processType (const Block& b, const float* dropsL, const float* dropsR
             if (q2 >= 1.0)
                 q2 -= 1.0;
 
-            const auto p1 = lineL.behind (std::clamp (1.0 + 2.0 * q1 * window, 1.0, b.longestRead));
-            const auto p2 = lineL.behind (std::clamp (1.0 + 2.0 * q2 * window, 1.0, b.longestRead));
+            const auto s1 = lineL.around (std::clamp (1.0 + 2.0 * q1 * window, 1.0, b.longestRead));
+            const auto s2 = lineL.around (std::clamp (1.0 + 2.0 * q2 * window, 1.0, b.longestRead));
             const float g1 = (float) (1.0 - std::abs (2.0 * q1 - 1.0));
             const float g2 = (float) (1.0 - std::abs (2.0 * q2 - 1.0));
-            yL = g1 * lineL.readHermite (p1, fresh) + g2 * lineL.readHermite (p2, fresh);
-            yR = g1 * lineR.readHermite (p1, fresh) + g2 * lineR.readHermite (p2, fresh);
+            yL = g1 * lineL.readHermite (s1, fresh) + g2 * lineL.readHermite (s2, fresh);
+            yR = g1 * lineR.readHermite (s1, fresh) + g2 * lineR.readHermite (s2, fresh);
 
             headPhase += 1.0 / window;
             headPhase -= std::floor (headPhase);
         }
         else
         {
-            const auto p = lineL.behind (std::clamp (delayNow + mod, 1.0, b.longestRead));
-            yL = lineL.readHermite (p, fresh);
-            yR = lineR.readHermite (p, fresh);
+            const auto s = lineL.around (std::clamp (delayNow + mod, 1.0, b.longestRead));
+            yL = lineL.readHermite (s, fresh);
+            yR = lineR.readHermite (s, fresh);
         }
 
         // A cubic through a sparse dying tail can land in the subnormal range at a
@@ -241,8 +241,7 @@ void Echo::processType (const Block& b, const float* dropsL, const float* dropsR
         // Ping-pong: the drops enter the left line in mono, each line feeds the other.
         const float intoL = fx::flush ((dropsL[j] + dropsR[j]) * 0.5f + fbR);
         const float intoR = fx::flush (fbL);
-        lineL.push (intoL);
-        lineR.push (intoR);
+        DelayLine::pushPair (lineL, lineR, intoL, intoR);
         loud |= fx::magnitudeBits (intoL) | fx::magnitudeBits (intoR);
         if (fresh < length)
             ++fresh;

@@ -54,8 +54,8 @@ private:
 
     double sampleRate = 44100.0;
 
-    // Pushed together and restarted together, so that a point behind the one's head
-    // lies as far behind the other's: both are read at the left one's points.
+    // Pushed together and restarted together, so that a span behind the one's head lies
+    // as far behind the other's: both are read over the left one's spans.
     DelayLine lineL, lineR;
     double delay = 0.0;           // smoothed, in samples; 0 = not set yet
     double wowPhase = 0.0, flutterPhase = 0.0;

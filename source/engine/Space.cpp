@@ -443,7 +443,7 @@ float Space::diffused (const Block& b, Run& run, float u) noexcept
     // the new one into its slot.
     for (auto& diffuser : diffusers)
     {
-        const float v = diffuser.tap (diffuser.length(), run.fresh);
+        const float v = diffuser.oldest (run.fresh);
         const float y = v - b.diffusion * u;
         const float x = fx::flush (u + b.diffusion * y);
         diffuser.push (x);
