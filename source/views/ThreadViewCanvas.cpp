@@ -145,7 +145,8 @@ ThreadView::Changes ThreadView::changes (const Scene& before, const Scene& now)
     c.moved = dropsChanged (geo, was, is);
 
     if (was.sourceLine != is.sourceLine)
-        c.moved.push_back (sourceLineArea (geo));
+        if (const auto area = sourceLineChange (geo, was.sourceLine, is.sourceLine); ! area.isEmpty())
+            c.moved.push_back (area);
 
     if (was.window != is.window)
     {
