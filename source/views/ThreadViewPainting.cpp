@@ -935,6 +935,9 @@ void ThreadView::paintTexts (juce::Graphics& g, const ThreadGeometry& geo, const
     const juce::Rectangle<float> hintArea (12.0f, juce::jmax (0.0f, geo.innerHeight - 12.0f) + 8.0f - lineHeight, lineWidth, lineHeight);
     if (wanted.touches (reach (hintArea)))
     {
+        // In the face the source line was set in: drawing a squeezed line leaves its
+        // narrowed face in the context.
+        g.setFont (monoFont());
         g.setColour (still.hoverZone == outsideZone ? quietColour() : dimTextColour());
         drawLine (g, hintLine, zoneHint (still.hoverZone), hintArea.toNearestInt().toFloat(), juce::Justification::centredLeft, true, wanted);
     }
