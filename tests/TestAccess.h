@@ -279,6 +279,12 @@ struct TestAccess
     //==============================================================================
     /** How often a thread view's canvas has drawn the layers it keeps of what stands still. */
     static int keptLayersDrawn (const ui::ThreadView& view) { return view.canvas->layersDrawn(); }
+
+    /** Where a thread view redraws its source line when the text changes from one to another. */
+    static juce::Rectangle<float> sourceLineChange (const ui::ThreadView& view, const juce::String& before, const juce::String& now)
+    {
+        return ui::ThreadView::sourceLineChange (view.geometry(), before, now);
+    }
 };
 
 } // namespace orvo::velunor

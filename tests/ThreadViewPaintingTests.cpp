@@ -188,6 +188,61 @@ TEST (ThreadViewPainting, ALongLineIsSqueezedToItsEndBeforeItIsCut)
     EXPECT_GT (p.changedPixels (a, b, { 0, 0, 576, 30 }), 0);
 }
 
+TEST (ThreadViewPainting, AChangingSourceLineRedrawsItsChangedLettersAsTheWholePictureWould)
+{
+    // The grain size an LFO moves changes a few digits of the source line each tick: the
+    // view redraws those letters only, while its letters keep their places, and the whole
+    // line once they do not (a longer or shorter figure moves the rest, a line too long
+    // for its place is squeezed). Unscaled and scaled as on the editor's canvas, the kept
+    // picture must be the one a view painting the same text whole makes, pixel for pixel.
+    const juce::String base ("THREAD 1  3.0 S     123 MS  10.0 / S");
+    const juce::String texts[] {
+        base,
+        base.replace ("123", "124"),
+        base.replace ("123", "99"),
+        base.replace ("123", "1999"),
+        base + "  ON 1/16T     A LINE LONGER THAN ITS PLACE ENDS HERE AND THEN SOME MORE OF IT",
+        base.replace ("3.0 S", "3.1 S"),
+        base,
+    };
+
+    for (const float scale : { 1.0f, 1.75f })
+    {
+        SCOPED_TRACE (scale);
+        Painted kept;
+        juce::String shownText = texts[0];
+        kept.view.sourceInfoText = [&shownText] { return shownText; };
+        Window keptWindow (kept.view, scale);
+        keptWindow.shot();
+
+        for (const auto& text : texts)
+        {
+            SCOPED_TRACE (text);
+            shownText = text;
+            kept.view.refresh();
+            const auto shown = keptWindow.shot();
+
+            Painted whole;
+            whole.view.sourceInfoText = [text] { return text; };
+            whole.view.refresh();
+            Window wholeWindow (whole.view, scale);
+            EXPECT_EQ (differingPixels (shown, wholeWindow.shot()), 0);
+        }
+    }
+
+    // A digit changing redraws a few letters' width; a line squeezed, or a figure
+    // growing a digit, from the change on.
+    Painted p;
+    const auto whole = orvo::velunor::TestAccess::sourceLineChange (p.view, base, texts[4]);
+    const auto digit = orvo::velunor::TestAccess::sourceLineChange (p.view, base, texts[1]);
+    EXPECT_TRUE (orvo::velunor::TestAccess::sourceLineChange (p.view, base, base).isEmpty());
+    EXPECT_GT (digit.getWidth(), 0.0f);
+    EXPECT_LT (digit.getWidth(), whole.getWidth() / 8.0f);
+    const auto longer = orvo::velunor::TestAccess::sourceLineChange (p.view, base, texts[3]);
+    EXPECT_LT (longer.getX(), digit.getX() + 1.0f);
+    EXPECT_GT (longer.getRight(), digit.getRight() + 10.0f);
+}
+
 TEST (ThreadViewPainting, DriftingDewRepaintsAsTheWholePictureWould)
 {
     // While only the dew drifts, the view redraws the few pixels around each speck that

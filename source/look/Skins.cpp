@@ -134,13 +134,25 @@ HeaderText splitHeader (const juce::String& text)
 
 void drawHeader (juce::Graphics& g, juce::Rectangle<float> strip, const juce::String& text, bool active)
 {
+    // Where all that is to be painted lies well inside the strip, clear of the rounded
+    // corners and the outline, the ground covers every pixel whole: filled as a rectangle
+    // it blends each pixel as the rounded shape does, without making the whole shape's
+    // edges for a few small areas (a knob's mark, a scope's trace).
+    const auto clip = g.getClipBounds().toFloat();
     g.setColour (skinColour (PaletteRole::raisedBackground).withAlpha ((juce::uint8) 0xdb));
-    g.fillRoundedRectangle (strip, 4.0f);
+    if (strip.reduced (6.0f).contains (clip))
+    {
+        g.fillRect (clip);
+    }
+    else
+    {
+        g.fillRoundedRectangle (strip, 4.0f);
 
-    const juce::Rectangle<float> outline (strip.getX() + 0.5f, strip.getY() + 0.5f,
-                                          std::max (0.0f, strip.getWidth() - 1.0f), std::max (0.0f, strip.getHeight() - 1.0f));
-    g.setColour (active ? skinColour (PaletteRole::outline) : skinColour (PaletteRole::outline).withAlpha ((juce::uint8) 0x80));
-    g.drawRoundedRectangle (outline, 4.0f, 1.0f);
+        const juce::Rectangle<float> outline (strip.getX() + 0.5f, strip.getY() + 0.5f,
+                                              std::max (0.0f, strip.getWidth() - 1.0f), std::max (0.0f, strip.getHeight() - 1.0f));
+        g.setColour (active ? skinColour (PaletteRole::outline) : skinColour (PaletteRole::outline).withAlpha ((juce::uint8) 0x80));
+        g.drawRoundedRectangle (outline, 4.0f, 1.0f);
+    }
 
     const auto [badgeText, title] = splitHeader (text);
     const float x = strip.getX(), y = strip.getY();

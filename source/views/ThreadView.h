@@ -364,6 +364,10 @@ private:
     /** Where the source line is drawn, its glyphs' overhang included. */
     static juce::Rectangle<float> sourceLineArea (const ThreadGeometry&);
 
+    /** Where the source line's pixels may differ between two of its texts: the letters
+        that differ when the letters keep their places, else the whole line. */
+    static juce::Rectangle<float> sourceLineChange (const ThreadGeometry&, const juce::String& before, const juce::String& now);
+
     OrvoVelunorProcessor& processor;
     int dragRow = 0;              // row of the last press on a name strip or a level fader
     int dragZone = outsideZone;   // zone of the press under way

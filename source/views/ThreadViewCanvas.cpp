@@ -145,7 +145,8 @@ ThreadView::Changes ThreadView::changes (const Scene& before, const Scene& now)
     c.moved = dropsChanged (geo, was, is);
 
     if (was.sourceLine != is.sourceLine)
-        c.moved.push_back (sourceLineArea (geo));
+        if (const auto area = sourceLineChange (geo, was.sourceLine, is.sourceLine); ! area.isEmpty())
+            c.moved.push_back (area);
 
     if (was.window != is.window)
     {
@@ -306,16 +307,20 @@ void ThreadView::Canvas::paint (juce::Graphics& g)
     {
         // Where specks moved, the layers under the picture change too: they are drawn
         // again there when the picture next takes from them there, and the picture is
-        // drawn afresh around the specks. A speck sinks down the same columns all along,
-        // so its columns are marked for the layers once, the whole height.
+        // drawn afresh around the specks. Only the pixels around a speck are marked: a
+        // play window sweeping over the columns a speck sank down redraws the layers
+        // around the speck, not the whole height. A speck keeps its columns, so the
+        // places marked down them join into one.
         std::vector<juce::Rectangle<int>> specks, others;
         for (const auto& speck : change.specks)
             if (const auto r = pixelsOf (speck); ! r.isEmpty())
             {
-                const auto trail = r.withY (keptPixels.getY()).withHeight (keptPixels.getHeight());
                 for (auto* layer : { &plain, &shaded })
-                    if (! layer->stale.containsRectangle (trail))
-                        layer->stale.add (trail);
+                {
+                    layer->stale.add (r);
+                    if (layer->stale.getNumRectangles() > 4 * numSpecks)
+                        layer->stale.consolidate();
+                }
                 specks.push_back (r);
             }
 
@@ -460,19 +465,22 @@ void ThreadView::Canvas::bringUpToDate (Layer& layer, const Chain& chain, const 
     if (! layer.stale.intersects (area))
         return;
 
-    // Drawn in one piece around all that is due there: drawn again, the pixels that were
-    // not due come out as they are.
+    // Drawn a piece at a time around what is due there: the places specks sank through
+    // lie far apart, and one piece around them all would draw the strands between.
     auto due = layer.stale;
     due.clipTo (area);
-    const auto piece = due.getBounds();
-    layer.stale.subtract (piece);
+    due.consolidate();
+    layer.stale.subtract (due);
 
     const auto geo = ThreadView::geometryOf (scene);
-    copyPixels (glow, layer.pixels, piece);
-    paintWithin (layer.pixels, chain, piece, [&] (juce::Graphics& g, const Wanted& wanted)
+    for (const auto& piece : merged ({ due.begin(), due.end() }))
     {
-        view.paintUnder (g, geo, scene, wanted, layer.shade);
-    });
+        copyPixels (glow, layer.pixels, piece);
+        paintWithin (layer.pixels, chain, piece, [&] (juce::Graphics& g, const Wanted& wanted)
+        {
+            view.paintUnder (g, geo, scene, wanted, layer.shade);
+        });
+    }
 }
 
 void ThreadView::Canvas::compose (const Chain& chain, const Scene& scene, const juce::RectangleList<int>& areas)

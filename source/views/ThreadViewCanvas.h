@@ -29,8 +29,8 @@ namespace orvo::velunor::ui
       - the source line when its text changed;
       - the pixels around each speck that moved, drawn afresh.
     A layer is drawn only where the picture takes from it, when it does: what it has yet
-    to draw for the kept scene (all of it once the still part changed, the columns specks
-    sink down since) waits until then. A context the image cannot match (another scale
+    to draw for the kept scene (all of it once the still part changed, the pixels around
+    the specks that moved since) waits until then. A context the image cannot match (another scale
     than the window's) is painted directly. */
 class ThreadView::Canvas final : public juce::Component
 {

@@ -514,6 +514,42 @@ juce::Rectangle<float> ThreadView::sourceLineArea (const ThreadGeometry& geo)
     return reach (juce::Rectangle<float> (12.0f, 8.0f, juce::jmax (0.0f, lineWidth - 80.0f), lineHeight)).expanded (2.0f);
 }
 
+juce::Rectangle<float> ThreadView::sourceLineChange (const ThreadGeometry& geo, const juce::String& before, const juce::String& now)
+{
+    // The line is drawn from the left in the mono face, as paintTexts() draws it. While
+    // both texts fit their box unsqueezed and every letter of both takes the same width,
+    // a letter the two share keeps its place and its pixels: only the letters from the
+    // first to the last that differ are drawn again, a letter more on either side for
+    // what a glyph reaches past its own width. A value changing under a song (the grain
+    // size an LFO moves) redraws its few digits, not the whole line.
+    const auto whole = sourceLineArea (geo);
+    const int length = std::max (before.length(), now.length());
+    int first = 0;
+    while (first < length && before[first] == now[first])
+        ++first;
+    if (first == length)
+        return {};
+
+    int last = length - 1;
+    if (before.length() == now.length())
+        while (last > first && before[last] == now[last])
+            --last;
+
+    const auto font = monoFont();
+    const float room = juce::jmax (0.0f, juce::jmax (0.0f, geo.innerWidth - 20.0f) - 80.0f);
+    const float wideBefore = juce::GlyphArrangement::getStringWidth (font, before);
+    const float wideNow = juce::GlyphArrangement::getStringWidth (font, now);
+    if (before.isEmpty() || now.isEmpty() || wideBefore > room || wideNow > room)
+        return whole;
+
+    const float letter = wideNow / (float) now.length();
+    if (std::abs (wideBefore - letter * (float) before.length()) > 0.01f * letter)
+        return whole;
+
+    const float left = 12.0f + letter * (float) (first - 1), right = 12.0f + letter * (float) (last + 2);
+    return whole.getIntersection ({ left, whole.getY(), right - left, whole.getHeight() });
+}
+
 void ThreadView::paintRows (juce::Graphics& g, const ThreadGeometry& geo, const Scene& scene, const Wanted& wanted) const
 {
     const auto& still = scene.still;
@@ -901,6 +937,9 @@ void ThreadView::paintTexts (juce::Graphics& g, const ThreadGeometry& geo, const
     const juce::Rectangle<float> hintArea (12.0f, juce::jmax (0.0f, geo.innerHeight - 12.0f) + 8.0f - lineHeight, lineWidth, lineHeight);
     if (wanted.touches (reach (hintArea)))
     {
+        // In the face the source line was set in: drawing a squeezed line leaves its
+        // narrowed face in the context.
+        g.setFont (monoFont());
         g.setColour (still.hoverZone == outsideZone ? quietColour() : dimTextColour());
         drawLine (g, hintLine, zoneHint (still.hoverZone), hintArea.toNearestInt().toFloat(), juce::Justification::centredLeft, true, wanted);
     }
