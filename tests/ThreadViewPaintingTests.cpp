@@ -395,6 +395,25 @@ struct Song
             drop.reverse = i % 2 == 1;
         }
     }
+
+    /** What a view painting whole shows after as many ticks as a kept one has had, with
+        the kept one's sounds and the state `finish` gives it. It is told of every tick
+        (specks move on in steps), but paints once. */
+    static juce::Image paintedWhole (Painted& kept, int ticks, float scale, const std::function<void (Painted&)>& finish)
+    {
+        Painted whole;
+        setUp (whole);
+        whole.view.threads = kept.view.threads;
+        for (int tick = 0; tick < ticks; ++tick)
+        {
+            whole.view.clock += 0.033f;
+            whole.view.refresh();
+        }
+        finish (whole);
+        whole.view.refresh();
+        Window wholeWindow (whole.view, scale);
+        return wholeWindow.shot();
+    }
 };
 } // namespace
 
@@ -422,21 +441,50 @@ TEST (ThreadViewPainting, AMovingPlayWindowRepaintsAsTheWholePictureWould)
             if (step % 3 != 0)
                 continue;
 
-            // The other view is told of every tick so far (specks move on in steps), but
-            // paints once.
-            Painted whole;
-            Song::setUp (whole);
-            whole.view.threads = kept.view.threads;
-            for (int tick = 0; tick <= step; ++tick)
+            const auto whole = Song::paintedWhole (kept, step + 1, scale, [&] (Painted& p)
             {
-                whole.view.clock += 0.033f;
-                whole.view.refresh();
-            }
-            whole.view.display = kept.view.display;
-            whole.set (pid::spray, kept.value (pid::spray));
-            whole.view.refresh();
-            Window wholeWindow (whole.view, scale);
-            EXPECT_EQ (differingPixels (shown, wholeWindow.shot()), 0) << "step " << step;
+                p.view.display = kept.view.display;
+                p.set (pid::spray, kept.value (pid::spray));
+            });
+            EXPECT_EQ (differingPixels (shown, whole), 0) << "step " << step;
+        }
+    }
+}
+
+TEST (ThreadViewPainting, AWindowSweepingOverDewThatDriftedAtRestRepaintsAsTheWholePictureWould)
+{
+    // At rest the kept layers are taken from nowhere while the dew drifts, some specks
+    // sinking through the bottom and starting again at the top; then the play window
+    // sweeps across every column. Wherever it goes, shaded or clear, the layers must have
+    // been drawn again around every place a speck passed at rest, so that the kept picture
+    // is the one a view painting the same state whole makes, pixel for pixel.
+    constexpr int restTicks = 300, sweepSteps = 24;
+    const auto sweep = [] (Painted& p, int step)
+    {
+        p.view.display.playPosition = (float) step / (float) sweepSteps;
+        p.view.display.sizeFraction = 0.08f;
+    };
+
+    for (const float scale : { 1.0f, 1.75f })
+    {
+        SCOPED_TRACE (scale);
+        Painted kept;
+        Song::setUp (kept);
+        Window keptWindow (kept.view, scale);
+        keptWindow.shot();
+
+        for (int tick = 0; tick < restTicks + sweepSteps; ++tick)
+        {
+            if (tick >= restTicks)
+                sweep (kept, tick - restTicks);
+            kept.view.clock += 0.033f;
+            kept.view.refresh();
+            const auto shown = keptWindow.shot();
+            if (tick < restTicks || (tick - restTicks) % 4 != 3)
+                continue;
+
+            const auto whole = Song::paintedWhole (kept, tick + 1, scale, [&] (Painted& p) { sweep (p, tick - restTicks); });
+            EXPECT_EQ (differingPixels (shown, whole), 0) << "sweep step " << tick - restTicks;
         }
     }
 }

@@ -299,7 +299,10 @@ void ThreadView::Canvas::paint (juce::Graphics& g)
         if (glowStale)
             drawGlow (*chain, scene);
         for (auto* layer : { &plain, &shaded })
+        {
             layer->stale = keptPixels;
+            layer->trails.fill ({});
+        }
         ++timesDrawn;
         compose (*chain, scene, juce::RectangleList<int> (pixels));
     }
@@ -309,20 +312,23 @@ void ThreadView::Canvas::paint (juce::Graphics& g)
         // again there when the picture next takes from them there, and the picture is
         // drawn afresh around the specks. Only the pixels around a speck are marked: a
         // play window sweeping over the columns a speck sank down redraws the layers
-        // around the speck, not the whole height. A speck keeps its columns, so the
-        // places marked down them join into one.
+        // around the speck, not the whole height. Each speck's marks grow one box down
+        // its column, so a view at rest keeps a box for each speck however long it rests.
+        for (size_t i = 0; i < drawn.moving.specks.size(); ++i)
+            if (drawn.moving.specks[i] != scene.moving.specks[i])
+            {
+                std::vector<juce::Rectangle<float>> around;
+                addAround (around, drawn.moving.specks[i], scene.moving.specks[i]);
+                for (const auto& each : around)
+                    if (const auto r = pixelsOf (each); ! r.isEmpty())
+                        for (auto* layer : { &plain, &shaded })
+                            layer->markTrail (i, r);
+            }
+
         std::vector<juce::Rectangle<int>> specks, others;
         for (const auto& speck : change.specks)
             if (const auto r = pixelsOf (speck); ! r.isEmpty())
-            {
-                for (auto* layer : { &plain, &shaded })
-                {
-                    layer->stale.add (r);
-                    if (layer->stale.getNumRectangles() > 4 * numSpecks)
-                        layer->stale.consolidate();
-                }
                 specks.push_back (r);
-            }
 
         for (const auto& each : change.moved)
             if (const auto r = pixelsOf (each); ! r.isEmpty())
@@ -460,8 +466,40 @@ void ThreadView::Canvas::drawGlow (const Chain& chain, const Scene& scene)
     glowSkin = currentSkin;
 }
 
+void ThreadView::Canvas::Layer::markStale (juce::Rectangle<int> area)
+{
+    stale.add (area);
+    if (stale.getNumRectangles() > 4 * numSpecks)
+        stale.consolidate();
+}
+
+void ThreadView::Canvas::Layer::markTrail (size_t speck, juce::Rectangle<int> area)
+{
+    // A speck sinks a little a tick, so the places around it join into one box down
+    // its column; one that starts again elsewhere (at the top, once sunk out) leaves its
+    // box to the list and begins another, so the box never spans the strands between.
+    auto& trail = trails[speck];
+    if (! trail.isEmpty() && ! trail.intersects (area))
+    {
+        markStale (trail);
+        trail = {};
+    }
+    trail = trail.isEmpty() ? area : trail.getUnion (area);
+}
+
+void ThreadView::Canvas::Layer::takeTrailsWithin (juce::Rectangle<int> area)
+{
+    for (auto& trail : trails)
+        if (trail.intersects (area))
+        {
+            markStale (trail);
+            trail = {};
+        }
+}
+
 void ThreadView::Canvas::bringUpToDate (Layer& layer, const Chain& chain, const Scene& scene, juce::Rectangle<int> area)
 {
+    layer.takeTrailsWithin (area);
     if (! layer.stale.intersects (area))
         return;
 

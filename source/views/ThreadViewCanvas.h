@@ -2,6 +2,7 @@
 
 #include "views/ThreadView.h"
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -76,12 +77,20 @@ private:
     /** Paints into an image within an area of its pixels, as a whole painting paints them. */
     void paintWithin (juce::Image& target, const Chain&, juce::Rectangle<int> area, const Painter&);
 
-    /** A kept layer: its pixels, and what it has yet to draw for the kept scene. */
+    /** A kept layer: its pixels, and what it has yet to draw for the kept scene. What a
+        speck passed through since the layer was last drawn there is kept apart, a box for
+        each speck grown as it sinks, so a view at rest, whose layers nothing takes from,
+        keeps as many boxes as there are specks, not a list growing with every move. */
     struct Layer
     {
         juce::Image pixels;
         juce::RectangleList<int> stale;
         Shade shade;
+        std::array<juce::Rectangle<int>, numSpecks> trails {};
+
+        void markStale (juce::Rectangle<int> area);
+        void markTrail (size_t speck, juce::Rectangle<int> area);
+        void takeTrailsWithin (juce::Rectangle<int> area);
     };
 
     void drawGlow (const Chain&, const Scene&);
@@ -92,8 +101,8 @@ private:
 
     juce::Image image;                         // the window's pixels, of which the canvas's are kept
     juce::Image glow;                          // the frame and the glow
-    Layer plain { {}, {}, Shade::none };       // the kept layers, without and with the band across
-    Layer shaded { {}, {}, Shade::everywhere };
+    Layer plain { {}, {}, Shade::none, {} };   // the kept layers, without and with the band across
+    Layer shaded { {}, {}, Shade::everywhere, {} };
     juce::AffineTransform keptTransform;       // the view's coordinates to the images' pixels
     juce::Rectangle<int> keptPixels;           // the canvas's pixels in the images
     int glowSkin = -1;                         // the skin the glow was drawn in; -1: none drawn
