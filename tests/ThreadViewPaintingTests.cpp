@@ -396,6 +396,21 @@ struct Song
         }
     }
 
+    /** Runs a song's test unscaled and scaled as on the editor's canvas: a kept view set
+        up for the song, shown in a window that has painted it once. */
+    static void atBothSizes (const std::function<void (Painted& kept, Window& keptWindow, float scale)>& run)
+    {
+        for (const float scale : { 1.0f, 1.75f })
+        {
+            SCOPED_TRACE (scale);
+            Painted kept;
+            setUp (kept);
+            Window keptWindow (kept.view, scale);
+            keptWindow.shot();
+            run (kept, keptWindow, scale);
+        }
+    }
+
     /** What a view painting whole shows after as many ticks as a kept one has had, with
         the kept one's sounds and the state `finish` gives it. It is told of every tick
         (specks move on in steps), but paints once. */
@@ -424,14 +439,8 @@ TEST (ThreadViewPainting, AMovingPlayWindowRepaintsAsTheWholePictureWould)
     // every third step of the song, unscaled and scaled as on the editor's canvas, the
     // kept picture must be the one a view painting the same state whole makes, pixel for
     // pixel.
-    for (const float scale : { 1.0f, 1.75f })
+    Song::atBothSizes ([&] (Painted& kept, Window& keptWindow, float scale)
     {
-        SCOPED_TRACE (scale);
-        Painted kept;
-        Song::setUp (kept);
-        Window keptWindow (kept.view, scale);
-        keptWindow.shot();
-
         for (int step = 0; step < Song::steps; ++step)
         {
             Song::play (kept, step);
@@ -448,7 +457,7 @@ TEST (ThreadViewPainting, AMovingPlayWindowRepaintsAsTheWholePictureWould)
             });
             EXPECT_EQ (differingPixels (shown, whole), 0) << "step " << step;
         }
-    }
+    });
 }
 
 TEST (ThreadViewPainting, AWindowSweepingOverDewThatDriftedAtRestRepaintsAsTheWholePictureWould)
@@ -465,14 +474,8 @@ TEST (ThreadViewPainting, AWindowSweepingOverDewThatDriftedAtRestRepaintsAsTheWh
         p.view.display.sizeFraction = 0.08f;
     };
 
-    for (const float scale : { 1.0f, 1.75f })
+    Song::atBothSizes ([&] (Painted& kept, Window& keptWindow, float scale)
     {
-        SCOPED_TRACE (scale);
-        Painted kept;
-        Song::setUp (kept);
-        Window keptWindow (kept.view, scale);
-        keptWindow.shot();
-
         for (int tick = 0; tick < restTicks + sweepSteps; ++tick)
         {
             if (tick >= restTicks)
@@ -486,7 +489,7 @@ TEST (ThreadViewPainting, AWindowSweepingOverDewThatDriftedAtRestRepaintsAsTheWh
             const auto whole = Song::paintedWhole (kept, tick + 1, scale, [&] (Painted& p) { sweep (p, tick - restTicks); });
             EXPECT_EQ (differingPixels (shown, whole), 0) << "sweep step " << tick - restTicks;
         }
-    }
+    });
 }
 
 TEST (ThreadViewPainting, WhatStandsStillIsDrawnAgainOnlyWhenItChanges)
