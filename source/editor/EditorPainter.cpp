@@ -122,15 +122,18 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
 
     // Captions under the knobs and faders; a control that cannot be turned here has a
     // quiet one.
-    for (const auto& caption : knobCaptions)
+    for (auto& caption : knobCaptions)
     {
         if (! caption.slider->isVisible())
             continue;
 
-        g.setColour (caption.slider->isEnabled() ? readableDim : quiet);
         const auto b = caption.slider->getBounds();
-        g.drawText (caption.text, juce::Rectangle<int> (b.getX() - 18, b.getBottom(), b.getWidth() + 36, 15),
-                    juce::Justification::centred, true);
+        const juce::Rectangle<int> box (b.getX() - 18, b.getBottom(), b.getWidth() + 36, 15);
+        if (! g.clipRegionIntersects (captionInk (caption, box, g.getCurrentFont())))
+            continue;
+
+        g.setColour (caption.slider->isEnabled() ? readableDim : quiet);
+        g.drawText (caption.text, box, juce::Justification::centred, true);
     }
 
     // From here on the small font (never too small to read in a small window), in the
@@ -194,6 +197,25 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
         g.setColour (skinColour (PaletteRole::text).withAlpha ((juce::uint8) (alpha >= 1.0f ? 0xff : juce::roundToInt (alpha * 255.0f))));
         g.drawRoundedRectangle (escarchaKey.getBounds().expanded (3).toFloat(), 5.0f, 2.0f);
     }
+}
+
+juce::Rectangle<int> OrvoVelunorEditor::captionInk (Caption& caption, juce::Rectangle<int> box, const juce::Font& font)
+{
+    const juce::Point<int> size (box.getWidth(), box.getHeight());
+    if (caption.inkBoxSize != size)
+    {
+        // Laid out as drawText lays it out; the letters' outlines, not their line's box, whose
+        // top and bottom the knob above and a control below touch; a pixel around them
+        // for safety at any scale.
+        juce::GlyphArrangement letters;
+        letters.addCurtailedLineOfText (font, caption.text, 0.0f, 0.0f, (float) size.x, true);
+        letters.justifyGlyphs (0, letters.getNumGlyphs(), 0.0f, 0.0f, (float) size.x, (float) size.y, juce::Justification::centred);
+        juce::Path outlines;
+        letters.createPath (outlines);
+        caption.ink = outlines.getBounds().getSmallestIntegerContainer().expanded (1);
+        caption.inkBoxSize = size;
+    }
+    return caption.ink + box.getPosition();
 }
 
 juce::Rectangle<int> OrvoVelunorEditor::threadNameArea (int slot) const

@@ -165,6 +165,12 @@ private:
     {
         juce::Slider* slider;
         juce::String text;
+
+        /** Where the caption's letters reach in its box of `inkBoxSize`, found once: the box
+            is wider than the letters, and a repaint that meets only its empty ends (an LFO
+            scope beside a DEPTH knob, every tick) then skips drawing them. */
+        juce::Rectangle<int> ink {};
+        juce::Point<int> inkBoxSize {};
     };
 
     void bindKnob (juce::Slider&, int index, const juce::String& label, const juce::String& tooltip, juce::String side);
@@ -201,6 +207,10 @@ private:
 
     /** Where the name of thread slot 0..4's sound is drawn, under its level fader. */
     juce::Rectangle<int> threadNameArea (int slot) const;
+
+    /** Where a caption's letters reach when drawn centred in `box` in the captions' font
+        (always the same one), laid out again only when the box's size changes. */
+    static juce::Rectangle<int> captionInk (Caption&, juce::Rectangle<int> box, const juce::Font&);
 
     /** Where VAIVÉN's caption is drawn, beside its controls or under the pad's sliders. */
     juce::Rectangle<int> vaivenCaptionArea() const;
