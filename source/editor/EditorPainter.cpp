@@ -20,6 +20,19 @@ namespace
         g.drawText (text, juce::Rectangle<int> (b.getX(), b.getBottom() + 2, b.getWidth(), 11),
                     juce::Justification::centred, true);
     }
+
+    /** Whether painting in `area` would change a pixel. In a scaled window the framework
+        answers clipRegionIntersects from the bounds of all the areas to repaint together,
+        which reach most captions whenever two far corners repaint; cutting the clip to the
+        area asks the areas themselves. */
+    bool clipReaches (juce::Graphics& g, juce::Rectangle<int> area)
+    {
+        if (! g.clipRegionIntersects (area))
+            return false;
+
+        const juce::Graphics::ScopedSaveState state (g);
+        return g.reduceClipRegion (area);
+    }
 }
 
 juce::Rectangle<int> OrvoVelunorEditor::counterArea() const
@@ -129,7 +142,7 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
 
         const auto b = caption.slider->getBounds();
         const juce::Rectangle<int> box (b.getX() - 18, b.getBottom(), b.getWidth() + 36, 15);
-        if (! g.clipRegionIntersects (captionInk (caption, box, g.getCurrentFont())))
+        if (! clipReaches (g, captionInk (caption, box, g.getCurrentFont())))
             continue;
 
         g.setColour (caption.slider->isEnabled() ? readableDim : quiet);
