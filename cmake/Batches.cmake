@@ -119,8 +119,10 @@ set(ORVO_BATCHES
     BATCH look_0
         look/FittedText.cpp
         look/Fonts.cpp
+        look/KeptShape.cpp
         look/LookAndFeel.cpp
         look/MenuColumns.cpp
+        look/ShapeRenderer.cpp
         look/Skins.cpp
 
     BATCH pad_0

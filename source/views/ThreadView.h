@@ -2,6 +2,7 @@
 
 #include "engine/GrainEngine.h"
 #include "engine/Sample.h"
+#include "look/KeptShape.h"
 #include "views/SoundLoader.h"
 #include "views/ThreadGeometry.h"
 
@@ -195,43 +196,6 @@ private:
         bool touchesAny (const std::vector<juce::Rectangle<float>>& boxes, float margin = 0.0f) const;
     };
 
-    /** A shape to fill, kept with its closed straight-edged parts as lists of corners, so
-        that cutting out the part that decides a narrow area's pixels reads no path. */
-    struct Outline
-    {
-        juce::Path path;
-        std::vector<juce::Point<float>> corners;   // every part's corners, one part after the other
-
-        /** A run of a part's corners and how far it reaches across: a run wholly beyond
-            one of the lines adds nothing between them but where it is entered and left. */
-        struct Run
-        {
-            size_t first = 0, count = 0;
-            float left = 0.0f, right = 0.0f;
-        };
-        std::vector<Run> runs;                     // every part's runs, one part after the other
-
-        struct Part
-        {
-            size_t first = 0, count = 0;           // its corners
-            size_t firstRun = 0, numRuns = 0;
-            float left = 0.0f, right = 0.0f;       // how far it reaches across
-        };
-        std::vector<Part> parts;
-        bool straight = false;                     // false: it has curves or open parts, and is filled whole
-
-        /** Takes a path and reads its parts. */
-        void set (juce::Path);
-
-        /** The part of the shape that decides its pixels between two upright lines a few
-            pixels beyond an area to fill; the whole shape when it is not straight. */
-        juce::Path between (float left, float right) const;
-    };
-
-    /** Fills a shape, or where one narrow area is wanted, just the part of it that
-        decides the pixels there. */
-    static void fillWithin (juce::Graphics&, const Outline& shape, const Wanted&);
-
     /** A row's five strands as the painting fills them: their outlines, and the boxes
         that stretches of ten points lie in, to tell whether a small area touches them. */
     struct Strands
@@ -239,7 +203,7 @@ private:
         std::weak_ptr<const Sample> sound;   // what they were made for
         int width = 0, height = 0;
         float scale = 0.0f;
-        std::array<Outline, 5> outlines;
+        std::array<KeptShape, 5> outlines;
         std::array<std::vector<juce::Rectangle<float>>, 5> stretches;
         juce::Rectangle<float> bounds;
     };
@@ -250,7 +214,7 @@ private:
     {
         int width = 0, height = 0;
         bool live = false;
-        Outline dashed;
+        KeptShape dashed;
         std::vector<juce::Rectangle<float>> stretches;
     };
 

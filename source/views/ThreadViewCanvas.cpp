@@ -1,5 +1,6 @@
 #include "views/ThreadViewCanvas.h"
 
+#include "look/ShapeRenderer.h"
 #include "look/Skins.h"
 #include "processor/OrvoVelunorProcessor.h"
 #include "views/HeardValues.h"
@@ -443,7 +444,7 @@ void ThreadView::Canvas::paintWithin (juce::Image& target, const Chain& chain, j
         keep (false);
 
     {
-        juce::LowLevelGraphicsSoftwareRenderer context (target, {}, juce::RectangleList<int> (whole ? area.withTrimmedRight (-1) : wider));
+        ShapeRenderer context (target, {}, juce::RectangleList<int> (whole ? area.withTrimmedRight (-1) : wider));
         juce::Graphics g (context);
         chain.applyTo (g);
         painter (g, whole ? Wanted {} : Wanted { { wider.toFloat().transformedBy (chain.viewToPixels.inverted()) }, {} });
@@ -457,7 +458,7 @@ void ThreadView::Canvas::drawGlow (const Chain& chain, const Scene& scene)
 {
     // The frame and the glow: what lies under everything else, the same until the skin,
     // the size or the scale changes. With one column more, as paintWithin() explains.
-    juce::LowLevelGraphicsSoftwareRenderer context (glow, {}, juce::RectangleList<int> (keptPixels.withTrimmedRight (-1)));
+    ShapeRenderer context (glow, {}, juce::RectangleList<int> (keptPixels.withTrimmedRight (-1)));
     juce::Graphics g (context);
     chain.applyTo (g);
     g.setColour (skinColour (PaletteRole::panelFill));

@@ -49,171 +49,6 @@ namespace
 
     /** The area a line or a path's stretch between two corners covers, grown likewise. */
     juce::Rectangle<float> reach (juce::Point<float> a, juce::Point<float> b) { return juce::Rectangle<float> (a, b).expanded (2.0f); }
-
-    /** Keeps the part of a closed polygon on one side of an upright line, fed its corners
-        one at a time: the polygon's own corners on that side in their order, and where an
-        edge crosses the line, the point where it does (Sutherland and Hodgman's clipping,
-        as one stage of a pipeline). The edge from the last corner back to the first comes
-        at the close. */
-    struct SideClip
-    {
-        SideClip (float lineX, bool right) : x (lineX), keepRight (right) {}
-
-        float x;
-        bool keepRight;
-        bool any = false;
-        juce::Point<float> first, last;
-
-        bool inside (juce::Point<float> p) const { return keepRight ? p.x >= x : p.x <= x; }
-
-        template <typename Out>
-        void cross (juce::Point<float> from, juce::Point<float> to, Out&& out) const
-        {
-            if (inside (from) != inside (to))
-                out ({ x, from.y + (to.y - from.y) * (x - from.x) / (to.x - from.x) });
-        }
-
-        template <typename Out>
-        void add (juce::Point<float> p, Out&& out)
-        {
-            if (any)
-                cross (last, p, out);
-            else
-                first = p;
-            any = true;
-            if (inside (p))
-                out (p);
-            last = p;
-        }
-
-        template <typename Out>
-        void close (Out&& out) const
-        {
-            if (any)
-                cross (last, first, out);
-        }
-    };
-}
-
-void ThreadView::Outline::set (juce::Path shape)
-{
-    path = std::move (shape);
-    corners.clear();
-    runs.clear();
-    parts.clear();
-    straight = false;
-
-    bool closed = true;
-    size_t first = 0;
-    for (juce::Path::Iterator it (path); it.next();)
-    {
-        switch (it.elementType)
-        {
-            case juce::Path::Iterator::startNewSubPath:
-                if (! closed)
-                    return;
-                first = corners.size();
-                corners.push_back ({ it.x1, it.y1 });
-                closed = false;
-                break;
-
-            case juce::Path::Iterator::lineTo:
-                if (closed)
-                    return;
-                corners.push_back ({ it.x1, it.y1 });
-                break;
-
-            case juce::Path::Iterator::closePath:
-            {
-                if (corners.size() - first >= 3)
-                {
-                    // Runs of a few corners, so that cutting out a narrow strip reads only
-                    // the runs that reach it.
-                    constexpr size_t runLength = 12;
-                    Part part { first, corners.size() - first, runs.size(), 0, corners[first].x, corners[first].x };
-                    for (size_t at = first; at < corners.size(); at += runLength)
-                    {
-                        const auto end = std::min (corners.size(), at + runLength);
-                        const auto [low, high] = std::minmax_element (corners.begin() + (std::ptrdiff_t) at, corners.begin() + (std::ptrdiff_t) end,
-                                                                      [] (auto a, auto b) { return a.x < b.x; });
-                        runs.push_back ({ at, end - at, low->x, high->x });
-                        part.left = std::min (part.left, low->x);
-                        part.right = std::max (part.right, high->x);
-                    }
-                    part.numRuns = runs.size() - part.firstRun;
-                    parts.push_back (part);
-                }
-                closed = true;
-                break;
-            }
-
-            case juce::Path::Iterator::quadraticTo:
-            case juce::Path::Iterator::cubicTo:
-            default:
-                return;
-        }
-    }
-    straight = closed;
-}
-
-juce::Path ThreadView::Outline::between (float left, float right) const
-{
-    // Each closed part clipped to the strip between the lines. Further left, a part adds
-    // to each scan line only its net winding, which the clipped part keeps along the
-    // strip's left side; further right it adds nothing within the area. The edges within
-    // the strip are the shape's own, so the area's pixels come out as the whole shape
-    // paints them.
-    if (! straight)
-        return path;
-
-    juce::Path part;
-    part.setUsingNonZeroWinding (path.isUsingNonZeroWinding());
-
-    std::vector<juce::Point<float>> kept;
-    for (const auto& p : parts)
-    {
-        if (p.right < left || p.left > right)
-            continue;
-
-        kept.clear();
-        SideClip fromLeft { left, true }, toRight { right, false };
-        const auto keep = [&kept] (juce::Point<float> q) { kept.push_back (q); };
-        const auto pass = [&] (juce::Point<float> q) { toRight.add (q, keep); };
-
-        for (size_t r = p.firstRun; r < p.firstRun + p.numRuns; ++r)
-        {
-            const auto& run = runs[r];
-            const auto* c = corners.data() + run.first;
-
-            // A run wholly left of the strip adds nothing past the first clip but where
-            // it is entered and left; one wholly right of it passes the first clip
-            // whole and adds nothing past the second but the same. Its inner corners are
-            // stepped over, and the clips take up again at its last.
-            const bool allLeft = run.right < left, allRight = run.left > right;
-            if (run.count < 3 || ! (allLeft || allRight))
-            {
-                for (size_t i = 0; i < run.count; ++i)
-                    fromLeft.add (c[i], pass);
-                continue;
-            }
-
-            fromLeft.add (c[0], pass);
-            fromLeft.last = c[run.count - 1];
-            if (allRight)
-                toRight.last = c[run.count - 1];
-        }
-        fromLeft.close (pass);
-        toRight.close (keep);
-
-        if (kept.size() >= 3)
-        {
-            part.startNewSubPath (kept.front());
-            for (size_t i = 1; i < kept.size(); ++i)
-                part.lineTo (kept[i]);
-            part.closeSubPath();
-        }
-    }
-    return part;
 }
 
 bool ThreadView::Wanted::touches (juce::Rectangle<float> area) const
@@ -243,23 +78,6 @@ bool ThreadView::Wanted::touchesAny (const std::vector<juce::Rectangle<float>>& 
     }
     return false;
 }
-
-void ThreadView::fillWithin (juce::Graphics& g, const Outline& shape, const Wanted& wanted)
-{
-    // A thread's outline crosses the whole view: the framework reads all of it to fill a
-    // few pixels. Where one narrow area is wanted, only the part that decides its pixels
-    // is filled (see Outline::between).
-    if (wanted.within.size() != 1)
-    {
-        g.fillPath (shape.path);
-        return;
-    }
-
-    const auto area = wanted.within.front();
-    const float margin = 8.0f + 4.0f / std::max (0.1f, g.getInternalContext().getPhysicalPixelScaleFactor());
-    g.fillPath (shape.between (area.getX() - margin, area.getRight() + margin));
-}
-
 
 //==============================================================================
 void ThreadView::paint (juce::Graphics& g)
@@ -581,7 +399,7 @@ void ThreadView::paintRows (juce::Graphics& g, const ThreadGeometry& geo, const 
         else if (wanted.touchesAny (rest.stretches))
         {
             g.setColour (withAlpha (silk, closeness * 0.2f + 0.18f));
-            fillWithin (g, rest.dashed, wanted);
+            rest.dashed.fill (g);
         }
 
         if (geo.live)
@@ -606,7 +424,7 @@ const ThreadView::RestLine& ThreadView::restLineOf (int row, const ThreadGeometr
 {
     auto& kept = keptRestLines[(size_t) row];
     if (kept.width == scene.still.width && kept.height == scene.still.height && kept.live == geo.live
-        && ! kept.dashed.path.isEmpty())
+        && ! kept.dashed.path().isEmpty())
         return kept;
 
     kept.width = scene.still.width;
@@ -727,7 +545,7 @@ void ThreadView::paintStrands (juce::Graphics& g, const ThreadGeometry& geo, con
         const bool middle = strand == 2;
         const float alpha = middle ? emphasis * 0.85f : emphasis * (0.22f + 0.08f * (float) std::abs (strand - 2));
         g.setColour (withAlpha (silk, alpha));
-        fillWithin (g, s.outlines[(size_t) strand], wanted);
+        s.outlines[(size_t) strand].fill (g);
     }
 }
 
