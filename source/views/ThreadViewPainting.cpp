@@ -13,6 +13,7 @@
 #include "look/Skins.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -40,6 +41,34 @@ namespace
         return (float) ((m & 0xffffffu) ^ (m >> 16)) * (1.0f / 16777216.0f);
     }
 
+
+    /** A text's width in the mono face. The source line is compared a few times a tick
+        while an LFO moves a value it shows, and measuring a text lays it out through the
+        font machinery (shaping, fallback faces, the system's language). The face gives
+        every printable ASCII letter one width, checked once, so a line of them is that
+        width times its letters; any other line is measured. Message thread only. */
+    float monoWidth (const juce::String& text)
+    {
+        JUCE_ASSERT_MESSAGE_THREAD
+        static const float letter = []
+        {
+            juce::String all;
+            for (juce::juce_wchar c = 0x20; c < 0x7f; ++c)
+                all += juce::String::charToString (c);
+            const auto font = monoFont();
+            const float one = juce::GlyphArrangement::getStringWidth (font, "0");
+            for (int i = 0; i < all.length(); ++i)
+                if (! juce::exactlyEqual (juce::GlyphArrangement::getStringWidth (font, all.substring (i, i + 1)), one))
+                    return -1.0f;
+            const float row = juce::GlyphArrangement::getStringWidth (font, all);
+            return std::abs (row - one * (float) all.length()) <= 0.001f * one ? one : -1.0f;
+        }();
+
+        bool plain = true;
+        for (auto c = text.getCharPointer(); plain && ! c.isEmpty(); ++c)
+            plain = *c >= 0x20 && *c < 0x7f;
+        return plain && letter > 0.0f ? letter * (float) text.length() : juce::GlyphArrangement::getStringWidth (monoFont(), text);
+    }
 
     constexpr int strandPoints = 200;
     constexpr int strandStretch = 4;    // points per box when a strand is tested against small areas
@@ -353,10 +382,9 @@ juce::Rectangle<float> ThreadView::sourceLineChange (const ThreadGeometry& geo, 
         while (last > first && before[last] == now[last])
             --last;
 
-    const auto font = monoFont();
     const float room = juce::jmax (0.0f, juce::jmax (0.0f, geo.innerWidth - 20.0f) - 80.0f);
-    const float wideBefore = juce::GlyphArrangement::getStringWidth (font, before);
-    const float wideNow = juce::GlyphArrangement::getStringWidth (font, now);
+    const float wideBefore = monoWidth (before);
+    const float wideNow = monoWidth (now);
     if (before.isEmpty() || now.isEmpty() || wideBefore > room || wideNow > room)
         return whole;
 
