@@ -203,6 +203,8 @@ TEST (ThreadViewPainting, AChangingSourceLineRedrawsItsChangedLettersAsTheWholeP
         base.replace ("123", "1999"),
         base + "  ON 1/16T     A LINE LONGER THAN ITS PLACE ENDS HERE AND THEN SOME MORE OF IT",
         base.replace ("3.0 S", "3.1 S"),
+        base.replace ("3.0 S     123", "3.1 S     987"),
+        base.replace ("THREAD 1  3.0 S     123", "THREAD 2  4.7 S     986"),
         base,
     };
 

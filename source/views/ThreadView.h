@@ -237,6 +237,10 @@ private:
 
     enum KeptLine { sourceLine = 5, hintLine, noSoundLine, numKeptLines };   // 0..4: the rows' labels
 
+    /** Lays a kept line out for another text by putting the new letters' glyphs in the
+        old ones' places, where that gives what laying it out would; false otherwise. */
+    static bool swapLetters (TextLine&, const juce::String& text);
+
     /** Draws one line of text as Graphics::drawText does, or when `squeezed` as
         drawSqueezedText does, through the kept layout. */
     void drawLine (juce::Graphics&, KeptLine, const juce::String& text, juce::Rectangle<float> box,

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace orvo::velunor::ui
@@ -68,6 +69,22 @@ namespace
         for (auto c = text.getCharPointer(); plain && ! c.isEmpty(); ++c)
             plain = *c >= 0x20 && *c < 0x7f;
         return plain && letter > 0.0f ? letter * (float) text.length() : juce::GlyphArrangement::getStringWidth (monoFont(), text);
+    }
+
+    /** A printable ASCII letter's glyph in the mono face, laid out alone at the origin;
+        each is laid out once. */
+    const juce::PositionedGlyph& letterAlone (juce::juce_wchar letter)
+    {
+        JUCE_ASSERT_MESSAGE_THREAD
+        static std::array<std::optional<juce::PositionedGlyph>, 0x60> glyphs;
+        auto& kept = glyphs[(size_t) (letter - 0x20)];
+        if (! kept)
+        {
+            juce::GlyphArrangement alone;
+            alone.addLineOfText (monoFont(), juce::String::charToString (letter), 0.0f, 0.0f);
+            kept = alone.getNumGlyphs() == 1 ? alone.getGlyph (0) : juce::PositionedGlyph();
+        }
+        return *kept;
     }
 
     constexpr int strandPoints = 200;
@@ -813,17 +830,22 @@ void ThreadView::drawLine (juce::Graphics& g, KeptLine slot, const juce::String&
     if (line.text != text || ! (line.font == font) || line.box != box || line.justification != justification
         || line.squeezed != squeezed)
     {
+        const bool sameLayout = line.font == font && line.box == box && line.justification == justification
+                             && line.squeezed == squeezed;
+        if (! (sameLayout && swapLetters (line, text)))
+        {
+            line.font = font;
+            line.box = box;
+            line.justification = justification;
+            line.squeezed = squeezed;
+            line.glyphs.clear();
+            const juce::Rectangle<float> atOrigin (box.getWidth(), box.getHeight());
+            if (squeezed)
+                addFittedText (line.glyphs, font, text, atOrigin, justification, 1, squeezedTextScale);
+            else
+                addCutLine (line.glyphs, font, text, atOrigin, justification);
+        }
         line.text = text;
-        line.font = font;
-        line.box = box;
-        line.justification = justification;
-        line.squeezed = squeezed;
-        line.glyphs.clear();
-        const juce::Rectangle<float> atOrigin (box.getWidth(), box.getHeight());
-        if (squeezed)
-            addFittedText (line.glyphs, font, text, atOrigin, justification, 1, squeezedTextScale);
-        else
-            addCutLine (line.glyphs, font, text, atOrigin, justification);
         line.inked = line.glyphs.getBoundingBox (0, -1, true).translated (box.getX(), box.getY());
     }
 
@@ -844,6 +866,48 @@ void ThreadView::drawLine (juce::Graphics& g, KeptLine slot, const juce::String&
         if (const auto& glyph = line.glyphs.getGlyph (i);
             ! glyph.isWhitespace() && wanted.touches (glyph.getBounds().translated (box.getX(), box.getY()).expanded (3.0f)))
             glyph.draw (g, moved);
+}
+
+bool ThreadView::swapLetters (TextLine& line, const juce::String& text)
+{
+    // A line of the mono face's printable ASCII letters that fits its box has one glyph a
+    // letter, each a letter's width on from the last: a text of as many letters is laid
+    // out with the same places, its letters' glyphs in them. A value an LFO moves changes
+    // a few digits of the source line each tick, which are swapped here rather than the
+    // line laid out again through the font machinery.
+    const auto n = text.length();
+    if (n != line.text.length() || line.glyphs.getNumGlyphs() != n
+        || monoWidth (text) > line.box.getWidth() || monoWidth (line.text) > line.box.getWidth()
+        || ! (line.font == monoFont()))
+        return false;
+
+    std::vector<int> swapped;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto was = line.text[i], now = text[i];
+        if (now < 0x20 || now >= 0x7f || line.glyphs.getGlyph (i).getCharacter() != was)
+            return false;
+        if (was != now)
+            swapped.push_back (i);
+    }
+
+    // Each letter's glyph laid out alone at the origin, moved to its place.
+    for (const int i : swapped)
+    {
+        auto& place = line.glyphs.getGlyph (i);
+        auto glyph = letterAlone (text[i]);
+        if (! juce::exactlyEqual (glyph.getLeft(), 0.0f) || ! juce::exactlyEqual (glyph.getBaselineY(), 0.0f)
+            || std::abs (glyph.getRight() - (place.getRight() - place.getLeft())) > 0.0001f * glyph.getRight())
+            return false;
+    }
+    for (const int i : swapped)
+    {
+        auto& place = line.glyphs.getGlyph (i);
+        auto glyph = letterAlone (text[i]);
+        glyph.moveBy (place.getLeft(), place.getBaselineY());
+        place = glyph;
+    }
+    return true;
 }
 
 } // namespace orvo::velunor::ui
