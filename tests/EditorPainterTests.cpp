@@ -5,6 +5,7 @@
 #include "EditorPartsKit.h"
 #include "EditorTestKit.h"
 #include "TestKit.h"
+#include "editor/CanvasBackground.h"
 #include "editor/CanvasGeometry.h"
 #include "editor/OrvoVelunorEditor.h"
 #include "editor/Settings.h"
@@ -70,6 +71,47 @@ TEST (EditorPainter, SameStatePaintsTheSamePixelsInBothSkins)
 
         EXPECT_FALSE (sameIn (first[0], first[1], { 500, 850, 1, 1 }));
     });
+}
+
+TEST (EditorPainter, TheGroundPaintedInScatteredAreasIsTheGroundPaintedWhole)
+{
+    // A tick repaints a few small areas far apart, which the ground fills a band of rows at
+    // a time: every pixel of the areas as a whole paint has it, none outside them touched.
+    // Areas span bands, meet the canvas's edges and, at 150 %, rows that fall between two of
+    // the window's pixels.
+    const juce::Rectangle<int> areas[] { { 3, 5, 40, 30 }, { 600, 40, 76, 24 }, { 130, 90, 52, 130 },
+                                         { 950, 820, 50, 44 }, { 0, 500, 1000, 3 } };
+    for (const float scale : { 1.0f, 1.5f, 1.75f })
+    {
+        SCOPED_TRACE (scale);
+        const auto size = editorSizeAt (scale);
+        CanvasBackground ground;
+
+        juce::Image whole (juce::Image::ARGB, size.x, size.y, true);
+        {
+            juce::Graphics g (whole);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            ground.draw (g, wholeCanvas.getWidth(), wholeCanvas.getHeight());
+        }
+
+        juce::RectangleList<int> pixels;
+        for (const auto& area : areas)
+            pixels.add (area.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer());
+        juce::Image scattered (juce::Image::ARGB, size.x, size.y, true);
+        {
+            juce::LowLevelGraphicsSoftwareRenderer context (scattered, {}, pixels);
+            juce::Graphics g (context);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            ground.draw (g, wholeCanvas.getWidth(), wholeCanvas.getHeight());
+        }
+
+        const juce::Image::BitmapData w (whole, juce::Image::BitmapData::readOnly), s (scattered, juce::Image::BitmapData::readOnly);
+        int wrong = 0;
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x; ++x)
+                wrong += s.getPixelColour (x, y) != (pixels.containsPoint ({ x, y }) ? w.getPixelColour (x, y) : juce::Colour());
+        EXPECT_EQ (wrong, 0);
+    }
 }
 
 TEST (EditorPainter, MessageAndFrostTouchOnlyTheirOwnRegions)

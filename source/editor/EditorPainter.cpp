@@ -13,14 +13,6 @@ using namespace orvo::velunor;
 
 namespace
 {
-    /** A box's caption, centred just below it. */
-    void drawBoxCaption (juce::Graphics& g, const juce::Component& box, const juce::String& text)
-    {
-        const auto b = box.getBounds();
-        g.drawText (text, juce::Rectangle<int> (b.getX(), b.getBottom() + 2, b.getWidth(), 11),
-                    juce::Justification::centred, true);
-    }
-
     /** Whether painting in `area` would change a pixel. In a scaled window the framework
         answers clipRegionIntersects from the bounds of all the areas to repaint together,
         which reach most captions whenever two far corners repaint; cutting the clip to the
@@ -32,6 +24,22 @@ namespace
 
         const juce::Graphics::ScopedSaveState state (g);
         return g.reduceClipRegion (area);
+    }
+
+    /** Whether painting a line of text laid out in `area` could change a pixel: its letters
+        may reach a little past the area, never two pixels. */
+    bool clipReachesText (juce::Graphics& g, juce::Rectangle<int> area)
+    {
+        return clipReaches (g, area.expanded (2));
+    }
+
+    /** A box's caption, centred just below it. */
+    void drawBoxCaption (juce::Graphics& g, const juce::Component& box, const juce::String& text)
+    {
+        const auto b = box.getBounds();
+        const juce::Rectangle<int> area (b.getX(), b.getBottom() + 2, b.getWidth(), 11);
+        if (clipReachesText (g, area))
+            g.drawText (text, area, juce::Justification::centred, true);
     }
 }
 
@@ -59,7 +67,7 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
     // few pixels (a counter, a name) lays out no text but its own.
 
     // The title; VELUNOR frosts over with ESCARCHA.
-    if (g.clipRegionIntersects ({ 0, canvas::titleRow.getY(), content.getWidth(), canvas::titleRow.getHeight() }))
+    if (clipReachesText (g, { 0, canvas::titleRow.getY(), content.getWidth(), canvas::titleRow.getHeight() }))
     {
         const auto titleFont = uiFont (24.0f);
         g.setFont (titleFont);
@@ -74,7 +82,7 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
 
     // The transient message, squeezed rather than cut.
     g.setFont (sansFont (14.0f));
-    if (message.isNotEmpty())
+    if (message.isNotEmpty() && clipReachesText (g, canvas::messageLine))
     {
         g.setColour (skinColour (PaletteRole::text).withAlpha ((juce::uint8) 0xd9));
         drawSqueezedText (g, message, canvas::messageLine, juce::Justification::centred);
@@ -84,7 +92,7 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
     const auto preset = presetKey.getBounds();
     const juce::Rectangle<int> presetBox (preset.getX() - 26, preset.getY(), std::max (0, preset.getWidth() + 52),
                                           std::max (0, preset.getHeight()));
-    if (g.clipRegionIntersects (presetBox.expanded (1)))
+    if (clipReaches (g, presetBox.expanded (1)))
     {
         g.setColour (skinColour (PaletteRole::panelFill));
         g.fillRoundedRectangle (presetBox.toFloat(), 3.0f);
@@ -109,7 +117,8 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
         // Drawn within its own place: every area to repaint elsewhere in the window would
         // otherwise be cut out of the header's large shape, row by row.
         const juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (header.expanded (3));
+        if (! g.reduceClipRegion (header.expanded (3)))
+            continue;
         drawHeader (g, strip.toFloat(), zoneHeader (zone), active[zone]);
     }
 
@@ -126,11 +135,11 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
     // The status hint, in the threads' header band.
     const auto band = canvas::hintBand;
     g.setFont (sansFont (14.0f));
-    if (hint.isNotEmpty())
+    const juce::Rectangle<int> hintArea (band.getX() + 120, band.getY() + 9, band.getWidth() - 284, 14);
+    if (hint.isNotEmpty() && clipReachesText (g, hintArea))
     {
         g.setColour (skinColour (PaletteRole::deepGold));
-        drawSqueezedText (g, hint, juce::Rectangle<int> (band.getX() + 120, band.getY() + 9, band.getWidth() - 284, 14),
-                          juce::Justification::centredRight);
+        drawSqueezedText (g, hint, hintArea, juce::Justification::centredRight);
     }
 
     // Captions under the knobs and faders; a control that cannot be turned here has a
@@ -156,8 +165,9 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
     if (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
     {
         const auto tempo = tempoKnob.getBounds();
-        g.drawText ("THE APP'S OWN CLOCK", juce::Rectangle<int> (tempo.getRight() + 8, tempo.getY() + 12, 120, 12),
-                    juce::Justification::centredLeft, true);
+        const juce::Rectangle<int> clockArea (tempo.getRight() + 8, tempo.getY() + 12, 120, 12);
+        if (clipReachesText (g, clockArea))
+            g.drawText ("THE APP'S OWN CLOCK", clockArea, juce::Justification::centredLeft, true);
     }
 
     drawBoxCaption (g, gridBox, "GRID");
@@ -165,7 +175,7 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
     drawBoxCaption (g, shapeBox, "SHAPE");
 
     // The mixer's counter: drops, and keys or the free dew. The timer repaints it when it changes.
-    if (g.clipRegionIntersects (counterArea()))
+    if (clipReachesText (g, counterArea()))
     {
         auto counter = juce::String (display.activeGrains) + " DROPS";
         counter += on (pid::keysOn) ? "   " + juce::String (display.soundingVoices) + " KEYS"
@@ -186,21 +196,23 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
     {
         // The last name's colour is the VAIVÉN caption's too.
         const bool last = slot == GrainEngine::numSlots - 1;
-        if (! g.clipRegionIntersects (threadNameArea (slot)) && ! (last && g.clipRegionIntersects (caption)))
+        const bool nameReached = clipReachesText (g, threadNameArea (slot));
+        if (! nameReached && ! (last && clipReachesText (g, caption)))
             continue;
 
         const auto sound = processor.engine.publishedSound (slot);
 
         g.setColour (sounds[slot] ? skinColour (PaletteRole::coolAccent) : sound != nullptr ? readableDim : quiet);
-        if (g.clipRegionIntersects (threadNameArea (slot)))
+        if (nameReached)
             drawSqueezedText (g, sound != nullptr ? sound->name.toUpperCase() : juce::String ("EMPTY"), threadNameArea (slot),
                               juce::Justification::centred);
     }
 
     // VAIVÉN's caption, in the colour of the last thread name.
-    g.drawText (ferryKnob.isVisible() ? juce::String ("FROM A TO THE LAST SHORE")
-                                      : juce::String::fromUTF8 ("PAD X  \xc2\xb7  PAD Y   RIGHT-CLICK: MIDI LEARN"),
-                caption, juce::Justification::centredLeft, true);
+    if (clipReachesText (g, caption))
+        g.drawText (ferryKnob.isVisible() ? juce::String ("FROM A TO THE LAST SHORE")
+                                          : juce::String::fromUTF8 ("PAD X  \xc2\xb7  PAD Y   RIGHT-CLICK: MIDI LEARN"),
+                    caption, juce::Justification::centredLeft, true);
 
     // The frost glow around ESCARCHA.
     const float fade = display.freezeFade;

@@ -75,9 +75,19 @@ namespace
         return { cx + r * std::sin (a), cy - r * std::cos (a) };
     }
 
+    /** A line from radius `from` to `to` at an angle, drawn within the clip's rows that it
+        reaches: the renderer builds a filled shape's edge table over every row of the clip,
+        and a knob repainted whole would have each of its few-row ticks cost the knob's
+        height. */
     void radialLine (juce::Graphics& g, float cx, float cy, float angle, float from, float to, float thickness)
     {
-        g.drawLine (juce::Line<float> (polar (cx, cy, from, angle), polar (cx, cy, to, angle)), thickness);
+        const juce::Line<float> line (polar (cx, cy, from, angle), polar (cx, cy, to, angle));
+        const auto reach = juce::Rectangle<float> (line.getStart(), line.getEnd()).expanded (thickness + 1.0f).getSmallestIntegerContainer();
+        const auto clip = g.getClipBounds();
+
+        const juce::Graphics::ScopedSaveState state (g);
+        if (g.reduceClipRegion (clip.getX(), reach.getY(), clip.getWidth(), reach.getHeight()))
+            g.drawLine (line, thickness);
     }
 
     /** A control's bounds where the tooltip window measures: in its parent, the
