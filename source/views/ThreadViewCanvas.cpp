@@ -365,32 +365,13 @@ void ThreadView::Canvas::paint (juce::Graphics& g)
     drawn = scene;
     kept = true;
 
-    // Copied out pixel for pixel, by filling with the image: unscaled, the framework
-    // copies just the rectangles to repaint. Scaled, it clips a shape as large as the
-    // filled area to them, at a cost that grows with the area's height times their number,
-    // so the canvas is filled a tile at a time (tiles that meet within a pixel both copy
-    // it, the same pixel twice).
+    // Copied out pixel for pixel, by filling a rectangle of whole pixels with the image:
+    // the framework copies such a rectangle's rows within the areas to repaint, where a
+    // rectangle of the scaled size would be made a shape and cut to them, row by row.
+    // (The fill reaches past the clip, so the clip alone says which pixels are copied.)
     const auto canvasToPixels = originMovedBy (chain->viewToPixels, getPosition());
     g.setFillType (juce::FillType (image, canvasToPixels.inverted()));
-    if (chain->viewToPixels.isOnlyTranslation())
-    {
-        g.fillRect (getLocalBounds());
-        return;
-    }
-
-    constexpr int tileHigh = 24, tileWide = 96;
-    const auto clip = g.getClipBounds();
-    for (int y = clip.getY(); y < clip.getBottom(); y += tileHigh)
-        for (int x = clip.getX(); x < clip.getRight(); x += tileWide)
-        {
-            const juce::Rectangle<int> tile (x, y, std::min (tileWide, clip.getRight() - x), std::min (tileHigh, clip.getBottom() - y));
-            if (! g.clipRegionIntersects (tile))
-                continue;
-
-            const juce::Graphics::ScopedSaveState state (g);
-            g.reduceClipRegion (tile);
-            g.fillRect (tile.toFloat().expanded (2.0f));
-        }
+    g.getInternalContext().fillRect (g.getClipBounds().expanded (2), true);
 }
 
 void ThreadView::Canvas::paintDirectly (juce::Graphics& g) const
