@@ -156,6 +156,12 @@ void OrvoVelunorEditor::followHint()
     in.anyShore = std::any_of (processor.shores.begin() + 1, processor.shores.end(),
                                [] (const auto& shore) { return shore.has_value(); });
 
+    // The rules are a function of these inputs alone: a tick that changes none of them
+    // keeps the hint without building its text again.
+    if (in == hintInputs)
+        return;
+    hintInputs = in;
+
     if (auto newHint = statusHint (in); newHint != hint)
     {
         hint = std::move (newHint);
@@ -169,65 +175,64 @@ void OrvoVelunorEditor::markHeardValues()
     const auto heardOf = [this] (int index) { return processor.heardValues[index].load (std::memory_order_relaxed); };
     const auto& heard = role::heard;
 
-    for (const auto& [control, index] : heardKnobs)
+    for (auto& [control, index, shown] : heardKnobs)
     {
-        auto& props = control->getProperties();
         const auto mark = knobMark (*processor.params[index], heardOf (index), fresh);
-        const auto* old = props.getVarPointer (heard);
 
-        if (old == nullptr && ! mark)
+        if (! shown && ! mark)
             continue;
-        if (old != nullptr && mark && std::abs ((double) *old - *mark) <= 0.0015)
+        if (shown && mark && std::abs (*shown - *mark) <= 0.0015)
             continue;
 
+        auto& props = control->getProperties();
         if (mark)
             props.set (heard, *mark);
         else
             props.remove (heard);
+        shown = mark;
         control->repaint();
     }
 
-    for (const auto& [control, index] : heardKeys)
+    for (auto& [control, index, shown] : heardKeys)
     {
-        auto& props = control->getProperties();
         const bool heardOn = isOn (heardOf (index));
         const bool shows = fresh && heardOn != ui::isOnNow (processor, index);
-        const auto* old = props.getVarPointer (heard);
 
         // Rewritten when what it says changes too, not only when it comes or goes: the
         // setting and the heard state can both flip between two ticks.
-        if (old == nullptr ? ! shows : (shows && (bool) *old == heardOn))
+        if (! shown ? ! shows : (shows && (*shown > 0.5) == heardOn))
             continue;
 
+        auto& props = control->getProperties();
         if (shows)
             props.set (heard, heardOn);
         else
             props.remove (heard);
+        shown = shows ? std::optional<double> (heardOn ? 1.0 : 0.0) : std::nullopt;
         control->repaint();
     }
 
-    for (const auto& [control, index] : heardBoxes)
+    for (auto& [control, index, shown] : heardBoxes)
     {
         auto* box = static_cast<juce::ComboBox*> (control);
         const int setChoice = juce::roundToInt (ui::plainNow (processor, index));
         const int heardChoice = juce::roundToInt (heardOf (index));
-        const int shown = fresh ? heardChoice : setChoice;
+        const int choice = fresh ? heardChoice : setChoice;
         const bool differs = fresh && heardChoice != setChoice;
 
         const auto& choices = paramSpecs()[(size_t) index].choices;
-        const auto text = juce::isPositiveAndBelow (shown, choices.size()) ? choices[shown] : juce::String();
+        const auto text = juce::isPositiveAndBelow (choice, choices.size()) ? choices[choice] : juce::String();
 
         juce::Label* label = nullptr;
         for (auto* child : box->getChildren())
             if ((label = dynamic_cast<juce::Label*> (child)) != nullptr)
                 break;
 
-        auto& props = box->getProperties();
-        const auto* old = props.getVarPointer (heard);
-        if (old != nullptr && (bool) *old == differs && (label == nullptr || label->getText() == text))
+        if (shown && (*shown > 0.5) == differs && (label == nullptr || label->getText() == text))
             continue;
 
-        props.set (heard, differs);
+        box->getProperties().set (heard, differs);
+        shown = differs ? 1.0 : 0.0;
         if (label != nullptr)
             label->setText (text, juce::dontSendNotification);
         box->repaint();
