@@ -592,3 +592,70 @@ TEST (EditorWindow, KeysReachTheEditorWhenItOpensAndOnceItsMenusAndChoosersClose
         }));
     });
 }
+
+TEST (EditorWindow, APressOrAWheelOnAControlPutsItsTipAway)
+{
+    OrvoVelunorProcessor processor;
+    testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
+    {
+        // Away from the display's pointer, so that windows other tests open under it tell
+        // this one nothing of where the pointer is: only the events sent here move it.
+        editor.setTopLeftPosition (2000, 2000);
+        editor.addToDesktop (0);
+        editor.setVisible (true);
+        testkit::pumpMessages (100);
+
+        auto* tips = editorkit::childOfType<juce::TooltipWindow> (editor);
+        auto* knob = editorkit::controlOf<juce::Slider> (editor, pid::tone);
+        auto* peer = editor.getPeer();
+        ASSERT_TRUE (tips != nullptr && knob != nullptr && peer != nullptr);
+
+        const auto at = editor.getLocalPoint (knob, knob->getLocalBounds().getCentre()).toFloat();
+        const auto send = [&] (juce::ModifierKeys mods)
+        {
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                    juce::Time::currentTimeMillis());
+        };
+        const auto wheel = [&]
+        {
+            juce::MouseWheelDetails notch {};
+            notch.deltaY = 0.1f;
+            peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, at, juce::Time::currentTimeMillis(), notch);
+        };
+        const auto press = [&]
+        {
+            send (juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+            send (juce::ModifierKeys());
+        };
+
+        struct Case
+        {
+            const char* what;
+            std::function<void()> put;
+            bool away;
+        };
+        const Case cases[] {
+            { "the pointer resting on the knob", [] {}, false },
+            { "a press on the knob", press, true },
+            { "a wheel on the knob", wheel, true },
+        };
+
+        // A tip shown by hand stays until a press or a wheel puts it away, or the pointer
+        // leaves. While the button reads as held the window offers no tip of its own in
+        // its place, which would hide whether the first one went.
+        send (juce::ModifierKeys());
+        const auto modifiers = juce::ModifierKeys::currentModifiers;
+        for (const auto& c : cases)
+        {
+            tips->displayTip (editor.localPointToGlobal (at.roundToInt()), "TONE");
+            ASSERT_TRUE (tips->isVisible()) << c.what;
+            juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+            c.put();
+            testkit::pumpMessages (400);
+            juce::ModifierKeys::currentModifiers = modifiers;
+            EXPECT_EQ (! tips->isVisible(), c.away) << c.what;
+            tips->hideTip();
+        }
+    });
+}
