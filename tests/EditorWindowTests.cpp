@@ -593,7 +593,7 @@ TEST (EditorWindow, KeysReachTheEditorWhenItOpensAndOnceItsMenusAndChoosersClose
     });
 }
 
-TEST (EditorWindow, APressOrAWheelOnAControlPutsItsTipAway)
+TEST (EditorWindow, APressOrAWheelPutsATipAwayAndTheTipWindowGoesAndComesWithThePointer)
 {
     OrvoVelunorProcessor processor;
     testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
@@ -603,17 +603,16 @@ TEST (EditorWindow, APressOrAWheelOnAControlPutsItsTipAway)
         editor.setTopLeftPosition (2000, 2000);
         editor.addToDesktop (0);
         editor.setVisible (true);
-        testkit::pumpMessages (100);
 
-        auto* tips = editorkit::childOfType<juce::TooltipWindow> (editor);
         auto* knob = editorkit::controlOf<juce::Slider> (editor, pid::tone);
         auto* peer = editor.getPeer();
-        ASSERT_TRUE (tips != nullptr && knob != nullptr && peer != nullptr);
+        ASSERT_TRUE (knob != nullptr && peer != nullptr);
+        const auto tipsOf = [&] { return editorkit::childOfType<juce::TooltipWindow> (editor); };
 
         const auto at = editor.getLocalPoint (knob, knob->getLocalBounds().getCentre()).toFloat();
-        const auto send = [&] (juce::ModifierKeys mods)
+        const auto sendAt = [&] (juce::Point<float> where, juce::ModifierKeys mods)
         {
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, where, mods,
                                     juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                     juce::Time::currentTimeMillis());
         };
@@ -625,8 +624,8 @@ TEST (EditorWindow, APressOrAWheelOnAControlPutsItsTipAway)
         };
         const auto press = [&]
         {
-            send (juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
-            send (juce::ModifierKeys());
+            sendAt (at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+            sendAt (at, juce::ModifierKeys());
         };
 
         struct Case
@@ -644,18 +643,40 @@ TEST (EditorWindow, APressOrAWheelOnAControlPutsItsTipAway)
         // A tip shown by hand stays until a press or a wheel puts it away, or the pointer
         // leaves. While the button reads as held the window offers no tip of its own in
         // its place, which would hide whether the first one went.
-        send (juce::ModifierKeys());
-        const auto modifiers = juce::ModifierKeys::currentModifiers;
-        for (const auto& c : cases)
+        const auto putAway = [&] (const char* window)
         {
-            tips->displayTip (editor.localPointToGlobal (at.roundToInt()), "TONE");
-            ASSERT_TRUE (tips->isVisible()) << c.what;
-            juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
-            c.put();
-            testkit::pumpMessages (400);
-            juce::ModifierKeys::currentModifiers = modifiers;
-            EXPECT_EQ (! tips->isVisible(), c.away) << c.what;
-            tips->hideTip();
-        }
+            auto* tips = tipsOf();
+            ASSERT_NE (tips, nullptr) << window;
+            const auto modifiers = juce::ModifierKeys::currentModifiers;
+            for (const auto& c : cases)
+            {
+                tips->displayTip (editor.localPointToGlobal (at.roundToInt()), "TONE");
+                ASSERT_TRUE (tips->isVisible()) << window << ": " << c.what;
+                juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+                c.put();
+                testkit::pumpMessages (400);
+                juce::ModifierKeys::currentModifiers = modifiers;
+                EXPECT_EQ (! tips->isVisible(), c.away) << window << ": " << c.what;
+                tips->hideTip();
+            }
+        };
+
+        sendAt (at, juce::ModifierKeys());
+        testkit::pumpMessages (100);
+        putAway ("the window the editor opened with");
+
+        // The pointer leaves for no window of ours: the tip window stays a second, then
+        // goes, and comes back hidden with the pointer.
+        sendAt ({ -50.0f, -50.0f }, juce::ModifierKeys());
+        testkit::pumpMessages (500);
+        EXPECT_NE (tipsOf(), nullptr);
+        testkit::pumpMessages (1000);
+        EXPECT_EQ (tipsOf(), nullptr);
+
+        sendAt (at, juce::ModifierKeys());
+        testkit::pumpMessages (100);
+        ASSERT_NE (tipsOf(), nullptr);
+        EXPECT_FALSE (tipsOf()->isVisible());
+        putAway ("the window made anew");
     });
 }

@@ -94,6 +94,60 @@ void OrvoVelunorEditor::timerCallback()
     }
 
     followUndoSteps();
+    followPointer (now);
+}
+
+void OrvoVelunorEditor::followPointer (juce::uint32 now)
+{
+    // The tooltip window asks the display where the pointer is eight times a second. It is
+    // kept while the pointer is over the editor and for a second after it left for no
+    // window of ours or for a part of this window that is not the editor: a tip it showed
+    // has then been gone longer than the half second in which it shows the next tip at
+    // once, and it has seen no control under the pointer since, so that one made anew
+    // when the pointer comes back behaves as the kept one would have. Over another window
+    // of ours (a menu, a dialog) the window heeds nothing and keeps what it knew, so it
+    // is kept. The pointer's component comes from the display's events: reading it asks
+    // the display nothing.
+    const auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+    const bool away = under == nullptr || (under->getPeer() == getPeer() && under != this && ! isParentOf (under));
+    if (! away)
+    {
+        pointerAwaySince.reset();
+        if (tooltipWindow == nullptr)
+            openTooltipWindow (false);
+        return;
+    }
+
+    if (! pointerAwaySince)
+        pointerAwaySince = now;
+    if (tooltipWindow != nullptr && now - *pointerAwaySince > 1000)
+        closeTooltipWindow();
+}
+
+void OrvoVelunorEditor::openTooltipWindow (bool shown)
+{
+    // The first one is made shown, as a window opens with it: its first look at the pointer
+    // hides it, as it did when it lived as long as the editor. Later ones come hidden, as
+    // that one was by then.
+    tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 650);
+    if (shown)
+        addAndMakeVisible (*tooltipWindow);
+    else
+        addChildComponent (*tooltipWindow);
+
+    // It hears the presses and wheels that put a tip away from the editor's own controls,
+    // the only ones whose tips it shows, instead of from the whole desktop: while a
+    // desktop-wide listener is registered, the framework asks the display where the
+    // pointer is ten times a second, wherever the pointer is.
+    juce::Desktop::getInstance().removeGlobalMouseListener (tooltipWindow.get());
+    addMouseListener (tooltipWindow.get(), true);
+}
+
+void OrvoVelunorEditor::closeTooltipWindow()
+{
+    if (tooltipWindow != nullptr)
+        removeMouseListener (tooltipWindow.get());
+    tooltipWindow.reset();
 }
 
 void OrvoVelunorEditor::followThreads()

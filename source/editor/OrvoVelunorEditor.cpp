@@ -58,13 +58,7 @@ OrvoVelunorEditor::OrvoVelunorEditor (OrvoVelunorProcessor& p)
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
     addAndMakeVisible (content);
-    addAndMakeVisible (tooltipWindow);
-    // The tip window hears the presses and wheels that put a tip away from the editor's own
-    // controls, the only ones whose tips it shows, instead of from the whole desktop: while
-    // a desktop-wide listener is registered, the framework asks the display where the
-    // pointer is ten times a second, whether or not it is anywhere near the editor.
-    juce::Desktop::getInstance().removeGlobalMouseListener (&tooltipWindow);
-    addMouseListener (&tooltipWindow, true);
+    openTooltipWindow (true);
     content.addAndMakeVisible (titleSpot);
     titleSpot.setTooltip (helpText (HelpKey::thanks));
     titleSpot.onClick = [this] { thanksPage.showOver (content); };
@@ -121,7 +115,7 @@ OrvoVelunorEditor::OrvoVelunorEditor (OrvoVelunorProcessor& p)
 OrvoVelunorEditor::~OrvoVelunorEditor()
 {
     stopTimer();
-    removeMouseListener (&tooltipWindow);
+    closeTooltipWindow();
 
     auto& editors = openEditors();
     std::erase (editors, this);

@@ -367,7 +367,8 @@ private:
     std::unique_ptr<orvo::velunor::ui::RandomDock> randomDock, resetDock;
     std::unique_ptr<orvo::velunor::ui::HistoryPanel> historyPanel;
 
-    juce::TooltipWindow tooltipWindow { nullptr, 650 };
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::optional<juce::uint32> pointerAwaySince;   // the millisecond counter when the pointer was first seen off the editor
     orvo::thanks::NameSpot titleSpot;
     orvo::thanks::Page thanksPage { "ORVO VELUNOR" };
     std::unique_ptr<juce::PropertiesFile> settings;
@@ -382,6 +383,9 @@ private:
     void markHeardValues();
     void followModuleLights();
     void followUndoSteps();
+    void followPointer (juce::uint32 now);
+    void openTooltipWindow (bool shown);
+    void closeTooltipWindow();
 
     orvo::velunor::CanvasBackground background;
     std::array<float, orvo::velunor::numParams> lastRecorded {};   // the values at the last flush into the undo history
