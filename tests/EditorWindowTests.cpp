@@ -592,3 +592,91 @@ TEST (EditorWindow, KeysReachTheEditorWhenItOpensAndOnceItsMenusAndChoosersClose
         }));
     });
 }
+
+TEST (EditorWindow, APressOrAWheelPutsATipAwayAndTheTipWindowGoesAndComesWithThePointer)
+{
+    OrvoVelunorProcessor processor;
+    testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
+    {
+        // Away from the display's pointer, so that windows other tests open under it tell
+        // this one nothing of where the pointer is: only the events sent here move it.
+        editor.setTopLeftPosition (2000, 2000);
+        editor.addToDesktop (0);
+        editor.setVisible (true);
+
+        auto* knob = editorkit::controlOf<juce::Slider> (editor, pid::tone);
+        auto* peer = editor.getPeer();
+        ASSERT_TRUE (knob != nullptr && peer != nullptr);
+        const auto tipsOf = [&] { return editorkit::childOfType<juce::TooltipWindow> (editor); };
+
+        const auto at = editor.getLocalPoint (knob, knob->getLocalBounds().getCentre()).toFloat();
+        const auto sendAt = [&] (juce::Point<float> where, juce::ModifierKeys mods)
+        {
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, where, mods,
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                    juce::Time::currentTimeMillis());
+        };
+        const auto wheel = [&]
+        {
+            juce::MouseWheelDetails notch {};
+            notch.deltaY = 0.1f;
+            peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, at, juce::Time::currentTimeMillis(), notch);
+        };
+        const auto press = [&]
+        {
+            sendAt (at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+            sendAt (at, juce::ModifierKeys());
+        };
+
+        struct Case
+        {
+            const char* what;
+            std::function<void()> put;
+            bool away;
+        };
+        const Case cases[] {
+            { "the pointer resting on the knob", [] {}, false },
+            { "a press on the knob", press, true },
+            { "a wheel on the knob", wheel, true },
+        };
+
+        // A tip shown by hand stays until a press or a wheel puts it away, or the pointer
+        // leaves. While the button reads as held the window offers no tip of its own in
+        // its place, which would hide whether the first one went.
+        const auto putAway = [&] (const char* window)
+        {
+            auto* tips = tipsOf();
+            ASSERT_NE (tips, nullptr) << window;
+            const auto modifiers = juce::ModifierKeys::currentModifiers;
+            for (const auto& c : cases)
+            {
+                tips->displayTip (editor.localPointToGlobal (at.roundToInt()), "TONE");
+                ASSERT_TRUE (tips->isVisible()) << window << ": " << c.what;
+                juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+                c.put();
+                testkit::pumpMessages (400);
+                juce::ModifierKeys::currentModifiers = modifiers;
+                EXPECT_EQ (! tips->isVisible(), c.away) << window << ": " << c.what;
+                tips->hideTip();
+            }
+        };
+
+        sendAt (at, juce::ModifierKeys());
+        testkit::pumpMessages (100);
+        putAway ("the window the editor opened with");
+
+        // The pointer leaves for no window of ours: the tip window stays a second, then
+        // goes, and comes back hidden with the pointer.
+        sendAt ({ -50.0f, -50.0f }, juce::ModifierKeys());
+        testkit::pumpMessages (500);
+        EXPECT_NE (tipsOf(), nullptr);
+        testkit::pumpMessages (1000);
+        EXPECT_EQ (tipsOf(), nullptr);
+
+        sendAt (at, juce::ModifierKeys());
+        testkit::pumpMessages (100);
+        ASSERT_NE (tipsOf(), nullptr);
+        EXPECT_FALSE (tipsOf()->isVisible());
+        putAway ("the window made anew");
+    });
+}

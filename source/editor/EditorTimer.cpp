@@ -94,6 +94,60 @@ void OrvoVelunorEditor::timerCallback()
     }
 
     followUndoSteps();
+    followPointer (now);
+}
+
+void OrvoVelunorEditor::followPointer (juce::uint32 now)
+{
+    // The tooltip window asks the display where the pointer is eight times a second. It is
+    // kept while the pointer is over the editor and for a second after it left for no
+    // window of ours or for a part of this window that is not the editor: a tip it showed
+    // has then been gone longer than the half second in which it shows the next tip at
+    // once, and it has seen no control under the pointer since, so that one made anew
+    // when the pointer comes back behaves as the kept one would have. Over another window
+    // of ours (a menu, a dialog) the window heeds nothing and keeps what it knew, so it
+    // is kept. The pointer's component comes from the display's events: reading it asks
+    // the display nothing.
+    const auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+    const bool away = under == nullptr || (under->getPeer() == getPeer() && under != this && ! isParentOf (under));
+    if (! away)
+    {
+        pointerAwaySince.reset();
+        if (tooltipWindow == nullptr)
+            openTooltipWindow (false);
+        return;
+    }
+
+    if (! pointerAwaySince)
+        pointerAwaySince = now;
+    if (tooltipWindow != nullptr && now - *pointerAwaySince > 1000)
+        closeTooltipWindow();
+}
+
+void OrvoVelunorEditor::openTooltipWindow (bool shown)
+{
+    // The first one is made shown, as a window opens with it: its first look at the pointer
+    // hides it, as it did when it lived as long as the editor. Later ones come hidden, as
+    // that one was by then.
+    tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 650);
+    if (shown)
+        addAndMakeVisible (*tooltipWindow);
+    else
+        addChildComponent (*tooltipWindow);
+
+    // It hears the presses and wheels that put a tip away from the editor's own controls,
+    // the only ones whose tips it shows, instead of from the whole desktop: while a
+    // desktop-wide listener is registered, the framework asks the display where the
+    // pointer is ten times a second, wherever the pointer is.
+    juce::Desktop::getInstance().removeGlobalMouseListener (tooltipWindow.get());
+    addMouseListener (tooltipWindow.get(), true);
+}
+
+void OrvoVelunorEditor::closeTooltipWindow()
+{
+    if (tooltipWindow != nullptr)
+        removeMouseListener (tooltipWindow.get());
+    tooltipWindow.reset();
 }
 
 void OrvoVelunorEditor::followThreads()
@@ -156,6 +210,12 @@ void OrvoVelunorEditor::followHint()
     in.anyShore = std::any_of (processor.shores.begin() + 1, processor.shores.end(),
                                [] (const auto& shore) { return shore.has_value(); });
 
+    // The rules are a function of these inputs alone: a tick that changes none of them
+    // keeps the hint without building its text again.
+    if (in == hintInputs)
+        return;
+    hintInputs = in;
+
     if (auto newHint = statusHint (in); newHint != hint)
     {
         hint = std::move (newHint);
@@ -169,65 +229,64 @@ void OrvoVelunorEditor::markHeardValues()
     const auto heardOf = [this] (int index) { return processor.heardValues[index].load (std::memory_order_relaxed); };
     const auto& heard = role::heard;
 
-    for (const auto& [control, index] : heardKnobs)
+    for (auto& [control, index, shown] : heardKnobs)
     {
-        auto& props = control->getProperties();
         const auto mark = knobMark (*processor.params[index], heardOf (index), fresh);
-        const auto* old = props.getVarPointer (heard);
 
-        if (old == nullptr && ! mark)
+        if (! shown && ! mark)
             continue;
-        if (old != nullptr && mark && std::abs ((double) *old - *mark) <= 0.0015)
+        if (shown && mark && std::abs (*shown - *mark) <= 0.0015)
             continue;
 
+        auto& props = control->getProperties();
         if (mark)
             props.set (heard, *mark);
         else
             props.remove (heard);
+        shown = mark;
         control->repaint();
     }
 
-    for (const auto& [control, index] : heardKeys)
+    for (auto& [control, index, shown] : heardKeys)
     {
-        auto& props = control->getProperties();
         const bool heardOn = isOn (heardOf (index));
         const bool shows = fresh && heardOn != ui::isOnNow (processor, index);
-        const auto* old = props.getVarPointer (heard);
 
         // Rewritten when what it says changes too, not only when it comes or goes: the
         // setting and the heard state can both flip between two ticks.
-        if (old == nullptr ? ! shows : (shows && (bool) *old == heardOn))
+        if (! shown ? ! shows : (shows && (*shown > 0.5) == heardOn))
             continue;
 
+        auto& props = control->getProperties();
         if (shows)
             props.set (heard, heardOn);
         else
             props.remove (heard);
+        shown = shows ? std::optional<double> (heardOn ? 1.0 : 0.0) : std::nullopt;
         control->repaint();
     }
 
-    for (const auto& [control, index] : heardBoxes)
+    for (auto& [control, index, shown] : heardBoxes)
     {
         auto* box = static_cast<juce::ComboBox*> (control);
         const int setChoice = juce::roundToInt (ui::plainNow (processor, index));
         const int heardChoice = juce::roundToInt (heardOf (index));
-        const int shown = fresh ? heardChoice : setChoice;
+        const int choice = fresh ? heardChoice : setChoice;
         const bool differs = fresh && heardChoice != setChoice;
 
         const auto& choices = paramSpecs()[(size_t) index].choices;
-        const auto text = juce::isPositiveAndBelow (shown, choices.size()) ? choices[shown] : juce::String();
+        const auto text = juce::isPositiveAndBelow (choice, choices.size()) ? choices[choice] : juce::String();
 
         juce::Label* label = nullptr;
         for (auto* child : box->getChildren())
             if ((label = dynamic_cast<juce::Label*> (child)) != nullptr)
                 break;
 
-        auto& props = box->getProperties();
-        const auto* old = props.getVarPointer (heard);
-        if (old != nullptr && (bool) *old == differs && (label == nullptr || label->getText() == text))
+        if (shown && (*shown > 0.5) == differs && (label == nullptr || label->getText() == text))
             continue;
 
-        props.set (heard, differs);
+        box->getProperties().set (heard, differs);
+        shown = differs ? 1.0 : 0.0;
         if (label != nullptr)
             label->setText (text, juce::dontSendNotification);
         box->repaint();

@@ -58,7 +58,7 @@ OrvoVelunorEditor::OrvoVelunorEditor (OrvoVelunorProcessor& p)
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
     addAndMakeVisible (content);
-    addAndMakeVisible (tooltipWindow);
+    openTooltipWindow (true);
     content.addAndMakeVisible (titleSpot);
     titleSpot.setTooltip (helpText (HelpKey::thanks));
     titleSpot.onClick = [this] { thanksPage.showOver (content); };
@@ -115,6 +115,7 @@ OrvoVelunorEditor::OrvoVelunorEditor (OrvoVelunorProcessor& p)
 OrvoVelunorEditor::~OrvoVelunorEditor()
 {
     stopTimer();
+    closeTooltipWindow();
 
     auto& editors = openEditors();
     std::erase (editors, this);

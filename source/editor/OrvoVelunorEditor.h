@@ -15,6 +15,7 @@
 #include "editor/HelpTexts.h"
 #include "editor/KeyFocusKeeper.h"
 #include "editor/ModuleZones.h"
+#include "editor/StatusLines.h"
 #include "look/LookAndFeel.h"
 #include "look/Skins.h"
 #include "editor/thanks/NameSpot.h"
@@ -158,6 +159,12 @@ private:
     {
         juce::Component* control;
         int index;
+
+        /** The heard mark the timer last wrote into the control's properties, none while it
+            has none: a knob's travel position, a key's or a box's heard state as 1 or 0.
+            Only the timer writes the mark, so a tick compares this copy instead of looking
+            the property up in every control. */
+        std::optional<double> mark {};
     };
 
     /** A slider and the caption the canvas painter draws under it. */
@@ -360,7 +367,8 @@ private:
     std::unique_ptr<orvo::velunor::ui::RandomDock> randomDock, resetDock;
     std::unique_ptr<orvo::velunor::ui::HistoryPanel> historyPanel;
 
-    juce::TooltipWindow tooltipWindow { nullptr, 650 };
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::optional<juce::uint32> pointerAwaySince;   // the millisecond counter when the pointer was first seen off the editor
     orvo::thanks::NameSpot titleSpot;
     orvo::thanks::Page thanksPage { "ORVO VELUNOR" };
     std::unique_ptr<juce::PropertiesFile> settings;
@@ -375,9 +383,14 @@ private:
     void markHeardValues();
     void followModuleLights();
     void followUndoSteps();
+    void followPointer (juce::uint32 now);
+    void openTooltipWindow (bool shown);
+    void closeTooltipWindow();
 
     orvo::velunor::CanvasBackground background;
     std::array<float, orvo::velunor::numParams> lastRecorded {};   // the values at the last flush into the undo history
+    std::array<float, orvo::velunor::numParams> lastNormalised {};  // the parameters' normalised values at the last tick
+    bool normalisedRead = false;                                     // lastNormalised holds a tick's values
     std::optional<juce::String> stepBelowGesture;                    // the newest undo step at the last press
 
     // Gestures, message line and the timer's working state.
@@ -406,6 +419,7 @@ private:
     juce::uint32 messageTime = 0;
     orvo::velunor::GrainEngine::Display display;
     juce::String hint;
+    std::optional<orvo::velunor::HintInputs> hintInputs;   // what the hint was last worked out from
     std::array<bool, 8> moduleLights {};
 
     /** What the mixer's band shows: the counter, and per thread its sound and whether a

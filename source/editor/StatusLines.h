@@ -24,6 +24,8 @@ struct HintInputs
     bool sounding = false;                      // the display's sounding flag
     float freezeFade = 0.0f;                    // the display's ESCARCHA fade
     bool anyShore = false;                      // one of the shores B..H is stored
+
+    bool operator== (const HintInputs&) const = default;
 };
 
 /** The first hint rule that applies, or an empty text. */
