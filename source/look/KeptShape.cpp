@@ -190,7 +190,7 @@ const KeptShape::Tables& KeptShape::tablesFor (const juce::AffineTransform& toPi
         // A pixel all round, so that no edge is moved onto the table's sides: within them
         // the table holds what one over any larger area holds.
         tables->bounds = shape.getBoundsTransformed (toPixels).getSmallestIntegerContainer().expanded (1);
-        tables->bands.resize ((size_t) ((tables->bounds.getWidth() + bandWidth - 1) / bandWidth));
+        tables->bands.reserve (bandsKept);
     }
     return *tables;
 }
@@ -202,15 +202,10 @@ void KeptShape::tablesWithin (const juce::AffineTransform& toPixels, juce::Recta
     if (area.isEmpty())
         return;
 
-    auto& made = *tables;
     if (2 * area.getWidth() > kept.bounds.getWidth())
     {
-        if (! made.whole)
-        {
-            made.whole.emplace (kept.bounds, shape, toPixels);
-            made.whole->optimiseTable();   // as many edges a row as it has, not the guess it began with
-        }
-        use (*made.whole, area);
+        juce::EdgeTable whole (kept.bounds, shape, toPixels);
+        use (whole, area);
         return;
     }
 
@@ -218,26 +213,42 @@ void KeptShape::tablesWithin (const juce::AffineTransform& toPixels, juce::Recta
     // lines further out by its longest edge: the edges beyond those columns are moved
     // onto them, whose pixels come out unlike the whole table's, but each row keeps its
     // level there, so every pixel of the band itself comes out as in the whole table.
+    // Its rows are those the cut shape reaches: no other row of the band holds a pixel.
+    auto& made = *tables;
     const bool upright = juce::exactlyEqual (toPixels.mat01, 0.0f) && juce::exactlyEqual (toPixels.mat10, 0.0f) && toPixels.mat00 > 0.0f;
     const auto toShape = toPixels.inverted();
     const int left = kept.bounds.getX();
-    for (int band = (area.getX() - left) / bandWidth; band <= (area.getRight() - 1 - left) / bandWidth; ++band)
+    for (int index = (area.getX() - left) / bandWidth; index <= (area.getRight() - 1 - left) / bandWidth; ++index)
     {
-        const auto columns = kept.bounds.withX (left + band * bandWidth).withWidth (bandWidth);
+        const auto columns = kept.bounds.withX (left + index * bandWidth).withWidth (bandWidth);
         const auto within = area.getIntersection (columns);
         if (within.isEmpty())
             continue;
 
-        auto& table = made.bands[(size_t) band];
-        if (! table)
+        auto band = std::find_if (made.bands.begin(), made.bands.end(), [index] (const Band& b) { return b.index == index; });
+        if (band == made.bands.end())
         {
             const auto over = columns.expanded (1, 0);
             const auto across = over.toFloat().transformedBy (toShape);
             const float margin = longestEdge + 2.0f;
-            table.emplace (over, upright ? between (across.getX() - margin, across.getRight() + margin) : shape, toPixels);
-            table->optimiseTable();
+            const auto part = upright ? between (across.getX() - margin, across.getRight() + margin) : shape;
+            const auto rows = part.getBoundsTransformed (toPixels).getSmallestIntegerContainer().expanded (1);
+            Band fresh { index, juce::EdgeTable (over.withY (rows.getY()).withBottom (rows.getBottom()).getIntersection (over), part, toPixels) };
+            fresh.table.optimiseTable();   // as many edges a row as it has, not the guess it began with
+
+            if (made.bands.size() < bandsKept)
+            {
+                made.bands.push_back (std::move (fresh));
+                band = made.bands.end() - 1;
+            }
+            else
+            {
+                band = made.bands.begin() + (std::ptrdiff_t) made.oldest;
+                *band = std::move (fresh);
+                made.oldest = (made.oldest + 1) % bandsKept;
+            }
         }
-        use (*table, within);
+        use (band->table, within);
     }
 }
 

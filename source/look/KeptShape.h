@@ -9,13 +9,15 @@
 namespace orvo::velunor
 {
 
-/** A shape drawn again and again under the same transform, kept with the tables of its
-    edges that the software renderer fills it from. The renderer builds a shape's table
-    anew on every fill and walks every edge of each row it fills: a shape that crosses a
-    whole view, drawn a few columns at a time, costs the whole shape each time. Kept, the
-    tables are made once for a transform: one for the whole shape, and as needed one for
-    each band of columns, which holds a band's pixels as the whole table does (a fill
-    within a small area walks only the bands it crosses; see ShapeRenderer). */
+/** A shape drawn again and again under the same transform, a few columns at a time,
+    kept with tables of its edges that the software renderer fills it from. The renderer
+    builds a shape's table anew on every fill and walks every edge of each row it fills:
+    a shape that crosses a whole view costs the whole shape for each few columns drawn.
+    Here a band of columns has a table of its own, made from the part of the shape near
+    it, which holds the band's pixels as a table of the whole shape does; the tables of
+    the bands drawn last are kept for the transform (a fill within a small area walks only
+    the bands it crosses; see ShapeRenderer). A fill across much of the shape uses a table
+    of the whole, made for that fill. */
 class KeptShape
 {
 public:
@@ -56,12 +58,20 @@ private:
         straight. */
     juce::Path between (float left, float right) const;
 
+    static constexpr size_t bandsKept = 48;
+
+    struct Band
+    {
+        int index;                  // bandWidth columns each, from the bounds' left
+        juce::EdgeTable table;
+    };
+
     struct Tables
     {
         juce::AffineTransform toPixels;
-        juce::Rectangle<int> bounds;                          // every pixel the shape touches, and one more all round
-        std::optional<juce::EdgeTable> whole;
-        std::vector<std::optional<juce::EdgeTable>> bands;    // bandWidth columns each, from the bounds' left
+        juce::Rectangle<int> bounds;   // every pixel the shape touches, and one more all round
+        std::vector<Band> bands;       // the last drawn, at most bandsKept
+        size_t oldest = 0;             // the one a new band replaces once they are all kept
     };
 
     const Tables& tablesFor (const juce::AffineTransform& toPixels) const;
