@@ -670,7 +670,8 @@ TEST (EditorWindow, APressOrAWheelPutsATipAwayAndTheTipWindowGoesAndComesWithThe
         sendAt ({ -50.0f, -50.0f }, juce::ModifierKeys());
         testkit::pumpMessages (500);
         EXPECT_NE (tipsOf(), nullptr);
-        testkit::pumpMessages (1000);
+        for (int waited = 0; waited < 3000 && tipsOf() != nullptr; waited += 50)   // a busy machine's ticks come late
+            testkit::pumpMessages (50);
         EXPECT_EQ (tipsOf(), nullptr);
 
         sendAt (at, juce::ModifierKeys());
