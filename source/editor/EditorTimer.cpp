@@ -243,8 +243,11 @@ void OrvoVelunorEditor::markHeardValues()
             props.set (heard, *mark);
         else
             props.remove (heard);
+
+        // Only what the mark changes: a knob's few ticks and the mark where it was and is.
+        auto* slider = dynamic_cast<juce::Slider*> (control);
+        control->repaint (slider != nullptr ? orvo::velunor::LookAndFeel::heardChangeArea (*slider, shown, mark) : control->getLocalBounds());
         shown = mark;
-        control->repaint();
     }
 
     for (auto& [control, index, shown] : heardKeys)

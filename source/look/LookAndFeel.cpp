@@ -6,6 +6,7 @@
 #include "look/Skins.h"
 
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace orvo::velunor
@@ -375,6 +376,61 @@ void LookAndFeel::drawLinearSlider (juce::Graphics& g, int xi, int yi, int width
     g.fillRect (juce::Rectangle<float> (sliderPos - 1.0f, cy - 5.5f, 2.0f, 11.0f));
 }
 
+namespace
+{
+    /** A knob's centre and radius within the area drawRotarySlider is given. */
+    struct KnobGeometry
+    {
+        float cx, cy, radius;
+
+        KnobGeometry (int x, int y, int width, int height)
+        {
+            const float w = max0 ((float) width - 4.0f), h = max0 ((float) height - 4.0f);
+            cx = (float) x + 2.0f + w / 2.0f;
+            cy = (float) y + 2.0f + h / 2.0f;
+            radius = std::min (w, h) / 2.0f;
+        }
+    };
+}
+
+juce::Rectangle<int> LookAndFeel::heardChangeArea (juce::Slider& slider, std::optional<double> before, std::optional<double> now)
+{
+    if (! slider.isRotary() || ! slider.isEnabled())
+        return slider.getLocalBounds();
+
+    // As drawRotarySlider places them: a lit tick reaches from radius - 6 to radius - 1,
+    // the heard mark from radius - 7 to radius + 1, each a line about 2 px wide.
+    const auto box = slider.getLookAndFeel().getSliderLayout (slider).sliderBounds;
+    const KnobGeometry knob (box.getX(), box.getY(), box.getWidth(), box.getHeight());
+    const auto rotary = slider.getRotaryParameters();
+    const float range = rotary.endAngleRadians - rotary.startAngleRadians;
+    const float valueAngle = rotary.startAngleRadians + (float) slider.valueToProportionOfLength (slider.getValue()) * range;
+    const auto angleOf = [&] (std::optional<double> heard)
+    {
+        return heard ? rotary.startAngleRadians + (float) juce::jlimit (0.0, 1.0, *heard) * range : valueAngle;
+    };
+
+    const float from = std::min (angleOf (before), angleOf (now)), to = std::max (angleOf (before), angleOf (now));
+    float top = std::numeric_limits<float>::max(), bottom = std::numeric_limits<float>::lowest();
+    for (float a = from;; a = std::min (to, a + 0.05f))
+    {
+        for (const float r : { knob.radius - 7.0f, knob.radius + 1.0f })
+        {
+            const float y = knob.cy - r * std::cos (a);
+            top = std::min (top, y);
+            bottom = std::max (bottom, y);
+        }
+        if (a >= to)
+            break;
+    }
+    const juce::Rectangle<float> area (knob.cx, top, 0.0f, bottom - top);
+
+    // Whole rows: a shape filled within a narrower clip than a whole paint's comes out a
+    // level apart at the clip's sides, where it would be left looking unlike the rest.
+    const auto rows = area.expanded (3.0f).getSmallestIntegerContainer();
+    return slider.getLocalBounds().withY (rows.getY()).withBottom (rows.getBottom()).getIntersection (slider.getLocalBounds());
+}
+
 void LookAndFeel::drawRotarySlider (juce::Graphics& g, int xi, int yi, int width, int height,
                                     float sliderPos, float startAngle, float endAngle, juce::Slider& slider)
 {
@@ -388,8 +444,8 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int xi, int yi, int width
                                                                              : skinColour (PaletteRole::goldAccent);
 
     const float w = max0 ((float) width - 4.0f), h = max0 ((float) height - 4.0f);
-    const float cx = (float) xi + 2.0f + w / 2.0f, cy = (float) yi + 2.0f + h / 2.0f;
-    const float radius = std::min (w, h) / 2.0f;
+    const KnobGeometry knob (xi, yi, width, height);
+    const float cx = knob.cx, cy = knob.cy, radius = knob.radius;
 
     const float range = endAngle - startAngle;
     const float valueAngle = startAngle + sliderPos * range;

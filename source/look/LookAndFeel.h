@@ -8,6 +8,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 namespace orvo::velunor
 {
 
@@ -49,6 +51,12 @@ public:
                            juce::Slider::SliderStyle, juce::Slider&) override;
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height,
                            float sliderPos, float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+
+    /** Where a knob drawn by drawRotarySlider can change when what it shows as heard (a
+        travel position, or none: the value) goes from `before` to `now`: the ticks lit or
+        put out between the two, and the heard mark at each: the knob's rows they reach, in
+        its coordinates; its whole bounds for a linear slider or a knob drawn faded. */
+    static juce::Rectangle<int> heardChangeArea (juce::Slider&, std::optional<double> before, std::optional<double> now);
 
     void drawFileBrowserRow (juce::Graphics&, int width, int height, const juce::File&, const juce::String& filename,
                              juce::Image* icon, const juce::String& fileSizeDescription,
