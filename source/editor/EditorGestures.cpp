@@ -223,33 +223,15 @@ void OrvoVelunorEditor::followUndoSteps()
 {
     // Writes made outside a press (a menu's, a wheel's, the host's) go into the history
     // now, into the step that is open for them, not into the next press's.
-    // The values are read as the snapshot reads them, from each parameter's normalised
-    // value; a tick in which none of those moved leaves them where they were, and costs a
-    // read of each instead of two conversions.
-    bool normalisedMoved = ! normalisedRead;
-    normalisedRead = true;
-    for (int i = 0; i < numParams; ++i)
-    {
-        const float normalised = processor.params[i]->getValue();
-        normalisedMoved = normalisedMoved || ! juce::exactlyEqual (normalised, lastNormalised[(size_t) i]);
-        lastNormalised[(size_t) i] = normalised;
-    }
+    const auto values = processor.parameterSnapshot();
+    bool moved = false;
+    for (size_t i = 0; i < values.size(); ++i)
+        moved = moved || ! juce::exactlyEqual (values[i], lastRecorded[i]);
 
-    if (normalisedMoved)
+    if (moved)
     {
-        std::array<float, numParams> values {};
-        bool moved = false;
-        for (int i = 0; i < numParams; ++i)
-        {
-            values[(size_t) i] = processor.params[i]->convertFrom0to1 (lastNormalised[(size_t) i]);
-            moved = moved || ! juce::exactlyEqual (values[(size_t) i], lastRecorded[(size_t) i]);
-        }
-
-        if (moved)
-        {
-            processor.flushParameterWrites();
-            lastRecorded = values;
-        }
+        processor.flushParameterWrites();
+        lastRecorded = values;
     }
 
     if (! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())

@@ -389,8 +389,6 @@ private:
 
     orvo::velunor::CanvasBackground background;
     std::array<float, orvo::velunor::numParams> lastRecorded {};   // the values at the last flush into the undo history
-    std::array<float, orvo::velunor::numParams> lastNormalised {};  // the parameters' normalised values at the last tick
-    bool normalisedRead = false;                                     // lastNormalised holds a tick's values
     std::optional<juce::String> stepBelowGesture;                    // the newest undo step at the last press
 
     // Gestures, message line and the timer's working state.

@@ -2,6 +2,8 @@
 
 #include "look/KeptShape.h"
 
+#include <algorithm>
+
 namespace orvo::velunor
 {
 

@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class OrvoVelunorProcessor;
@@ -239,7 +240,12 @@ private:
 
     /** Lays a kept line out for another text by putting the new letters' glyphs in the
         old ones' places, where that gives what laying it out would; false otherwise. */
-    static bool swapLetters (TextLine&, const juce::String& text);
+    bool swapLetters (TextLine&, const juce::String& text) const;
+
+    /** A printable ASCII letter's glyph in the mono face, laid out alone at the origin,
+        each once: kept with the view, so that no font outlives the framework. */
+    const juce::PositionedGlyph& letterAlone (juce::juce_wchar letter) const;
+    mutable std::array<std::optional<juce::PositionedGlyph>, 0x5f> letterGlyphs;
 
     /** Draws one line of text as Graphics::drawText does, or when `squeezed` as
         drawSqueezedText does, through the kept layout. */

@@ -43,12 +43,9 @@ namespace
     }
 
 
-    /** A text's width in the mono face. The source line is compared a few times a tick
-        while an LFO moves a value it shows, and measuring a text lays it out through the
-        font machinery (shaping, fallback faces, the system's language). The face gives
-        every printable ASCII letter one width, checked once, so a line of them is that
-        width times its letters; any other line is measured. Message thread only. */
-    float monoWidth (const juce::String& text)
+    /** The one width the mono face gives every printable ASCII letter, checked once; -1
+        when it does not. Message thread only. */
+    float monoLetter()
     {
         JUCE_ASSERT_MESSAGE_THREAD
         static const float letter = []
@@ -64,27 +61,23 @@ namespace
             const float row = juce::GlyphArrangement::getStringWidth (font, all);
             return std::abs (row - one * (float) all.length()) <= 0.001f * one ? one : -1.0f;
         }();
-
-        bool plain = true;
-        for (auto c = text.getCharPointer(); plain && ! c.isEmpty(); ++c)
-            plain = *c >= 0x20 && *c < 0x7f;
-        return plain && letter > 0.0f ? letter * (float) text.length() : juce::GlyphArrangement::getStringWidth (monoFont(), text);
+        return letter;
     }
 
-    /** A printable ASCII letter's glyph in the mono face, laid out alone at the origin;
-        each is laid out once. */
-    const juce::PositionedGlyph& letterAlone (juce::juce_wchar letter)
+    bool isPrintableAscii (juce::juce_wchar c) { return c >= 0x20 && c < 0x7f; }
+
+    /** A text's width in the mono face. The source line is compared a few times a tick
+        while an LFO moves a value it shows, and measuring a text lays it out through the
+        font machinery (shaping, fallback faces, the system's language): a line of
+        printable ASCII letters is the face's one letter width times its letters; any other
+        line is measured. */
+    float monoWidth (const juce::String& text)
     {
-        JUCE_ASSERT_MESSAGE_THREAD
-        static std::array<std::optional<juce::PositionedGlyph>, 0x60> glyphs;
-        auto& kept = glyphs[(size_t) (letter - 0x20)];
-        if (! kept)
-        {
-            juce::GlyphArrangement alone;
-            alone.addLineOfText (monoFont(), juce::String::charToString (letter), 0.0f, 0.0f);
-            kept = alone.getNumGlyphs() == 1 ? alone.getGlyph (0) : juce::PositionedGlyph();
-        }
-        return *kept;
+        bool plain = true;
+        for (auto c = text.getCharPointer(); plain && ! c.isEmpty(); ++c)
+            plain = isPrintableAscii (*c);
+        return plain && monoLetter() > 0.0f ? monoLetter() * (float) text.length()
+                                            : juce::GlyphArrangement::getStringWidth (monoFont(), text);
     }
 
     constexpr int strandPoints = 200;
@@ -868,7 +861,7 @@ void ThreadView::drawLine (juce::Graphics& g, KeptLine slot, const juce::String&
             glyph.draw (g, moved);
 }
 
-bool ThreadView::swapLetters (TextLine& line, const juce::String& text)
+bool ThreadView::swapLetters (TextLine& line, const juce::String& text) const
 {
     // A line of the mono face's printable ASCII letters that fits its box has one glyph a
     // letter, each a letter's width on from the last: a text of as many letters is laid
@@ -876,38 +869,45 @@ bool ThreadView::swapLetters (TextLine& line, const juce::String& text)
     // a few digits of the source line each tick, which are swapped here rather than the
     // line laid out again through the font machinery.
     const auto n = text.length();
-    if (n != line.text.length() || line.glyphs.getNumGlyphs() != n
+    if (monoLetter() <= 0.0f || n != line.text.length() || line.glyphs.getNumGlyphs() != n
         || monoWidth (text) > line.box.getWidth() || monoWidth (line.text) > line.box.getWidth()
         || ! (line.font == monoFont()))
         return false;
 
-    std::vector<int> swapped;
+    std::vector<std::pair<int, juce::PositionedGlyph>> swapped;
     for (int i = 0; i < n; ++i)
     {
         const auto was = line.text[i], now = text[i];
-        if (now < 0x20 || now >= 0x7f || line.glyphs.getGlyph (i).getCharacter() != was)
+        const auto& place = line.glyphs.getGlyph (i);
+        if (! isPrintableAscii (now) || place.getCharacter() != was)
             return false;
-        if (was != now)
-            swapped.push_back (i);
-    }
+        if (was == now)
+            continue;
 
-    // Each letter's glyph laid out alone at the origin, moved to its place.
-    for (const int i : swapped)
-    {
-        auto& place = line.glyphs.getGlyph (i);
-        auto glyph = letterAlone (text[i]);
+        // The letter's glyph laid out alone at the origin, moved to its place.
+        auto glyph = letterAlone (now);
         if (! juce::exactlyEqual (glyph.getLeft(), 0.0f) || ! juce::exactlyEqual (glyph.getBaselineY(), 0.0f)
             || std::abs (glyph.getRight() - (place.getRight() - place.getLeft())) > 0.0001f * glyph.getRight())
             return false;
-    }
-    for (const int i : swapped)
-    {
-        auto& place = line.glyphs.getGlyph (i);
-        auto glyph = letterAlone (text[i]);
         glyph.moveBy (place.getLeft(), place.getBaselineY());
-        place = glyph;
+        swapped.emplace_back (i, glyph);
     }
+
+    for (const auto& [i, glyph] : swapped)
+        line.glyphs.getGlyph (i) = glyph;
     return true;
+}
+
+const juce::PositionedGlyph& ThreadView::letterAlone (juce::juce_wchar letter) const
+{
+    auto& kept = letterGlyphs[(size_t) (letter - 0x20)];
+    if (! kept)
+    {
+        juce::GlyphArrangement alone;
+        alone.addLineOfText (monoFont(), juce::String::charToString (letter), 0.0f, 0.0f);
+        kept = alone.getNumGlyphs() == 1 ? alone.getGlyph (0) : juce::PositionedGlyph();
+    }
+    return *kept;
 }
 
 } // namespace orvo::velunor::ui
