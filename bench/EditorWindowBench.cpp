@@ -13,7 +13,12 @@
 // The floor rows run first, whatever rows are chosen: the same window holding an empty
 // component of the editor's size. Every editor row's message thread is also given as a
 // multiple of the floor at its size: the goals are set as such ratios, which hold from
-// machine to machine better than shares of a core.
+// machine to machine better than shares of a core. Beside the floor run two rows whose
+// component asks every 33 ms for as little as an editor that shows anything moving
+// must: one small area repainted, or the three strips of the view's height that a moving
+// play window's sides and needle take. What they cost over the floor, the framework
+// spends on any such tick (its paint of the window, the copy to the screen and the
+// events after it) whatever is drawn there, so they bound what drawing less can save.
 //
 // The window needs an X display at least 1750 x 1512 for the 175 % rows:
 //   xvfb-run -a -s "-screen 0 1920x1600x24" OrvoVelunorBench 10 "editor window"
@@ -248,6 +253,7 @@ struct Row
     std::function<std::function<void()> (Stage&)> whileMeasuring;   // work done between events
     RealTimePlayer::Automation automation = {};
     bool floor = false;                                             // the window holds an empty component instead
+    std::vector<juce::Rectangle<int>> tickAreas = {};               // areas it repaints every 33 ms (at 100 %); none: never
 };
 
 /** What the floor's window holds: a component of the editor's size that paints once, when
@@ -257,6 +263,33 @@ struct EmptyComponent final : juce::Component
 {
     EmptyComponent() { setOpaque (true); }
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+};
+
+/** The floor's component asking every 33 ms, as the editor's timer does, to repaint a few
+    areas, moved a pixel along each tick as a play window moves. */
+class TickingComponent final : public juce::Component, private juce::Timer
+{
+public:
+    TickingComponent (std::vector<juce::Rectangle<int>> areasAt100, float scale) : areas (std::move (areasAt100))
+    {
+        setOpaque (true);
+        for (auto& r : areas)
+            r = (r.toFloat() * scale).getSmallestIntegerContainer();
+        startTimer (33);
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+
+private:
+    void timerCallback() override
+    {
+        step = (step + 1) % 200;
+        for (const auto& r : areas)
+            repaint (r.translated (step, 0));
+    }
+
+    std::vector<juce::Rectangle<int>> areas;
+    int step = 0;
 };
 
 /** Ten seconds of stereo at 44.1 kHz, each file its own mix of a decaying tone and noise. */
@@ -313,13 +346,16 @@ RowResult runRow (const Row& row, const juce::File& sounds, double seconds)
         RealTimePlayer player (processor, row.keys, row.controller, row.automation);
 
         std::unique_ptr<juce::AudioProcessorEditor> window;
-        std::unique_ptr<EmptyComponent> empty;
+        std::unique_ptr<juce::Component> floorContent;
         if (row.floor)
         {
-            empty = std::make_unique<EmptyComponent>();
-            empty->setSize (juce::roundToInt (1000.0f * row.scale), juce::roundToInt (864.0f * row.scale));
-            empty->addToDesktop (0);
-            empty->setVisible (true);
+            if (row.tickAreas.empty())
+                floorContent = std::make_unique<EmptyComponent>();
+            else
+                floorContent = std::make_unique<TickingComponent> (row.tickAreas, row.scale);
+            floorContent->setSize (juce::roundToInt (1000.0f * row.scale), juce::roundToInt (864.0f * row.scale));
+            floorContent->addToDesktop (0);
+            floorContent->setVisible (true);
         }
         else if (row.scale > 0.0f)
         {
@@ -359,7 +395,7 @@ RowResult runRow (const Row& row, const juce::File& sounds, double seconds)
         if (window != nullptr)
             processor.editorBeingDeleted (window.get());
         window.reset();
-        empty.reset();
+        floorContent.reset();
     }
     processor.releaseResources();
     return result;
@@ -472,9 +508,18 @@ void runEditorWindowBench (double seconds, const juce::String& only)
         choose (pid::lfoTarget (1), "SIZE");
     };
 
+    // A speck's few pixels; and the thread view's height (258 px inside its frame) in
+    // three columns 4 px wide, as the sides and needle of a play window take.
+    const std::vector<juce::Rectangle<int>> oneArea { { 300, 200, 8, 8 } };
+    const std::vector<juce::Rectangle<int>> threeStrips { { 300, 100, 4, 258 }, { 420, 100, 4, 258 }, { 540, 100, 4, 258 } };
+
     const Row rows[] {
         { "the floor: an empty window, 100 %", 1.0f, {}, -1, {}, {}, {}, {}, true },
         { "the floor: an empty window, 175 %", 1.75f, {}, -1, {}, {}, {}, {}, true },
+        { "the floor, one 8 x 8 area repainted a tick, 100 %", 1.0f, {}, -1, {}, {}, {}, {}, true, oneArea },
+        { "the floor, one 8 x 8 area repainted a tick, 175 %", 1.75f, {}, -1, {}, {}, {}, {}, true, oneArea },
+        { "the floor, three strips repainted a tick, 100 %", 1.0f, {}, -1, {}, {}, {}, {}, true, threeStrips },
+        { "the floor, three strips repainted a tick, 175 %", 1.75f, {}, -1, {}, {}, {}, {}, true, threeStrips },
         { "INIT, the editor closed", 0.0f, {}, -1, {}, {}, {} },
         { "INIT, idle, 100 %", 1.0f, {}, -1, {}, {}, {} },
         { "INIT, idle, 175 %", 1.75f, {}, -1, {}, {}, {} },
@@ -509,10 +554,11 @@ void runEditorWindowBench (double seconds, const juce::String& only)
             continue;
 
         const auto r = runRow (row, folder.file, seconds);
-        if (row.floor)
+        const bool emptyFloor = row.floor && row.tickAreas.empty();
+        if (emptyFloor)
             floors[row.scale] = r.messagePercent;
         const auto floor = floors.find (row.scale);
-        const auto ratio = floor != floors.end() && floor->second > 0.0 && ! row.floor && row.scale > 0.0f
+        const auto ratio = floor != floors.end() && floor->second > 0.0 && ! emptyFloor && row.scale > 0.0f
                              ? juce::String (r.messagePercent / floor->second, 2) + "x"
                              : juce::String();
         const auto& w = r.worst;
