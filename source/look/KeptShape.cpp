@@ -190,7 +190,7 @@ const KeptShape::Tables& KeptShape::tablesFor (const juce::AffineTransform& toPi
         // A pixel all round, so that no edge is moved onto the table's sides: within them
         // the table holds what one over any larger area holds.
         tables->bounds = shape.getBoundsTransformed (toPixels).getSmallestIntegerContainer().expanded (1);
-        tables->bands.reserve (bandsKept);
+        tables->bands.resize ((size_t) ((tables->bounds.getWidth() + bandWidth - 1) / bandWidth));
     }
     return *tables;
 }
@@ -225,30 +225,18 @@ void KeptShape::tablesWithin (const juce::AffineTransform& toPixels, juce::Recta
         if (within.isEmpty())
             continue;
 
-        auto band = std::find_if (made.bands.begin(), made.bands.end(), [index] (const Band& b) { return b.index == index; });
-        if (band == made.bands.end())
+        auto& band = made.bands[(size_t) index];
+        if (! band)
         {
             const auto over = columns.expanded (1, 0);
             const auto across = over.toFloat().transformedBy (toShape);
             const float margin = longestEdge + 2.0f;
             const auto part = upright ? between (across.getX() - margin, across.getRight() + margin) : shape;
             const auto rows = part.getBoundsTransformed (toPixels).getSmallestIntegerContainer().expanded (1);
-            Band fresh { index, juce::EdgeTable (over.withY (rows.getY()).withBottom (rows.getBottom()).getIntersection (over), part, toPixels) };
-            fresh.table.optimiseTable();   // as many edges a row as it has, not the guess it began with
-
-            if (made.bands.size() < bandsKept)
-            {
-                made.bands.push_back (std::move (fresh));
-                band = made.bands.end() - 1;
-            }
-            else
-            {
-                band = made.bands.begin() + (std::ptrdiff_t) made.oldest;
-                *band = std::move (fresh);
-                made.oldest = (made.oldest + 1) % bandsKept;
-            }
+            band.emplace (over.withY (rows.getY()).withBottom (rows.getBottom()).getIntersection (over), part, toPixels);
+            band->optimiseTable();   // as many edges a row as it has, not the guess it began with
         }
-        use (band->table, within);
+        use (*band, within);
     }
 }
 

@@ -14,10 +14,11 @@ namespace orvo::velunor
     builds a shape's table anew on every fill and walks every edge of each row it fills:
     a shape that crosses a whole view costs the whole shape for each few columns drawn.
     Here a band of columns has a table of its own, made from the part of the shape near
-    it, which holds the band's pixels as a table of the whole shape does; the tables of
-    the bands drawn last are kept for the transform (a fill within a small area walks only
-    the bands it crosses; see ShapeRenderer). A fill across much of the shape uses a table
-    of the whole, made for that fill. */
+    it, which holds the band's pixels as a table of the whole shape does; each band's
+    table is kept for the transform once drawn (a fill within a small area walks only the
+    bands it crosses; see ShapeRenderer). A table spans only the rows its part reaches,
+    so a thin shape's tables together take about a byte per pixel of its bounds. A fill
+    across much of the shape uses a table of the whole, made for that fill. */
 class KeptShape
 {
 public:
@@ -58,20 +59,11 @@ private:
         straight. */
     juce::Path between (float left, float right) const;
 
-    static constexpr size_t bandsKept = 48;
-
-    struct Band
-    {
-        int index;                  // bandWidth columns each, from the bounds' left
-        juce::EdgeTable table;
-    };
-
     struct Tables
     {
         juce::AffineTransform toPixels;
-        juce::Rectangle<int> bounds;   // every pixel the shape touches, and one more all round
-        std::vector<Band> bands;       // the last drawn, at most bandsKept
-        size_t oldest = 0;             // the one a new band replaces once they are all kept
+        juce::Rectangle<int> bounds;                          // every pixel the shape touches, and one more all round
+        std::vector<std::optional<juce::EdgeTable>> bands;    // bandWidth columns each from the bounds' left, once drawn
     };
 
     const Tables& tablesFor (const juce::AffineTransform& toPixels) const;
