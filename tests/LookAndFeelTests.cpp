@@ -6,6 +6,7 @@
 #include "look/Skins.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace orvo::velunor;
 
@@ -123,6 +124,23 @@ TEST_P (LookAndFeelTest, KnobTicksFollowWhatIsHeardAndThePointerWhatIsSet)
     EXPECT_TRUE (isLit (editorkit::paintedImage (knob), 27));
     knob.setEnabled (false);
     EXPECT_FALSE (isLit (editorkit::paintedImage (knob), 27));
+}
+
+TEST_P (LookAndFeelTest, AHeardMarkRepaintsTheKnobsRowsItReachesAndAnOddValueTheWholeKnob)
+{
+    juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+    knob.setRange (0.0, 1.0);
+    dress (knob, 60, 60);
+
+    // At the top of its travel the mark's change stays in the upper rows, across the knob.
+    const auto top = LookAndFeel::heardChangeArea (knob, 0.5, 0.55);
+    EXPECT_EQ (top.getX(), 0);
+    EXPECT_EQ (top.getWidth(), 60);
+    EXPECT_LT (top.getBottom(), 20);
+
+    // A value no knob can show repaints it whole, and returns.
+    const auto odd = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ (LookAndFeel::heardChangeArea (knob, odd, 0.5), knob.getLocalBounds());
 }
 
 TEST_P (LookAndFeelTest, ADisabledKnobIsDrawnFadedAsAWhole)

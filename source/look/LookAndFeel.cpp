@@ -411,6 +411,8 @@ juce::Rectangle<int> LookAndFeel::heardChangeArea (juce::Slider& slider, std::op
     };
 
     const float from = std::min (angleOf (before), angleOf (now)), to = std::max (angleOf (before), angleOf (now));
+    if (! (std::isfinite (from) && std::isfinite (to)))   // a value no knob can show: the walk below would not end
+        return slider.getLocalBounds();
     float top = std::numeric_limits<float>::max(), bottom = std::numeric_limits<float>::lowest();
     for (float a = from;; a = std::min (to, a + 0.05f))
     {
