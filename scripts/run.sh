@@ -3,7 +3,7 @@
 # into ~/.vst3 and the CLAP into ~/.clap, and starts the standalone application.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
-cmake --build "$build" --target OrvoVelunor_Standalone OrvoVelunor_VST3 OrvoVelunor_CLAP -j "$(nproc)"
+cmake --build "$build" --target OrvoVelunor_Standalone OrvoVelunor_VST3 OrvoVelunor_CLAP -j "$jobs"
 artefacts="$build/OrvoVelunor_artefacts/Release"
 mkdir -p "$HOME/.vst3"
 rm -rf "$HOME/.vst3/ORVO VELUNOR.vst3"

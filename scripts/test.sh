@@ -2,7 +2,6 @@
 # Builds the tests and runs them (under a virtual X display, for the editor tests).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
-jobs="$(nproc)"
 cmake --build "$build" --target OrvoVelunorTests OrvoVelunorVst3Tests -j "$jobs"
 cd "$build"
 xvfb-run -a ctest --output-on-failure -j "$jobs" --timeout 300 "$@"
