@@ -628,6 +628,80 @@ TEST_F (ClapModule, LearnedControllerIsReportedToTheHost)
     EXPECT_TRUE (later.events.empty());
 }
 
+TEST_F (ClapModule, ASaveRightAfterTheHostsChangesHoldsThem)
+{
+    // A host sets values (a flush while inactive, events in a process call, a learned
+    // controller) and saves at once, on its own thread or another, offering timers of its
+    // own or not: an instance loading that save has every value. The pad's axes are left
+    // alone: the pad moves its targets on from them.
+    {
+        OrvoVelunorProcessor processor;
+        juce::ValueTree map ("MIDI_MAP");
+        map.appendChild (juce::ValueTree ("LINK", { { "channel", 1 }, { "cc", 22 }, { "param", "size" } }), nullptr);
+        processor.midiMap->fromValueTree (map, true);
+    }
+
+    struct Case { bool hostTimers; bool otherThread; };
+    for (const auto c : { Case { true, false }, Case { true, true }, Case { false, false }, Case { false, true } })
+    {
+        SCOPED_TRACE (juce::String (c.hostTimers ? "host timers, " : "no host timers, ") + (c.otherThread ? "another thread" : "the host's thread"));
+        Host offering ({ c.hostTimers, c.hostTimers, true });
+        Plugin plugin (module, offering);
+        ASSERT_TRUE (plugin.initialised);
+
+        // Every parameter away from its default in a flush, a third of them once more in a
+        // process call, with the controller.
+        EventList flushed, played;
+        for (std::uint32_t i = 0; i < (std::uint32_t) numParams; ++i)
+        {
+            const auto pi = plugin.info (i);
+            const auto at = [&] (double share) {
+                const auto v = pi.min_value + share * (pi.max_value - pi.min_value);
+                return (pi.flags & CLAP_PARAM_IS_STEPPED) != 0 ? std::round (v) : v;
+            };
+            const bool low = pi.default_value < 0.5 * (pi.min_value + pi.max_value);
+            flushed.param (0, pi.id, at (low ? 0.8 : 0.2));
+            if (i % 3 == 0)
+                played.param (i, pi.id, at (low ? 0.7 : 0.3));
+        }
+        played.midi (300, 0xB0, 22, 100);
+
+        OutputList out;
+        plugin.ext<clap_plugin_params_t> (CLAP_EXT_PARAMS)->flush (plugin.plugin, flushed.get(), out.get());
+        ASSERT_TRUE (plugin.activate (rate, blockFrames));
+        StereoBlock block (blockFrames);
+        plugin.process (block, played, out);
+
+        std::vector<double> wanted;
+        for (std::uint32_t i = 0; i < (std::uint32_t) numParams; ++i)
+            wanted.push_back (plugin.value (plugin.info (i).id));
+        EXPECT_NEAR (wanted[(size_t) orvo::velunor::pid::size], 100.0 / 127.0, 1.0e-6) << "the controller moved SIZE";
+
+        std::vector<char> saved;
+        if (c.otherThread)
+        {
+            // A host with timers is the message thread, and runs its loop meanwhile.
+            std::atomic<bool> done { false };
+            std::thread saver ([&] { saved = plugin.save(); done = true; });
+            if (c.hostTimers)
+            {
+                EXPECT_TRUE (plugin.pumpUntil ([&] { return done.load(); }, 120000));
+            }
+            saver.join();
+        }
+        else
+        {
+            saved = plugin.save();
+        }
+
+        Plugin fresh (module, offering);
+        ASSERT_TRUE (fresh.initialised);
+        ASSERT_TRUE (fresh.load (saved));
+        for (std::uint32_t i = 0; i < (std::uint32_t) numParams; ++i)
+            EXPECT_NEAR (fresh.value (fresh.info (i).id), wanted[i], 1.0e-6) << plugin.info (i).name;
+    }
+}
+
 TEST_F (ClapModule, PresetChosenInsideReachesTheHostAsGestures)
 {
     // A program change becomes a preset on the processor's timer, which runs from the

@@ -1,6 +1,7 @@
 // The saved state: its framing, what it holds, restoring it into a fresh processor,
 // and what a damaged or foreign block may and may not do.
 #include "TestAccess.h"
+#include "MessageLoop.h"
 #include "TestKit.h"
 #include "params/FactoryPresets.h"
 #include "processor/OrvoVelunorProcessor.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 using namespace orvo::velunor;
 using namespace testkit;
@@ -505,6 +507,60 @@ TEST_F (StateTest, EveryHostParameterReadsBackTheRestoredValue)
 
     // Putting the host right is no step of its own.
     EXPECT_FALSE (processor.undoManager.canUndo());
+}
+
+TEST_F (StateTest, ASaveRightAfterChangesHoldsThemOnEveryThread)
+{
+    // A host's changes and a learned controller's moves reach the parameters at once and
+    // the tree only when the message thread tells its listeners. A host may save before
+    // that, on its own thread or any other: the save still holds every value, and a
+    // fresh instance loads them all.
+    processor.prepareToPlay (48000.0, 512);
+    processor.midiMap->slots[(size_t) MidiMap::slotIndex (0, 21)].store (pid::size + 1);
+    const auto& all = processor.getParameters();
+
+    std::vector<float> wanted;
+    for (int i = 0; i < all.size(); ++i)
+    {
+        auto* p = dynamic_cast<juce::RangedAudioParameter*> (all[i]);
+        ASSERT_NE (p, nullptr);
+        ASSERT_TRUE (processor.moveFromHost (i, p->getDefaultValue() < 0.5f ? 0.8f : 0.2f));
+        wanted.push_back (p->convertTo0to1 (p->convertFrom0to1 (p->getValue())));   // as a state holds it
+    }
+
+    juce::AudioBuffer<float> audio (2, 256);
+    audio.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 21, 5), 0);
+    processor.processBlock (audio, midi);
+    wanted[(size_t) pid::size] = all[pid::size]->getValue();   // continuous: held as it is
+    ASSERT_NEAR (wanted[(size_t) pid::size], 5.0f / 127.0f, 1.0e-3f);
+
+    juce::MemoryBlock elsewhere;
+    std::thread ([&] { processor.getStateInformation (elsewhere); }).join();
+    const std::pair<const char*, juce::MemoryBlock> saves[] = { { "another thread", elsewhere },
+                                                                { "the message thread", saveOf (processor) } };
+
+    for (const auto& [where, block] : saves)
+    {
+        OrvoVelunorProcessor fresh;
+        restore (fresh, block);
+        const auto& loaded = fresh.getParameters();
+        for (int i = 0; i < all.size(); ++i)
+            EXPECT_NEAR (loaded[i]->getValue(), wanted[(size_t) i], 1.0e-5f) << where << ": " << all[i]->getName (100);
+    }
+
+    // The tree still hears of it all on the message thread (where the pad, given its
+    // axes, moves its targets on).
+    EXPECT_TRUE (eventually ([&] {
+        pumpMessages (10);
+        for (auto* p : all)
+            if (const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+                ! juce::exactlyEqual ((float) processor.apvts.state.getChildWithProperty ("id", ranged->paramID)["value"],
+                                                     ranged->convertFrom0to1 (ranged->getValue())))
+                return false;
+        return true;
+    }));
 }
 
 TEST_F (StateTest, DuplicateChildrenAreNotSavedAgain)

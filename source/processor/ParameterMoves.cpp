@@ -77,8 +77,26 @@ float ParameterMoves::heard (int index, float treeValue) const noexcept
     if (moved[(size_t) index].load (std::memory_order_relaxed) == told[(size_t) index].load (std::memory_order_acquire))
         return treeValue;
 
-    // What the tree's copy will hold once told: the same conversion of the same value.
-    const auto& parameter = *parameters[(size_t) index];
+    return plainValueOf (*parameters[(size_t) index]);
+}
+
+std::vector<juce::RangedAudioParameter*> ParameterMoves::untold() const
+{
+    std::vector<juce::RangedAudioParameter*> list;
+    for (size_t i = 0; i < parameters.size(); ++i)
+    {
+        // Acquired: a move told by now had its listeners (the tree's among them) hear of
+        // it before the count was stored.
+        if (parameters[i] != nullptr
+            && moved[i].load (std::memory_order_acquire) != told[i].load (std::memory_order_acquire))
+            list.push_back (parameters[i]);
+    }
+    return list;
+}
+
+float ParameterMoves::plainValueOf (const juce::RangedAudioParameter& parameter) noexcept
+{
+    // The conversion the tree's listener makes of the value it hears.
     return parameter.convertFrom0to1 (parameter.getValue());
 }
 

@@ -55,6 +55,17 @@ public:
     std::function<void (int, float)> onMove;
 
     //==============================================================================
+    // Any thread but the audio thread.
+
+    /** The parameters moved whose listeners have not all been told yet. A copy of the
+        tree made after this call holds every other move (the copy flushes what the
+        listeners heard into it); for these, the parameters' own values are newer. */
+    std::vector<juce::RangedAudioParameter*> untold() const;
+
+    /** A parameter's value as the tree holds it once its listeners are told. */
+    static float plainValueOf (const juce::RangedAudioParameter& parameter) noexcept;
+
+    //==============================================================================
     // Message thread.
 
     /** Tells the listeners of every parameter moved since the last call. The doorbell

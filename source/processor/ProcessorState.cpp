@@ -200,12 +200,17 @@ namespace
 //==============================================================================
 juce::ValueTree OrvoVelunorProcessor::copyState()
 {
-    // The tree takes in a learned controller's last move; only the message thread tells,
-    // and a host may save on another.
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        midiMap->moves.tellListeners();
-
+    // A host's change and a learned controller's move reach the parameter at once and the
+    // tree only when the message thread tells its listeners; a host may save on any thread,
+    // right after its changes. What is not told yet is listed before the copy is made and
+    // written into the copy from the parameters themselves.
+    const auto untold = midiMap->moves.untold();
     auto tree = apvts.copyState();
+    for (auto* parameter : untold)
+        for (auto node : tree)
+            if (node.hasType (paramType) && node["id"].toString() == parameter->paramID)
+                node.setProperty ("value", ParameterMoves::plainValueOf (*parameter), nullptr);
+
     tree.setProperty ("presetName", presetName, nullptr);
     tree.setProperty ("factory", currentProgram, nullptr);
     tree.setProperty ("version", stateVersion, nullptr);

@@ -17,7 +17,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <atomic>
 #include <map>
+#include <thread>
 
 namespace
 {
@@ -215,6 +217,71 @@ TEST (Vst3Module, ARestorePutsEverySwitchBackWhereTheStateHasIt)
 
     for (size_t i = 0; i < switches.size(); ++i)
         EXPECT_EQ (switches[i]->getValue(), saved[i]) << switches[i]->getName (100);
+}
+
+TEST (Vst3Module, ASaveRightAfterTheHostsChangesHoldsThem)
+{
+    // The host moves every parameter of ours and a learned controller in one block and
+    // saves at once, on its own thread or another: an instance loading either save has
+    // every value. The pad's axes are left alone: the pad moves its targets on from them.
+    const auto links = juce::File::getSpecialLocation (juce::File::userMusicDirectory)
+                           .getChildFile ("Marvesk/ORVO VELUNOR/MIDI Map.xml");
+    ASSERT_TRUE (links.getParentDirectory().createDirectory());
+    ASSERT_TRUE (links.replaceWithText (R"(<MIDI_MAP><LINK channel="1" cc="22" param="size"/></MIDI_MAP>)"));
+
+    auto instance = openModule();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+    const auto& parameters = instance->getParameters();
+    constexpr int ours = 75;
+
+    for (int i = 0; i < ours; ++i)
+    {
+        auto* p = parameters[i];
+        p->setValueNotifyingHost (p->getDefaultValue() < 0.5f ? 0.8f : 0.2f);
+    }
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 22, 100), 10);
+    instance->processBlock (buffer, midi);
+
+    // The host hears of the controller's move later, on the message thread.
+    std::vector<float> wanted;
+    for (int i = 0; i < ours; ++i)
+    {
+        // A stepped value as the plug-in holds it: on its nearest step.
+        const auto* p = parameters[i];
+        const auto steps = (float) (p->getNumSteps() - 1);
+        wanted.push_back (p->isDiscrete() ? std::round (p->getValue() * steps) / steps : p->getValue());
+    }
+    wanted[4] = 100.0f / 127.0f;
+
+    // The framework's host takes the message thread's lock for a save on another thread:
+    // the message loop runs meanwhile.
+    juce::MemoryBlock elsewhere;
+    std::atomic<bool> saved { false };
+    std::thread saver ([&] { instance->getStateInformation (elsewhere); saved = true; });
+    juce::Thread::sleep (100);   // the save waits for the lock before the loop hears of anything
+    while (! saved)
+        juce::detail::dispatchNextMessageOnSystemQueue (true);
+    saver.join();
+    juce::MemoryBlock here;
+    instance->getStateInformation (here);
+
+    for (const auto* block : { &elsewhere, &here })
+    {
+        SCOPED_TRACE (block == &here ? "the host's thread" : "another thread");
+        auto fresh = openModule();
+        ASSERT_NE (fresh, nullptr);
+        fresh->setStateInformation (block->getData(), (int) block->getSize());
+        for (int i = 0; i < ours; ++i)
+            EXPECT_NEAR (fresh->getParameters()[i]->getValue(), wanted[(size_t) i], 1.0e-5f) << parameters[i]->getName (100);
+    }
+
+    instance->releaseResources();
+    links.deleteFile();
 }
 
 TEST (Vst3Module, ChoicesAreListsOfTheirNamesAndNumbersAreNot)
