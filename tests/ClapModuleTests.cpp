@@ -4,9 +4,11 @@
 // inside, track info and the embedded X11 window.
 #include "ClapTestHost.h"
 #include "HostExtensions.h"
+#include "StarvedThreads.h"
 #include "TestKit.h"
 #include "common/SafeInput.h"
 #include "processor/OrvoVelunorProcessor.h"
+#include "processor/ProductFiles.h"
 
 #include "X11TestKit.h"
 
@@ -1023,4 +1025,36 @@ TEST_F (ClapModule, WithoutHostTimersItPlaysKeepsStateAndRunsItsOwnMessages)
     const auto saved = plugin.save();
     EXPECT_TRUE (plugin.load (saved));
     EXPECT_EQ (plugin.save(), saved);
+}
+
+// A machine so busy that it gives the plug-in's threads no time while the host closes
+// it: the MAP's workers idle or in the middle of a scan, the framework's timer thread,
+// and its message thread when the host offers no timers. Closing the last instance
+// (which also shuts the framework down inside the module) waits for all of them,
+// however long; a thread killed instead takes the host with it.
+TEST_F (ClapModule, ClosingWaitsForThreadsTheMachineStarves)
+{
+    const testkit::TemporaryFolder sounds ("orvo-clap-map-");
+    for (int n = 0; n < 1500; ++n)
+        testkit::writeWav (sounds.file.getChildFile (juce::String::formatted ("s%05d.wav", n)), 8000.0, 1, 64,
+                           [n] (int, int i) { return 0.5f * std::sin (0.01f * (float) ((n + 1) * i)); }, 16);
+
+    struct Case { bool timers, scanning; };
+    for (const auto c : { Case { true, false }, Case { true, true }, Case { false, false }, Case { false, true } })
+    {
+        SCOPED_TRACE (juce::String (c.timers ? "host timers, " : "no host timers, ") + (c.scanning ? "scanning" : "idle"));
+        const auto remembered = orvo::velunor::mapFolderFile();
+        remembered.getParentDirectory().createDirectory();
+        ASSERT_TRUE (remembered.replaceWithText (c.scanning ? sounds.file.getFullPathName() : juce::String()));
+
+        Host owner ({ c.timers, c.timers, true });
+        const auto before = testkit::threadsOfThisProcess();
+        auto plugin = std::make_unique<Plugin> (module, owner);
+        ASSERT_TRUE (plugin->initialised);
+        ASSERT_TRUE (plugin->activate (rate, blockFrames));
+
+        const auto made = testkit::threadsMadeSince (before);
+        ASSERT_GE (made.size(), 2u);   // the MAP's two workers at least
+        EXPECT_TRUE (testkit::closeWaitsForStarved (made, std::chrono::milliseconds (2000), [&] { plugin.reset(); }));
+    }
 }

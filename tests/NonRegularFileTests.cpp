@@ -105,21 +105,22 @@ namespace
 {
 // Waits until it is told to stop, then loads: what a job finds when the MAP goes while
 // it reads.
-struct LoadAfterStop final : juce::ThreadPoolJob
+struct LoadAfterStop final : WorkerPool::Job
 {
-    explicit LoadAfterStop (juce::File f) : juce::ThreadPoolJob ("load after stop"), file (std::move (f)) {}
+    LoadAfterStop (juce::File f, std::atomic<bool>& s, std::atomic<bool>& l)
+        : WorkerPool::Job ("load after stop"), file (std::move (f)), started (s), loaded (l) {}
 
-    JobStatus runJob() override
+    void run() override
     {
         started = true;
         while (! shouldExit())
             juce::Thread::sleep (1);
         loaded = loadSample (file, basicFormats()) != nullptr;
-        return jobHasFinished;
     }
 
     const juce::File file;
-    std::atomic<bool> started { false }, loaded { true };
+    std::atomic<bool>& started;
+    std::atomic<bool>& loaded;
 };
 } // namespace
 
@@ -131,13 +132,12 @@ TEST_F (NonRegularFileTest, AReadIsDroppedWhenItsThreadWasAskedToStop)
     // The message thread is never asked to stop: it reads the whole file.
     ASSERT_NE (loadSample (sound, basicFormats()), nullptr);
 
-    juce::ThreadPool pool (juce::ThreadPoolOptions().withNumberOfThreads (1));
-    auto* job = new LoadAfterStop (sound);
-    pool.addJob (job, false);
-    ASSERT_TRUE (testkit::eventually ([&] { return job->started.load(); }));
-    ASSERT_TRUE (pool.removeJob (job, true, 10000));
-    EXPECT_FALSE (job->loaded.load());
-    delete job;
+    std::atomic<bool> started { false }, loaded { true };
+    WorkerPool pool ("reader", 1);
+    pool.add (std::make_unique<LoadAfterStop> (sound, started, loaded));
+    ASSERT_TRUE (testkit::eventually ([&] { return started.load(); }));
+    EXPECT_TRUE (pool.stopAll (-1));
+    EXPECT_FALSE (loaded.load());
 
     struct Reader final : juce::Thread
     {
@@ -153,6 +153,7 @@ TEST_F (NonRegularFileTest, AReadIsDroppedWhenItsThreadWasAskedToStop)
     } reader (sound);
 
     ASSERT_TRUE (reader.startThread());
-    ASSERT_TRUE (reader.stopThread (10000));
+    reader.signalThreadShouldExit();
+    reader.waitForThreadToExit (-1);
     EXPECT_FALSE (reader.loaded.load());
 }

@@ -1,6 +1,7 @@
 // The MAP: folder scan and analysis on the worker threads, layout, nearest entries,
 // loading into the cache with its trimming, and the audition of MAP sounds.
 #include "SoundFileKit.h"
+#include "StarvedThreads.h"
 #include "TestKit.h"
 #include "engine/SoundMap.h"
 #include "processor/OrvoVelunorProcessor.h"
@@ -311,7 +312,7 @@ TEST_F (SoundMapTest, JobsThatOutliveTheStopWaitLeaveNothingBehind)
 
         ASSERT_TRUE (eventually ([&]
         {
-            const auto running = map.pool.getNamesOfAllJobs (true);
+            const auto running = map.pool.getNamesOfRunningJobs();
             return running.contains ("load") && running.contains ("listen") && map.listened.load() >= Map::publishEvery;
         }));
 
@@ -511,5 +512,29 @@ TEST_F (SoundMapTest, DamagedSoundsInTheRememberedFolderLeaveTheProcessorWhole)
         EXPECT_EQ (processor.map.found.load(), 6);
         ASSERT_EQ (processor.map.getNumEntries(), 1);
         EXPECT_TRUE (processor.map.copyEntries()[0].path.endsWith ("fine.wav"));
+    }
+}
+
+//==============================================================================
+// A machine so busy that it gives the MAP's workers no time while a processor closes,
+// idle or in the middle of a scan: closing waits for them, however long. A worker killed
+// instead takes the whole host with it.
+TEST_F (SoundMapTest, ClosingWaitsForWorkersTheMachineStarves)
+{
+    const auto scanned = folder ("scanned");
+    fillWithTinySounds (scanned, 1500);
+
+    for (const bool scanning : { false, true })
+    {
+        SCOPED_TRACE (scanning ? "scanning" : "idle");
+        const auto remembered = mapFolderFile();
+        remembered.getParentDirectory().createDirectory();
+        ASSERT_TRUE (remembered.replaceWithText (scanning ? scanned.getFullPathName() : juce::String()));
+
+        const auto before = testkit::threadsOfThisProcess();
+        auto processor = std::make_unique<OrvoVelunorProcessor>();
+        const auto made = testkit::threadsMadeSince (before);
+        ASSERT_GE (made.size(), 2u);   // the MAP's two workers at least
+        EXPECT_TRUE (testkit::closeWaitsForStarved (made, std::chrono::milliseconds (2000), [&] { processor.reset(); }));
     }
 }

@@ -40,23 +40,23 @@ std::filesystem::path realPath (const juce::File& directory)
 } // namespace
 
 //==============================================================================
-class Map::ListenJob final : public juce::ThreadPoolJob
+class Map::ListenJob final : public WorkerPool::Job
 {
 public:
     ListenJob (Map& m, juce::File f, int g)
-        : juce::ThreadPoolJob ("listen"), map (m), root (std::move (f)), jobGeneration (g) {}
+        : WorkerPool::Job ("listen"), map (m), root (std::move (f)), jobGeneration (g) {}
 
-    JobStatus runJob() override
+    void run() override
     {
         auto files = collect();
         if (! files)
-            return jobHasFinished;
+            return;
 
         if (files->size() > 1)
             std::sort (files->begin(), files->end());   // by path, as the platform compares them
 
         if (! current())
-            return jobHasFinished;
+            return;
 
         map.found = (int) files->size();
 
@@ -67,7 +67,7 @@ public:
         for (const auto& file : *files)
         {
             if (! current())
-                return jobHasFinished;
+                return;
 
             if (auto entry = analyse (file, map.listenFormats))
                 list.push_back (std::move (*entry));
@@ -85,7 +85,6 @@ public:
 
         layout (list);
         publish (std::move (list), true);
-        return jobHasFinished;
     }
 
 private:
@@ -169,16 +168,16 @@ private:
 };
 
 //==============================================================================
-class Map::LoadJob final : public juce::ThreadPoolJob
+class Map::LoadJob final : public WorkerPool::Job
 {
 public:
     LoadJob (Map& m, int i, juce::String p, int g)
-        : juce::ThreadPoolJob ("load"), map (m), index (i), path (std::move (p)), jobGeneration (g) {}
+        : WorkerPool::Job ("load"), map (m), index (i), path (std::move (p)), jobGeneration (g) {}
 
-    JobStatus runJob() override
+    void run() override
     {
         if (shouldExit() || map.generation.load() != jobGeneration)
-            return jobHasFinished;
+            return;
 
         SamplePtr sound;
         {
@@ -191,13 +190,11 @@ public:
         // An outdated job leaves the sets alone: they belong to the new folder now,
         // which may already wait for a load of this very index.
         if (map.generation.load() != jobGeneration)
-            return jobHasFinished;
+            return;
 
         map.pending.erase (index);
         if (sound != nullptr)
             map.cache[index] = std::move (sound);
-
-        return jobHasFinished;
     }
 
 private:
@@ -210,7 +207,7 @@ private:
 //==============================================================================
 Map::Map (std::function<void()> folderChanged)
     : onFolderChange (std::move (folderChanged)),
-      pool (juce::ThreadPoolOptions().withThreadName ("ORVO VELUNOR map").withNumberOfThreads (2))
+      pool ("ORVO VELUNOR map", 2)
 {
     registerSoundFormats (listenFormats);
     registerSoundFormats (loadFormats);
@@ -220,13 +217,13 @@ Map::~Map()
 {
     ++generation;
 
-    // No time-out here: a job still running after it would touch members that are
-    // about to go. The wait is for one step of a job, never for a whole file: jobs check
-    // for the stop request before every directory entry and every file, reading stops
-    // at its next block of audio (a FLAC length count at its next frame), and what is
-    // left, opening one file, is bounded by that file's size (a header walk stops after
-    // ten thousand chunks).
-    pool.removeAllJobs (true, -1);
+    // The pool, destroyed first, then waits for its workers without a time limit: a job
+    // still running after it would touch members that are about to go, and a worker
+    // killed would end the process. The wait is for one step of a job, never for a
+    // whole file: jobs check for the stop request before every directory entry and every
+    // file, reading stops at its next block of audio (a FLAC length count at its next
+    // frame), and what is left, opening one file, is bounded by that file's size (a
+    // header walk stops after ten thousand chunks).
 }
 
 void Map::setFolder (const juce::File& newFolder)
@@ -240,7 +237,7 @@ void Map::setFolder (const juce::File& newFolder)
     if (onFolderChange)
         onFolderChange();
 
-    pool.removeAllJobs (true, stopWaitMs);
+    pool.stopAll (stopWaitMs);
 
     {
         // The folder too: a host may save the state from another thread.
@@ -258,7 +255,7 @@ void Map::setFolder (const juce::File& newFolder)
     if (newFolder.isDirectory())
     {
         ready = false;
-        pool.addJob (new ListenJob (*this, newFolder, g), true);
+        pool.add (std::make_unique<ListenJob> (*this, newFolder, g));
     }
     else
     {
@@ -308,7 +305,7 @@ void Map::request (std::span<const int> indices)
             continue;
 
         pending.insert (index);
-        pool.addJob (new LoadJob (*this, index, entries[(size_t) index].path, g), true);
+        pool.add (std::make_unique<LoadJob> (*this, index, entries[(size_t) index].path, g));
     }
 
     // Lowest indices go first; the sounds asked for now stay even past the limit.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Sample.h"
+#include "engine/WorkerPool.h"
 
 #include <atomic>
 #include <functional>
@@ -86,7 +87,7 @@ public:
     std::atomic<int> leftOut { 0 };           // sounds and folders the scan passed over: names not UTF-8
     std::atomic<bool> ready { true };
     std::atomic<int> generation { 0 };
-    juce::ThreadPool pool;
+    WorkerPool pool;
 
 private:
     class ListenJob;
