@@ -238,8 +238,9 @@ TEST_F (AudioPathTest, ABlockBeforePrepareIsSilentAndSafe)
 TEST_F (AudioPathTest, ARateOutsideTheRangeIsSilentAndSizesNothingFromIt)
 {
     // A VST3 or standalone wrapper passes on whatever rate it is given, and cannot be
-    // refused: the engine keeps the sizes of 48 kHz, the output stays silent and the LFO
-    // clock of a playing host stands, whatever notes, input and transport arrive.
+    // refused: at a rate outside the range the engine keeps the sizes of 48 kHz, the
+    // output stays silent and the LFO clock of a playing host stands, whatever notes,
+    // input and transport arrive.
     HostPlayHead head;
     head.info->setIsPlaying (true);
     head.info->setBpm (120.0);
@@ -274,6 +275,14 @@ TEST_F (AudioPathTest, ARateOutsideTheRangeIsSilentAndSizesNothingFromIt)
         EXPECT_EQ (processor->engine.getSampleRate(), 48000.0);
         EXPECT_EQ (engineInside.liveLength, 384000);
         EXPECT_EQ ((int) engineInside.echo.lineL.size(), 192016);
+    }
+
+    // No rate at all is no rate to refuse: the engine works at 48 kHz and plays.
+    for (const double rate : { 0.0, -44100.0, std::numeric_limits<double>::quiet_NaN() })
+    {
+        SCOPED_TRACE (rate);
+        EXPECT_GT (playNoteOver (rate), 1.0e-3f);
+        EXPECT_EQ (processor->engine.getSampleRate(), 48000.0);
     }
 
     // Within the range again, it plays, and the clock follows the host's song again.

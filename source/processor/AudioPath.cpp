@@ -61,8 +61,9 @@ void OrvoVelunorProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
 
     // A VST3 or standalone wrapper cannot refuse a rate: one outside the range leaves the
     // engine at the sizes of 48 kHz, which would play at the wrong speed, so the blocks
-    // stay silent until a rate it runs at.
-    rateUnusable = ! GrainEngine::runsAt (sampleRate);
+    // stay silent until a rate it runs at. No rate at all (none above 0, or not a number)
+    // is a wrapper that has not been told one: the engine works at 48 kHz and plays.
+    rateUnusable = sampleRate > 0.0 && ! GrainEngine::runsAt (sampleRate);
 
     setLatencySamples (0);
 
