@@ -209,6 +209,7 @@ TEST_F (ProcessorTest, DisplayTexts)
         { "pitch", -0.06f, "-0.1 st" },         { "pitch", -0.02f, "0 st" },
         { "scatter", 0.04f, "+0 st" },          { "fine", -0.3f, "0 ct" },
         { "output", -0.04f, "-0.0 dB" },        { "scan", -0.004f, "x -0.00" },
+        { "output", -0.0f, "0.0 dB" },          { "scan", -0.0f, "x 0.00" },
     };
 
     for (const auto& c : cases)

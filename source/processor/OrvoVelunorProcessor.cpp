@@ -14,7 +14,9 @@ namespace
 
     /** The number with exactly `decimals` digits after the point, as the value itself
         gives it: a small negative value keeps its minus ("-0.0"). */
-    juce::String withDecimals (float v, int decimals) { return juce::String (v, decimals); }
+    /** An exact zero reads "0.0" whatever its sign (adding +0 turns -0 into +0); a value
+        below zero keeps its minus however it rounds. */
+    juce::String withDecimals (float v, int decimals) { return juce::String (v + 0.0f, decimals); }
 
     juce::String whole (float v) { return juce::String (juce::roundToInt (v)); }
 
