@@ -117,6 +117,7 @@ set(ORVO_BATCHES
         editor/widgets/SkinButton.cpp
 
     BATCH look_0
+        look/FittedFields.cpp
         look/FittedText.cpp
         look/Fonts.cpp
         look/KeptShape.cpp

@@ -12,6 +12,10 @@
 #include "look/Fonts.h"
 #include "look/Skins.h"
 #include "params/ParamTable.h"
+#include "views/MapGeometry.h"
+#include "views/MapView.h"
+#include "views/ThreadGeometry.h"
+#include "views/ThreadView.h"
 
 using namespace orvo::velunor;
 
@@ -276,4 +280,59 @@ TEST (EditorPainter, EveryCaptionReadsAtThreeToOneInTheSmallestWindow)
                 }
         });
     }
+}
+
+TEST (EditorPainter, TheViewsQuietLinesReadAtThreeToOneAtEverySizeAndInBothSkins)
+{
+    // What the thread view and the MAP write in the quiet colour, in the mono face's small
+    // letters: the thread view's bottom line, an empty thread's row (a fresh processor has
+    // its sound on the first thread alone), the MAP's axis words and its bottom line. Each
+    // against the view's own ground, in the smallest, the standard and a large window.
+    struct Line
+    {
+        bool onMap;
+        const char* what;
+        std::function<juce::Rectangle<int> (int width, int height)> area;   // in the view
+    };
+    const Line lines[] {
+        { false, "the thread view's bottom line", [] (int w, int h) { return juce::Rectangle<int> (12, h - 20, w - 24, 12); } },
+        { false, "an empty thread's row", [] (int w, int h) { return ui::ThreadGeometry ((float) w, (float) h, false).nameStrip (4).toNearestInt(); } },
+        { true, "DARK", [] (int w, int h) { const auto a = ui::mapArea (w, h).toNearestInt(); return juce::Rectangle<int> (18, a.getBottom() - 13, 60, 11); } },
+        { true, "BRIGHT", [] (int w, int h) { const auto a = ui::mapArea (w, h).toNearestInt(); return juce::Rectangle<int> (a.getRight() - 64, a.getBottom() - 13, 60, 11); } },
+        { true, "PUNCHY", [] (int, int) { return juce::Rectangle<int> (18, 34, 60, 11); } },
+        { true, "the MAP's bottom line", [] (int w, int h) { return juce::Rectangle<int> (12, h - 19, w - 24, 12); } },
+    };
+
+    OrvoVelunorProcessor processor;
+    testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
+    {
+        auto* threads = editorkit::childOfType<ui::ThreadView> (editor);
+        auto* map = editorkit::childOfType<ui::MapView> (editor);
+        ASSERT_TRUE (threads != nullptr && map != nullptr);
+
+        for (const bool onMap : { false, true })
+            for (const int skin : { 0, 1 })
+                for (const float scale : { 0.7f, 1.0f, 1.75f })
+                {
+                    const SkinScope scope (skin);
+                    const auto size = editorSizeAt (scale);
+                    editor.setSize (size.x, size.y);
+                    // As the MAP tab shows it, without asking for a folder.
+                    threads->setVisible (! onMap);
+                    map->setVisible (onMap);
+                    timerOf (editor).timerCallback();
+                    const auto image = editorkit::paintedImage (editor);
+
+                    for (const auto& line : lines)
+                    {
+                        if (line.onMap != onMap)
+                            continue;
+                        const auto view = onMap ? map->getBounds() : threads->getBounds();
+                        const auto area = line.area (view.getWidth(), view.getHeight()) + view.getPosition();
+                        const auto contrast = editorkit::inkContrast (image, (area.toFloat() * scale).getSmallestIntegerContainer());
+                        ASSERT_TRUE (contrast.has_value()) << line.what;
+                        EXPECT_GE (*contrast, 3.0f) << line.what << " skin " << skin << " at " << scale;
+                    }
+                }
+    });
 }

@@ -46,6 +46,19 @@ inline void writeDisplay (OrvoVelunorProcessor& processor,
     write (processor.engine.display);
 }
 
+/** True when `child` of the canvas lies in front of every other child but the tip window,
+    which stays on top of them all. */
+inline bool inFrontOnTheCanvas (juce::Component& canvas, juce::Component& child)
+{
+    const int at = canvas.getIndexOfChildComponent (&child);
+    if (at < 0)
+        return false;
+    for (int i = at + 1; i < canvas.getNumChildComponents(); ++i)
+        if (dynamic_cast<juce::TooltipWindow*> (canvas.getChildComponent (i)) == nullptr)
+            return false;
+    return true;
+}
+
 /** Sets the skin for one test and puts the old one back. */
 struct SkinScope
 {

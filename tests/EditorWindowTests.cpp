@@ -264,6 +264,75 @@ TEST (EditorWindow, StatusLinesReachEveryWindowOpenOnTheirProcessor)
 }
 
 //==============================================================================
+TEST (EditorWindow, TipsAreDrawnAtTheWindowsScale)
+{
+    // A tip shown over a knob, as every text of the window is: its window, its text's
+    // height and where it opens are those of the full-size window times the scale, in the
+    // smallest and a large window, in both skins.
+    OrvoVelunorProcessor processor;
+    testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
+    {
+        auto* knob = editorkit::controlOf<juce::Slider> (editor, pid::tone);
+        ASSERT_NE (knob, nullptr);
+        const juce::String text ("TONE: a tip long enough to wrap over more than one line of the tip window, so that its "
+                                 "height is its text's");
+
+        struct Shown
+        {
+            juce::Rectangle<int> window;   // in the window's pixels
+            int textHeight = 0;            // the rows its letters reach
+        };
+        const auto show = [&] (float scale)
+        {
+            const auto size = editorSizeAt (scale);
+            editor.setSize (size.x, size.y);
+            auto* tips = editorkit::childOfType<juce::TooltipWindow> (editor);
+            if (tips == nullptr)
+                return Shown {};
+            tips->displayTip (editor.localPointToGlobal (editor.getLocalPoint (knob, knob->getLocalBounds().getCentre())), text);
+
+            Shown shown;
+            shown.window = editor.getLocalArea (tips, tips->getLocalBounds());
+            const auto image = editorkit::paintedImage (editor);
+            const auto fill = skinColour (PaletteRole::panelFill);
+            // Clear of the frame and the stripe at its left edge.
+            const auto inside = shown.window.reduced (juce::roundToInt (std::ceil (4.0f * scale)) + 1);
+            int top = inside.getBottom(), bottom = inside.getY();
+            for (int y = inside.getY(); y < inside.getBottom(); ++y)
+                for (int x = inside.getX(); x < inside.getRight(); ++x)
+                    if (contrastRatio (image.getPixelAt (x, y), fill) > 2.0f)
+                    {
+                        top = std::min (top, y);
+                        bottom = std::max (bottom, y + 1);
+                    }
+            shown.textHeight = std::max (0, bottom - top);
+            tips->hideTip();
+            return shown;
+        };
+
+        for (const int skin : { 0, 1 })
+        {
+            const editorkit::SkinScope scope (skin);
+            const auto full = show (1.0f);
+            ASSERT_FALSE (full.window.isEmpty());
+            ASSERT_GT (full.textHeight, 20);   // two lines at least
+
+            for (const float scale : { 0.7f, 1.0f, 1.75f })
+            {
+                SCOPED_TRACE (juce::String ("skin ") + juce::String (skin) + " at " + juce::String (scale));
+                const auto shown = show (scale);
+                const auto expected = (full.window.toFloat() * scale);
+                EXPECT_NEAR (shown.window.getWidth(), expected.getWidth(), 2.0f);
+                EXPECT_NEAR (shown.window.getHeight(), expected.getHeight(), 2.0f);
+                // The pointer is a whole pixel of the window, which is a canvas unit only at full size.
+                EXPECT_NEAR (shown.window.getX(), expected.getX(), 1.0f + 1.5f * scale);
+                EXPECT_NEAR (shown.window.getY(), expected.getY(), 1.0f + 1.5f * scale);
+                EXPECT_NEAR (shown.textHeight, (float) full.textHeight * scale, 2.0f + 0.05f * (float) full.textHeight * scale);
+            }
+        }
+    });
+}
+
 TEST (EditorWindow, KeyClickIsOneUndoStep)
 {
     OrvoVelunorProcessor processor;
@@ -415,7 +484,7 @@ TEST (EditorWindow, SquareModeRaisesTheVaivenControlsOnlyAboveTheStrip)
             EXPECT_GT (canvas.getIndexOfChildComponent (control), stripAt);
             EXPECT_LT (canvas.getIndexOfChildComponent (control), pageAt);
         }
-        EXPECT_EQ (pageAt, canvas.getNumChildComponents() - 1);
+        EXPECT_TRUE (editorkit::inFrontOnTheCanvas (canvas, *page));
 
         testkit::setPlain (*processor.params[pid::vaivenPad], 0.0f);
         timerOf (editor).timerCallback();

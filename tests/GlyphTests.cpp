@@ -5,6 +5,7 @@
 
 #include "EditorPartsKit.h"
 #include "EditorTestKit.h"
+#include "MessageLoop.h"
 #include "TestKit.h"
 #include "editor/CanvasGeometry.h"
 #include "editor/OrvoVelunorEditor.h"
@@ -12,6 +13,8 @@
 #include "look/Fonts.h"
 #include "look/LookAndFeel.h"
 #include "look/Skins.h"
+#include "pad/PadEngine.h"
+#include "pad/PadPanel.h"
 #include "views/MapGeometry.h"
 #include "views/MapView.h"
 #include "views/ThreadView.h"
@@ -469,4 +472,99 @@ TEST (Glyphs, OtherScriptsAreSqueezedThenBrokenThenCutAsLatinIs)
         }
     }
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+TEST (Glyphs, NamesInOtherScriptsStandAsTallAsLatinOnesWhereTheFrameworkLaysThemOut)
+{
+    // Where the framework makes the field or the box and the product's look draws it: the
+    // save dialog's name field and folder box, a label, the pad's naming dialog's field;
+    // and the pad's own line with its template's name. In both skins, at three scales.
+    OrvoVelunorProcessor processor;
+    testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
+    {
+        // The editor's look is the default one, which the framework's dialogs take.
+        auto& look = dynamic_cast<LookAndFeel&> (editor.getLookAndFeel());
+        juce::FileBrowserComponent saveDialog (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+                                               juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Rain.orvo"),
+                                               nullptr, nullptr);
+        saveDialog.setSize (600, 400);
+        auto* nameField = editorkit::childOfType<juce::TextEditor> (saveDialog);
+        auto* folderBox = editorkit::childOfType<juce::ComboBox> (saveDialog);
+        juce::AlertWindow padDialog ("SAVE THE PAD", "A name for this pad template", juce::MessageBoxIconType::NoIcon);
+        padDialog.addTextEditor ("name", "MY PAD");
+        auto* padField = padDialog.getTextEditor ("name");
+        juce::Label label;
+        label.setSize (300, 24);
+        editorkit::asEditor (editor).toggleOrvoPad();
+        auto* pad = editorkit::childOfType<orvo::pad::Panel> (editor);
+        ASSERT_TRUE (nameField != nullptr && folderBox != nullptr && padField != nullptr && pad != nullptr);
+
+        /** A component painted alone at a scale; painted twice, for a field fits its
+            letters after the paint that shows it the text. */
+        const auto painted = [] (juce::Component& c, float scale)
+        {
+            const auto draw = [&] { return paintedWithRoom (c.getLocalBounds(), scale, [&] (juce::Graphics& g) { c.paintEntireComponent (g, false); }); };
+            draw();
+            testkit::pumpMessages (20);
+            return draw();
+        };
+        const auto fieldPlace = [&painted] (juce::TextEditor& field)
+        {
+            return [&field, &painted] (const juce::String& name, float scale)
+            {
+                field.setText (name);
+                return painted (field, scale);
+            };
+        };
+        const struct
+        {
+            const char* what;
+            std::function<juce::Image (const juce::String&, float scale)> paint;
+        } places[] = {
+            { "save dialog's name field", fieldPlace (*nameField) },
+            { "save dialog's folder box", [&] (const juce::String& name, float scale) {
+                  folderBox->setText (name, juce::dontSendNotification);
+                  return painted (*folderBox, scale);
+              } },
+            { "label", [&] (const juce::String& name, float scale) {
+                  label.setText (name, juce::dontSendNotification);
+                  return painted (label, scale);
+              } },
+            { "pad dialog's name field", fieldPlace (*padField) },
+        };
+
+        for (const int skin : { 0, 1 })
+            for (const float scale : { 0.7f, 1.0f, 1.75f })
+            {
+                SCOPED_TRACE (juce::String ("skin ") + juce::String (skin) + " at " + juce::String (scale));
+                const editorkit::SkinScope scope (skin);
+                look.applyPalette();
+
+                for (const auto& place : places)
+                {
+                    SCOPED_TRACE (place.what);
+                    const auto blank = place.paint ({}, scale);
+                    const float own = letterHeight (inkBetween (place.paint (capitalH, scale), blank));
+                    ASSERT_GT (own, 3.0f);
+                    for (const auto& other : otherCapitalsH)
+                        EXPECT_NEAR (letterHeight (inkBetween (place.paint (other, scale), blank)) / own, 1.0f, 0.1f) << other;
+                }
+
+                // The pad's line opens with the template's name: the name's first letter
+                // alone, against the line's ground.
+                const auto padLetter = [&] (const juce::String& name)
+                {
+                    processor.padEngine->setPadProperty (orvo::pad::templateId, name);
+                    const auto part = (juce::Rectangle<float> (64.0f, 12.0f, 6.0f, 24.0f) * scale).getSmallestIntegerContainer();
+                    const auto image = painted (*pad, scale).getClippedImage (part.translated (24, 24));
+                    juce::Image ground (juce::Image::ARGB, image.getWidth(), image.getHeight(), true);
+                    juce::Graphics (ground).fillAll (image.getPixelAt (0, 0));
+                    return letterHeight (inkBetween (image, ground));
+                };
+                const float own = padLetter (capitalH);
+                ASSERT_GT (own, 3.0f);
+                for (const auto& other : otherCapitalsH)
+                    EXPECT_NEAR (padLetter (other) / own, 1.0f, 0.1f) << "pad's line: " << other;
+            }
+    });
 }

@@ -42,7 +42,7 @@ TEST (PadHosting, OpensOverTheCanvasAndClosesAgain)
             ASSERT_NE (pad, nullptr);
             EXPECT_EQ (pad->getParentComponent(), &canvas);
             EXPECT_EQ (pad->getBounds(), juce::Rectangle<int> (150, 540, 700, 300));
-            EXPECT_EQ (canvas.getIndexOfChildComponent (pad), canvas.getNumChildComponents() - 1);
+            EXPECT_TRUE (editorkit::inFrontOnTheCanvas (canvas, *pad));
             EXPECT_TRUE (pad->isVisible());
             EXPECT_TRUE (key.getToggleState());
 

@@ -275,19 +275,20 @@ TEST_F (VaivenStripTest, ItsTooltipCoversNeitherItselfNorTheVaivenKey)
                 editorkit::timerOf (editor).timerCallback();
                 ASSERT_EQ (shown->getHeight(), pad ? 132 : 52);
 
-                // In the space of the tooltip window, which the editor holds.
-                const auto keyArea = editor.getLocalArea (key, key->getLocalBounds());
-                const auto stripArea = editor.getLocalArea (shown, shown->getLocalBounds());
+                // In the space of the tooltip window, which the canvas holds.
+                auto& canvas = editorkit::canvasOf (editor);
+                const auto keyArea = canvas.getLocalArea (key, key->getLocalBounds());
+                const auto stripArea = canvas.getLocalArea (shown, shown->getLocalBounds());
                 for (const float fx : { 0.03f, 0.3f, 0.6f, 0.97f })
                     for (const float fy : { 0.1f, 0.5f, 0.95f })
                     {
                         const juce::Point<float> at (fx * (float) shown->getWidth(), fy * (float) shown->getHeight());
                         const auto tip = LookAndFeel::tooltipBoundsFor (shown, shown->tooltipAt (at),
-                                                                        editor.getLocalPoint (shown, at).roundToInt(),
-                                                                        editor.getLocalBounds());
+                                                                        canvas.getLocalPoint (shown, at).roundToInt(),
+                                                                        canvas.getLocalBounds());
                         EXPECT_FALSE (tip.intersects (keyArea)) << at.toString() << " " << tip.toString();
                         EXPECT_FALSE (tip.intersects (stripArea)) << at.toString() << " " << tip.toString();
-                        EXPECT_TRUE (editor.getLocalBounds().contains (tip)) << tip.toString();
+                        EXPECT_TRUE (canvas.getLocalBounds().contains (tip)) << tip.toString();
                     }
             }
     });

@@ -4,6 +4,7 @@
 #include "editor/MidiLearnMenu.h"
 #include "editor/OrvoVelunorEditor.h"
 #include "editor/SkinPadStyle.h"
+#include "look/FittedText.h"
 #include "look/Fonts.h"
 
 namespace orvo::velunor
@@ -20,6 +21,7 @@ orvo::pad::Style skinPadStyle()
     style.accent = skinColour (PaletteRole::coolAccent);
     style.line = skinColour (PaletteRole::line);
     style.font = [] (float height) { return sansFont (std::max (14.0f, height)); };
+    style.drawFittedText = drawFittedText;
     style.drawTitle = [] (juce::Graphics& g, juce::Rectangle<float> strip, const juce::String& text)
     {
         drawHeader (g, strip, text, true);

@@ -128,12 +128,14 @@ void OrvoVelunorEditor::openTooltipWindow (bool shown)
 {
     // The first one is made shown, as a window opens with it: its first look at the pointer
     // hides it, as it did when it lived as long as the editor. Later ones come hidden, as
-    // that one was by then.
+    // that one was by then. It lives on the canvas, so that its tips are drawn at the
+    // window's scale as every other text is, and kept within the canvas; always on top,
+    // it stays in front of the panels and pages opened over the canvas after it.
     tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 650);
     if (shown)
-        addAndMakeVisible (*tooltipWindow);
+        content.addAndMakeVisible (*tooltipWindow);
     else
-        addChildComponent (*tooltipWindow);
+        content.addChildComponent (*tooltipWindow);
 
     // It hears the presses and wheels that put a tip away from the editor's own controls,
     // the only ones whose tips it shows, instead of from the whole desktop: while a

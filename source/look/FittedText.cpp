@@ -381,6 +381,23 @@ float lineWidth (const juce::Font& font, const juce::String& text)
     return hasAllLetters (font, text) ? juce::GlyphArrangement::getStringWidth (font, text) : widthOf (runsOf (font, text));
 }
 
+std::vector<StandInRun> standInRuns (const juce::Font& font, const juce::String& text)
+{
+    std::vector<StandInRun> found;
+    if (hasAllLetters (font, text))
+        return found;
+
+    int start = 0;
+    for (const auto& run : runsOf (font, text))
+    {
+        const int end = start + run.text.length();
+        if (run.font.getTypefacePtr() != font.getTypefacePtr())
+            found.push_back ({ { start, end }, run.font });
+        start = end;
+    }
+    return found;
+}
+
 void appendText (juce::AttributedString& string, const juce::String& text, const juce::Font& font, juce::Colour colour)
 {
     if (hasAllLetters (font, text))

@@ -13,6 +13,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <vector>
+
 namespace orvo::velunor
 {
 
@@ -47,5 +49,17 @@ float lineWidth (const juce::Font&, const juce::String& text);
 /** Appends `text` to `string` in `font` and `colour`, letters the font lacks in a face
     that has them, at the font's capitals' height. */
 void appendText (juce::AttributedString& string, const juce::String& text, const juce::Font&, juce::Colour);
+
+/** A stretch of a text whose letters a font lacks, and the font that draws them at that
+    font's capitals' height. */
+struct StandInRun
+{
+    juce::Range<int> characters;
+    juce::Font font;
+};
+
+/** The stretches of `text` whose letters `font`'s own face lacks and a face of the system
+    has, in order; none for a text of the face's own letters. */
+std::vector<StandInRun> standInRuns (const juce::Font&, const juce::String& text);
 
 } // namespace orvo::velunor

@@ -1,5 +1,6 @@
 #include "look/LookAndFeel.h"
 
+#include "look/FittedFields.h"
 #include "look/FittedText.h"
 #include "look/Fonts.h"
 #include "look/Roles.h"
@@ -322,6 +323,36 @@ void LookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, 
 }
 
 juce::Font LookAndFeel::getComboBoxFont (juce::ComboBox&) { return sansFont (14.0f); }
+
+void LookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    const auto font = getLabelFont (label);
+    if (label.isBeingEdited() || hasAllLetters (font, label.getText()))
+    {
+        LookAndFeel_V4::drawLabel (g, label);
+        return;
+    }
+
+    // As the framework draws a label, its text fitted as the product's own texts are.
+    g.fillAll (label.findColour (juce::Label::backgroundColourId));
+    const float alpha = label.isEnabled() ? 1.0f : 0.5f;
+    g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha));
+    g.setFont (font);
+    const auto area = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+    drawFittedText (g, label.getText(), area, label.getJustificationType(),
+                    std::max (1, (int) ((float) area.getHeight() / font.getHeight())), label.getMinimumHorizontalScale());
+    g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));
+    g.drawRect (label.getLocalBounds());
+}
+
+void LookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& field)
+{
+    LookAndFeel_V4::fillTextEditorBackground (g, width, height, field);
+
+    // The framework lays a field's text out itself; painted is when a field made by the
+    // framework (a dialog's name field) first comes to the look with its text.
+    fitLettersOf (field);
+}
 
 void LookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {

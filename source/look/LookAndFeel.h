@@ -46,6 +46,14 @@ public:
     juce::Font getComboBoxFont (juce::ComboBox&) override;
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
 
+    /** The framework's label (a combo box's text among them); a text with letters of
+        another script has them as tall as the label face's own (FittedText.h). */
+    void drawLabel (juce::Graphics&, juce::Label&) override;
+
+    /** The framework's field ground; the field's letters of other scripts are then fitted
+        to its own face (FittedFields.h). */
+    void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;
+
     void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height,
                            float sliderPos, float minSliderPos, float maxSliderPos,
                            juce::Slider::SliderStyle, juce::Slider&) override;

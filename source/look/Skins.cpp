@@ -116,10 +116,25 @@ juce::Colour quietColour()
     return contrastRatio (faded, raised) < 3.0f ? readableColour (faded, raised, 3.0f) : faded;
 }
 
+namespace
+{
+    /** `fullSize` from `fullScale` up, rising in smaller windows to `smallest` at 70 %. */
+    float rampedContrast (float canvasScale, float fullScale, float fullSize, float smallest)
+    {
+        const float smallness = juce::jlimit (0.0f, 1.0f, (fullScale - canvasScale) / (fullScale - 0.7f));
+        return fullSize + (smallest - fullSize) * smallness;
+    }
+}
+
 float captionContrast (float canvasScale, float fullSize, float smallest)
 {
-    const float smallness = juce::jlimit (0.0f, 1.0f, (1.0f - canvasScale) / 0.3f);
-    return fullSize + (smallest - fullSize) * smallness;
+    return rampedContrast (canvasScale, 1.0f, fullSize, smallest);
+}
+
+juce::Colour quietLineColour (float canvasScale)
+{
+    // The quiet colour already holds 3 : 1, so from 175 % up it comes back as it is.
+    return readableColour (quietColour(), skinColour (PaletteRole::raisedBackground), rampedContrast (canvasScale, 1.75f, 3.0f, 7.0f));
 }
 
 HeaderText splitHeader (const juce::String& text)

@@ -80,6 +80,13 @@ juce::Colour quietColour();
     the ground. */
 float captionContrast (float canvasScale, float fullSize, float smallest);
 
+/** The colour of the views' quiet lines (the thread view's and the MAP's bottom lines, the
+    MAP's axis words, an empty thread's row) when drawn at `canvasScale`: the quiet colour
+    from 175 % up, and more contrast below, rising to 7 : 1 at 70 %. The strokes of the
+    mono face's small letters stay thinner than a pixel up to full size and beyond, where
+    the quiet colour itself reads at 2.5 : 1 or less. */
+juce::Colour quietLineColour (float canvasScale);
+
 /** A header text taken apart: "07  THE MIXER" gives the badge "07" and the title
     "THE MIXER"; a text that does not open with a number has no badge. */
 struct HeaderText

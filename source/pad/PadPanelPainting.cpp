@@ -74,8 +74,11 @@ void Panel::paint (juce::Graphics& g)
     if (const auto name = engine.currentTemplateName(); name.isNotEmpty())
         hint = name + "   " + hint;
     // Squeezed before it is cut: the keys at its end are the point of it.
-    g.drawFittedText (hint, juce::Rectangle<float> (64.0f, 12.0f, std::max (width - 150.0f, 0.0f), 24.0f).toNearestInt(),
-                      juce::Justification::centredLeft, 1, 0.7f);
+    const auto hintArea = juce::Rectangle<float> (64.0f, 12.0f, std::max (width - 150.0f, 0.0f), 24.0f).toNearestInt();
+    if (style.drawFittedText)
+        style.drawFittedText (g, hint, hintArea, juce::Justification::centredLeft, 1, 0.7f);
+    else
+        g.drawFittedText (hint, hintArea, juce::Justification::centredLeft, 1, 0.7f);
 
     const auto slider = sizeSlider.getBounds().toFloat();
     g.drawText ("SIZE  " + juce::String (juce::roundToInt (engine.getSize() * 100.0f)) + "%",

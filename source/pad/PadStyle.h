@@ -22,6 +22,13 @@ struct Style
     /** The font for a height; empty: a plain font of that height. */
     std::function<juce::Font (float)> font;
 
+    /** Draws a line that may hold a name (a template's) as juce::Graphics::drawFittedText
+        does, in the current font and colour: the text, its area, justification, most lines
+        and least horizontal scale. Empty: drawFittedText itself. A host whose fonts lack
+        some scripts draws those letters to match its own. */
+    std::function<void (juce::Graphics&, const juce::String&, juce::Rectangle<int>, juce::Justification, int, float)>
+        drawFittedText;
+
     /** Paints the title strip over the given area; empty: the panel draws its own. */
     std::function<void (juce::Graphics&, juce::Rectangle<float>, const juce::String&)> drawTitle;
 };

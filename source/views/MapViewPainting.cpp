@@ -115,7 +115,7 @@ void MapView::drawDots (juce::Rectangle<float> area, float scale)
 void MapView::paintMap (juce::Graphics& g)
 {
     const auto area = mapArea (getWidth(), getHeight());
-    const auto quiet = quietColour();
+    const auto quiet = quietLineColour (g.getInternalContext().getPhysicalPixelScaleFactor());
 
     g.setColour (skinColour (PaletteRole::line));
     g.drawRect (area, 1.0f);
@@ -201,7 +201,7 @@ void MapView::paintHint (juce::Graphics& g) const
         return;
     }
 
-    g.setColour (quietColour());
+    g.setColour (quietLineColour (g.getInternalContext().getPhysicalPixelScaleFactor()));
     drawSqueezedText (g, recordOn ? "REC ON  |  PRESS AND DRAG: WHAT YOU HEAR IS RECORDED INTO THREAD " + thread
                                   : "PRESS AND DRAG: HEAR EACH SOUND  |  DOUBLE-CLICK: IT GOES ON THREAD " + thread
                                         + "  |  REC: RECORD WHAT YOU HEAR",

@@ -648,7 +648,7 @@ void ThreadView::paintLabel (juce::Graphics& g, const ThreadGeometry& geo, const
     else
     {
         label = digit + "  +  DROP A SOUND OR CLICK";
-        colour = still.hoverZone == nameZone ? dimTextColour() : quietColour();
+        colour = still.hoverZone == nameZone ? dimTextColour() : quietLineColour (g.getInternalContext().getPhysicalPixelScaleFactor());
     }
 
     if (labelWanted)
@@ -796,7 +796,8 @@ void ThreadView::paintTexts (juce::Graphics& g, const ThreadGeometry& geo, const
         // In the face the source line was set in: drawing a squeezed line leaves its
         // narrowed face in the context.
         g.setFont (monoFont());
-        g.setColour (still.hoverZone == outsideZone ? quietColour() : dimTextColour());
+        g.setColour (still.hoverZone == outsideZone ? quietLineColour (g.getInternalContext().getPhysicalPixelScaleFactor())
+                                                    : dimTextColour());
         drawLine (g, hintLine, zoneHint (still.hoverZone), hintArea.toNearestInt().toFloat(), juce::Justification::centredLeft, true, wanted);
     }
 
