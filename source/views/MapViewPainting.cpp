@@ -71,7 +71,7 @@ void MapView::paintTopRow (juce::Graphics& g) const
 
     g.setFont (monoFont());
     g.setColour (dimTextColour());
-    g.drawText (title, juce::Rectangle<int> (12, 7, inner - 284, 18), juce::Justification::centredLeft, true);
+    drawCutLine (g, title, juce::Rectangle<int> (12, 7, inner - 284, 18).toFloat(), juce::Justification::centredLeft);
     g.drawText ("INTO", juce::Rectangle<int> (inner - 258, 6, 32, 18), juce::Justification::centredRight, true);
 
     for (int i = 0; i < GrainEngine::numSlots; ++i)
