@@ -1,13 +1,19 @@
-// Names in right-to-left scripts (Hebrew, Arabic) in the lines that show them: a name
-// reads in its own direction in its place, whatever face draws it, at both skins and
-// every size. Regions of the paintings are compared, never glyph pixels.
+// Names in right-to-left scripts (Hebrew, Arabic) in the lines that quote them: a
+// thread's number, the fixed words before a name and the figures after it keep their
+// places whatever the name's script, and the name reads in its own direction in its
+// place, at both skins and every size. Regions of the paintings are compared, never
+// glyph pixels.
 
 #include "EditorPartsKit.h"
 #include "EditorTestKit.h"
 #include "ThreadViewTestKit.h"
+#include "common/NamesInLines.h"
+#include "editor/OrvoVelunorEditor.h"
 #include "look/FittedText.h"
 #include "look/Fonts.h"
 #include "look/LookAndFeel.h"
+#include "processor/StepNames.h"
+#include "views/HistoryPanel.h"
 #include "views/MapGeometry.h"
 #include "views/MapView.h"
 #include "views/VaivenGeometry.h"
@@ -166,7 +172,162 @@ struct ProductLook
     LookAndFeel look;
 };
 
+/** Row 0's name strip on the thread view, with a few units around it. */
+const juce::Rectangle<int> firstNameStrip { 20, 48, 240, 20 };
+
+/** A named sound for a thread. */
+SamplePtr soundNamed (const juce::String& name)
+{
+    auto sound = testkit::makeSine (4800, 220.0);
+    sound->name = name;
+    return sound;
+}
 } // namespace
+
+TEST (RightToLeftNames, AThreadsNumberAndMissingStayLeftOfItsName)
+{
+    Stage stage;
+    stage.view.display.hasSource = true;
+    const auto withSound = [&] (float scale) -> QuotingLine
+    {
+        return [&stage, scale] (const juce::String& name)
+        {
+            stage.view.threads[0] = soundNamed (name);
+            stage.processor.missingPaths[0] = {};
+            stage.view.refresh();
+            return paintedPart (stage.view, scale, firstNameStrip);
+        };
+    };
+    // A missing file's name ends in its extension.
+    const auto missing = [&] (float scale, const char* extension) -> QuotingLine
+    {
+        return [&stage, scale, extension] (const juce::String& name)
+        {
+            stage.view.threads[0] = nullptr;
+            stage.processor.missingPaths[0] = "/gone/" + name + extension;
+            stage.view.refresh();
+            return paintedPart (stage.view, scale, firstNameStrip);
+        };
+    };
+
+    expectEachNameInItsPlaceEverywhere ({
+        { "a sound's name", withSound },
+        { "a missing file's name", [&] (float scale) { return missing (scale, ".wav"); },
+          [&] (float scale) { return missing (scale, ".aif"); } },
+    });
+}
+
+TEST (RightToLeftNames, HistoryRowsKeepTheirWordsBeforeAName)
+{
+    // The step of a file loaded onto a thread, as the processor names it, in the NOW row.
+    const ProductLook productLook;
+    OrvoVelunorProcessor processor;
+    testkit::TemporaryFolder folder ("orvo-rtl-history-");
+    const auto row = [&] (float scale) -> QuotingLine
+    {
+        return [&, scale] (const juce::String& name)
+        {
+            const auto file = testkit::writeWav (folder.file.getChildFile (name + ".wav"), 48000.0, 1, 480,
+                                                 [] (int, int i) { return (float) (i % 48) / 48.0f - 0.5f; });
+            EXPECT_TRUE (processor.loadThread (file, 0)) << name;
+            ui::HistoryPanel panel (processor.undoManager);
+            return paintedArea (scale, { 0, 0, 296, 24 }, [&] (juce::Graphics& g) { panel.paintListBoxItem (0, g, 296, 24, false); });
+        };
+    };
+
+    expectEachNameInItsPlaceEverywhere ({ { "the NOW row", row } });
+}
+
+TEST (RightToLeftNames, MenusKeepTheirWordsBeforeAName)
+{
+    // The LOAD menu's item for a thread and the thread menu's heading, as the editor
+    // builds them, drawn by the product's look.
+    OrvoVelunorProcessor processor;
+    processor.setThread (0, nullptr);
+    testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& e)
+    {
+        auto& editor = editorkit::asEditor (e);
+        auto& look = editor.getLookAndFeel();
+        const auto textOf = [&] (const juce::PopupMenu& menu, bool header)
+        {
+            for (const auto& row : editorkit::menuRows (menu))
+                if (row.header == header)
+                    return row.text;
+            return juce::String();
+        };
+
+        const auto loadItem = [&] (float scale) -> QuotingLine
+        {
+            return [&, scale] (const juce::String& name)
+            {
+                editorkit::putNamedSound (processor, 0, name);
+                const auto text = textOf (editor.loadMenu (1), false);
+                return paintedArea (scale, { 0, 0, 420, 24 }, [&] (juce::Graphics& g) {
+                    look.drawPopupMenuItem (g, { 0, 0, 420, 24 }, false, true, false, false, false, text, {}, nullptr, nullptr);
+                });
+            };
+        };
+        const auto threadHeading = [&] (float scale) -> QuotingLine
+        {
+            return [&, scale] (const juce::String& name)
+            {
+                editorkit::putNamedSound (processor, 0, name);
+                const auto text = textOf (editor.threadMenu (editor.threadMenuFacts (0)), true);
+                return paintedArea (scale, { 0, 0, 420, 24 }, [&] (juce::Graphics& g) {
+                    look.drawPopupMenuSectionHeader (g, { 0, 0, 420, 24 }, text);
+                });
+            };
+        };
+
+        expectEachNameInItsPlaceEverywhere ({ { "LOAD ONTO THREAD 1", loadItem }, { "THREAD 1 heading", threadHeading } });
+    });
+}
+
+TEST (RightToLeftNames, TheMapTitleKeepsItsCountAfterTheFoldersName)
+{
+    OrvoVelunorProcessor processor;
+    testkit::TemporaryFolder folder ("orvo-rtl-map-");
+    const juce::Rectangle<int> titleRow (0, 0, ui::mapTopRowWidth (576) - 270, 30);
+
+    // The title of a folder of that name holding a number of sounds, in a view that
+    // copies the map anew.
+    const auto title = [&] (float scale, int sounds) -> QuotingLine
+    {
+        return [&, scale, sounds] (const juce::String& name)
+        {
+            const auto dir = folder.file.getChildFile (name);
+            dir.createDirectory();
+            processor.map.setFolder (dir);
+            EXPECT_TRUE (testkit::eventually ([&] { return processor.map.ready.load(); }));
+            {
+                using Entry = std::decay_t<decltype (processor.map.entries)>::value_type;
+                const juce::ScopedLock lock (processor.map.listLock);
+                const Entry sound { dir.getChildFile ("a.wav").getFullPathName(), 0, 0, 1.0f, 0.5f, 0.5f };
+                processor.map.entries.assign ((size_t) sounds, sound);
+            }
+            ui::MapView view (processor);
+            view.setSize (576, 262);
+            view.timerCallback();
+            return paintedPart (view, scale, titleRow);
+        };
+    };
+
+    atEverySkinAndSize ([&] (float scale)
+    {
+        expectEachNameInItsPlace (title (scale, 12), scale);
+
+        // The count follows the whole name: where 12 and 13 sounds differ lies past the
+        // name's first place.
+        const auto place = namePlaceIn (title (scale, 12), scale);
+        for (const auto& quoted : quotedNames)
+        {
+            SCOPED_TRACE (quoted.what);
+            const auto twelve = title (scale, 12) (quoted.name), thirteen = title (scale, 13) (quoted.name);
+            const int count = firstClearDifference (twelve, thirteen);
+            EXPECT_GT (count, place.start + place.firstLetter) << "the count stands before the name";
+        }
+    });
+}
 
 TEST (RightToLeftNames, NamesAloneReadInTheirOwnDirection)
 {
@@ -200,6 +361,86 @@ TEST (RightToLeftNames, NamesAloneReadInTheirOwnDirection)
     };
 
     expectEachNameInItsPlaceEverywhere ({ { "a shore in the corner list", corner }, { "a MAP sound", mapLabel } });
+}
+
+TEST (RightToLeftNames, LinesThatQuoteANameSetItApart)
+{
+    // A name that may run right to left goes into a line between FIRST STRONG ISOLATE and
+    // POP DIRECTIONAL ISOLATE, wherever the line is made; any other name as it is, so
+    // that its line is the same text as before.
+    const auto apart = [] (const juce::String& name)
+    {
+        return juce::String::charToString ((juce::juce_wchar) 0x2068) + name + juce::String::charToString ((juce::juce_wchar) 0x2069);
+    };
+    for (const auto& quoted : quotedNames)
+        EXPECT_EQ (orvo::nameInLine (quoted.name), quoted.rightToLeft ? apart (quoted.name) : quoted.name) << quoted.what;
+    // Latin, Cyrillic, and Arabic-Indic digits alone, which read left to right.
+    const juce::String others[] = { {}, "Lisboa Rain", juce::String::fromUTF8 ("\xd0\x9c\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0"),
+                                    juce::String::fromUTF8 ("\xd9\xa1\xd9\xa2") };
+    for (const auto& other : others)
+        EXPECT_EQ (orvo::nameInLine (other), other) << other;
+
+    // A name holding a direction control of its own is set apart too: an override it
+    // leaves open would turn the rest of the line around.
+    const auto overriding = juce::String ("RAIN") + juce::String::charToString ((juce::juce_wchar) 0x202e);
+    EXPECT_EQ (orvo::nameInLine (overriding), apart (overriding));
+
+    testkit::TemporaryFolder folder ("orvo-rtl-lines-");
+    for (const auto& quoted : quotedNames)
+    {
+        SCOPED_TRACE (quoted.what);
+        const auto name = quoted.name;
+        const auto inLine = orvo::nameInLine (name);
+        const auto upper = orvo::nameInLine (name.toUpperCase());
+        const auto file = testkit::writeWav (folder.file.getChildFile (name + ".wav"), 48000.0, 1, 480,
+                                             [] (int, int i) { return (float) (i % 48) / 48.0f - 0.5f; });
+
+        // A file dropped on a thread: its undo step and its message.
+        {
+            Stage stage;
+            stage.view.fillThreads ({ file }, 1);
+            ASSERT_TRUE (settle (stage.view));
+            EXPECT_EQ (stage.newestStep(), "THREAD 2  " + inLine);
+            ASSERT_FALSE (stage.messages.isEmpty());
+            EXPECT_EQ (stage.messages[0], "THREAD 2  |  " + upper + "  |  UNDO BRINGS BACK WHAT WAS THERE");
+        }
+
+        // The processor's own load, the menus and a missing file.
+        OrvoVelunorProcessor processor;
+        ASSERT_TRUE (processor.loadThread (file, 3));
+        EXPECT_EQ (stepDisplayName (processor.undoManager.getUndoDescription()), "THREAD 4  " + inLine);
+
+        testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& e)
+        {
+            auto& editor = editorkit::asEditor (e);
+            const auto rows = editorkit::menuRows (editor.loadMenu (0));
+            EXPECT_TRUE (std::any_of (rows.begin(), rows.end(), [&] (const auto& row) {
+                return row.text == "LOAD ONTO THREAD 4   (" + upper + ")";
+            }));
+
+            processor.missingPaths[2] = "/gone/" + name + ".wav";
+            const auto thread = editorkit::menuRows (editor.threadMenu (editor.threadMenuFacts (3)));
+            ASSERT_FALSE (thread.empty());
+            EXPECT_EQ (thread.front().text, "THREAD 4  " + upper);
+            const auto missing = editorkit::menuRows (editor.threadMenu (editor.threadMenuFacts (2)));
+            EXPECT_TRUE (std::any_of (missing.begin(), missing.end(), [&] (const auto& row) {
+                return row.text == "FIND " + orvo::nameInLine ((name + ".wav").toUpperCase()) + " AGAIN...";
+            }));
+        });
+
+        // A shore taken from the knobs under the name: its menu item, undo step, message and tip.
+        processor.presetName = name;
+        ui::VaivenStrip strip (processor);
+        strip.setSize (312, 52);
+        juce::StringArray said;
+        strip.onMessage = [&said] (const juce::String& text) { said.add (text); };
+        EXPECT_EQ (editorkit::menuRows (strip.shoreMenu (1, {}))[1].text, "THE KNOBS NOW  (" + upper + ")");
+        strip.shoreMenuResult (1, 1, {});
+        EXPECT_EQ (stepDisplayName (processor.undoManager.getUndoDescription()), "SHORE B  " + inLine + " (THE KNOBS)");
+        ASSERT_FALSE (said.isEmpty());
+        EXPECT_EQ (said[said.size() - 1], "SHORE B  |  " + upper + "  |  UNDO TAKES IT BACK");
+        EXPECT_EQ (strip.tooltipAt (ui::shoreTabBounds (1, 312.0f).getCentre()), "SHORE B  |  " + upper);
+    }
 }
 
 TEST (RightToLeftNames, DirectionControlsDrawNothing)

@@ -14,7 +14,7 @@ namespace orvo
 
 namespace
 {
-    constexpr juce::juce_wchar rightToLeftIsolate = 0x2067, popDirectionalIsolate = 0x2069;
+    constexpr juce::juce_wchar rightToLeftIsolate = 0x2067, firstStrongIsolate = 0x2068, popDirectionalIsolate = 0x2069;
 }
 
 bool isDirectionControl (juce::juce_wchar c)
@@ -31,6 +31,14 @@ bool mayRunRightToLeft (const juce::String& text)
             return true;
     }
     return false;
+}
+
+juce::String nameInLine (const juce::String& name)
+{
+    if (! mayRunRightToLeft (name))
+        return name;
+
+    return juce::String::charToString (firstStrongIsolate) + name + juce::String::charToString (popDirectionalIsolate);
 }
 
 juce::String inSeenOrder (const juce::String& text)

@@ -3,6 +3,7 @@
 
 #include "views/MapView.h"
 
+#include "common/NamesInLines.h"
 #include "look/FittedText.h"
 #include "look/Fonts.h"
 #include "look/Skins.h"
@@ -63,7 +64,7 @@ void MapView::paintTopRow (juce::Graphics& g) const
     const auto& map = processor.map;
     const auto folder = map.getFolder();
 
-    juce::String title = folder.isDirectory() ? "MAP  " + folder.getFileName().toUpperCase() + "   "
+    juce::String title = folder.isDirectory() ? "MAP  " + nameInLine (folder.getFileName().toUpperCase()) + "   "
                                                     + juce::String (entries.size()) + " SOUNDS"
                                               : juce::String ("MAP  |  NO FOLDER YET");
     if (! map.ready.load())
