@@ -79,6 +79,7 @@ set(ORVO_BATCHES
         common/FolderEntries.cpp
         common/KeyFocus.cpp
         common/MessageDoorbell.cpp
+        common/NamesInLines.cpp
         common/RegularFileStream.cpp
         common/SafeInput.cpp
         common/SafeXml.cpp

@@ -7,6 +7,8 @@
 #include "TestKit.h"
 #include "editor/OrvoVelunorEditor.h"
 #include "look/Skins.h"
+#include "views/MapGeometry.h"
+#include "views/MapView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -35,6 +37,23 @@ inline void putNamedSound (OrvoVelunorProcessor& processor, int slot, const juce
     auto sound = testkit::makeSound (4800);
     sound->name = name;
     processor.engine.publishSound (slot, std::move (sound)).reset();
+}
+
+/** A MAP view of its size on the canvas whose map holds one sound, the file
+    "/sounds/<name>.wav" at `at` (map units), with the pointer on its dot: the view shows
+    the name beside the dot. Made after the list is written, so that it copies it. */
+inline std::unique_ptr<orvo::velunor::ui::MapView> mapShowingName (OrvoVelunorProcessor& processor, const juce::String& name,
+                                                                   juce::Point<float> at)
+{
+    {
+        const juce::ScopedLock lock (processor.map.listLock);
+        processor.map.entries = { { "/sounds/" + name + ".wav", 0, 0, 1.0f, at.x, at.y } };
+    }
+    auto map = std::make_unique<orvo::velunor::ui::MapView> (processor);
+    map->setSize (576, 262);
+    map->timerCallback();
+    map->mouseMove (mouseEventAt (*map, orvo::velunor::ui::mapToScreen (at, orvo::velunor::ui::mapArea (576, 262))));
+    return map;
 }
 
 /** Writes the engine's display block as the audio thread publishes it: under the block's

@@ -15,8 +15,6 @@
 #include "look/Skins.h"
 #include "pad/PadEngine.h"
 #include "pad/PadPanel.h"
-#include "views/MapGeometry.h"
-#include "views/MapView.h"
 #include "views/ThreadView.h"
 
 #include <fontconfig/fontconfig.h>
@@ -248,17 +246,8 @@ TEST (Glyphs, NamesInAnyScriptAreDrawnWhereverTheEditorShowsThem)
         });
 
         // The name of the MAP sound under the pointer, in a view that copies the map anew.
-        const auto dot = ui::mapToScreen ({ 0.25f, 0.5f }, ui::mapArea (576, 262));
         expectEveryCharacterDrawn ([&] (const juce::String& shown) {
-            {
-                const juce::ScopedLock lock (processor.map.listLock);
-                processor.map.entries = { { "/sounds/" + shown + ".wav", 0, 0, 1.0f, 0.25f, 0.5f } };
-            }
-            ui::MapView map (processor);
-            map.setSize (576, 262);
-            map.timerCallback();
-            map.mouseMove (editorkit::mouseEventAt (map, dot));
-            return editorkit::paintedImage (map);
+            return editorkit::paintedImage (*editorkit::mapShowingName (processor, shown, { 0.25f, 0.5f }));
         }, text);
 
         currentSkin = before;

@@ -5,6 +5,7 @@
 #include "editor/OrvoVelunorEditor.h"
 
 #include "common/KeyFocus.h"
+#include "common/NamesInLines.h"
 #include "views/HeardValues.h"
 #include "processor/StepNames.h"
 #include "views/ThreadGeometry.h"
@@ -75,7 +76,8 @@ juce::PopupMenu OrvoVelunorEditor::loadMenu (int first)
     for (int slot = 0; slot < 5; ++slot)
     {
         const auto sound = processor.engine.publishedSound (slot);
-        auto text = "LOAD ONTO THREAD " + threadNumber (slot) + "   (" + (sound != nullptr ? sound->name.toUpperCase() : "EMPTY") + ")";
+        auto text = "LOAD ONTO THREAD " + threadNumber (slot) + "   ("
+                  + (sound != nullptr ? orvo::nameInLine (sound->name.toUpperCase()) : "EMPTY") + ")";
         if (slot == first)
             text += "  < NEXT EMPTY";
         menu.addItem (slot + 1, text);
@@ -166,10 +168,10 @@ juce::PopupMenu OrvoVelunorEditor::threadMenu (const ThreadMenuFacts& facts)
     const auto n = threadNumber (facts.thread);
 
     juce::PopupMenu menu;
-    menu.addSectionHeader ("THREAD " + n + (facts.hasSound ? "  " + facts.name : juce::String ("  (EMPTY)")));
+    menu.addSectionHeader ("THREAD " + n + (facts.hasSound ? "  " + orvo::nameInLine (facts.name) : juce::String ("  (EMPTY)")));
     menu.addItem (loadFileItem, "LOAD A SOUND FILE...");
     if (facts.missingPath.isNotEmpty())
-        menu.addItem (findAgainItem, "FIND " + ui::fileNameOf (facts.missingPath).toUpperCase() + " AGAIN...");
+        menu.addItem (findAgainItem, "FIND " + orvo::nameInLine (ui::fileNameOf (facts.missingPath).toUpperCase()) + " AGAIN...");
 
     if (facts.recordingThis)
         menu.addItem (recordItem, "STOP RECORDING");

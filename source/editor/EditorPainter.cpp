@@ -2,6 +2,7 @@
 // and hint lines, the module headers, captions, the mixer's counters and thread names,
 // the VAIVÉN caption and the frost around ESCARCHA. It reads state and changes nothing.
 
+#include "common/NamesInLines.h"
 #include "editor/CanvasGeometry.h"
 #include "editor/ModuleZones.h"
 #include "editor/OrvoVelunorEditor.h"
@@ -268,5 +269,5 @@ juce::String OrvoVelunorEditor::levelFaderTip (int slot) const
     const auto name = sound->name.toUpperCase();
     const auto shown = (float) threadNameArea (slot).getWidth();
     const auto needed = lineWidth (captionFont (juce::Component::getApproximateScaleFactorForComponent (&content)), name);
-    return needed * squeezedTextScale > shown ? help + "  |  ON IT: " + name : help;
+    return needed * squeezedTextScale > shown ? help + "  |  ON IT: " + orvo::nameInLine (name) : help;
 }

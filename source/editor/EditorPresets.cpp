@@ -2,6 +2,7 @@
 // user preset.
 
 #include "common/KeyFocus.h"
+#include "common/NamesInLines.h"
 #include "common/SafeInput.h"
 #include "editor/OrvoVelunorEditor.h"
 #include "look/MenuColumns.h"
@@ -72,7 +73,7 @@ void OrvoVelunorEditor::presetMenuResult (int result, const juce::Array<juce::Fi
     {
         processor.loadFactoryPreset (result - 1);
         processor.tellHostProgramChanged();
-        showMessage ("PRESET  |  " + processor.presetName + "  |  UNDO BRINGS BACK WHAT YOU HAD");
+        showMessage ("PRESET  |  " + orvo::nameInLine (processor.presetName) + "  |  UNDO BRINGS BACK WHAT YOU HAD");
     }
     else if (result >= 1000 && result - 1000 < userPresets.size())
     {
@@ -83,7 +84,7 @@ void OrvoVelunorEditor::presetMenuResult (int result, const juce::Array<juce::Fi
             return;
 
         processor.tellHostProgramChanged();
-        showMessage ("PRESET  |  " + file.getFileNameWithoutExtension());
+        showMessage ("PRESET  |  " + orvo::nameInLine (file.getFileNameWithoutExtension()));
     }
 }
 
@@ -107,7 +108,7 @@ void OrvoVelunorEditor::stepPreset (int step)
 
     processor.loadFactoryPreset ((step % count + count + current) % count);
     processor.tellHostProgramChanged();
-    showMessage ("PRESET  |  " + processor.presetName + "  |  UNDO BRINGS BACK WHAT YOU HAD");
+    showMessage ("PRESET  |  " + orvo::nameInLine (processor.presetName) + "  |  UNDO BRINGS BACK WHAT YOU HAD");
 }
 
 //==============================================================================
@@ -135,8 +136,8 @@ void OrvoVelunorEditor::saveChosenPreset (const juce::File& chosen)
     // become the preset's name (nor be found again by the preset menu).
     if (! orvo::strictUtf8 (chosen.getFullPathName()).has_value())
     {
-        showMessage ("NOT SAVED  |  " + juce::File (orvo::repairedUtf8 (chosen.getFullPathName())).getFileNameWithoutExtension()
-                     + "  |  ITS PATH IS NOT UTF-8");
+        const auto shown = juce::File (orvo::repairedUtf8 (chosen.getFullPathName())).getFileNameWithoutExtension();
+        showMessage ("NOT SAVED  |  " + orvo::nameInLine (shown) + "  |  ITS PATH IS NOT UTF-8");
         return;
     }
 
@@ -153,12 +154,12 @@ void OrvoVelunorEditor::saveChosenPreset (const juce::File& chosen)
     // whatever file was there whole.
     if (xml != nullptr && file.getParentDirectory().createDirectory().wasOk() && xml->writeTo (file))
     {
-        showMessage ("SAVED  |  " + name + "  |  MY PRESETS");
+        showMessage ("SAVED  |  " + orvo::nameInLine (name) + "  |  MY PRESETS");
         return;
     }
 
     // Nothing was saved under the new name, so the label does not take it.
     processor.presetName = previousName;
     if (xml != nullptr)
-        showMessage ("NOT SAVED  |  " + name + "  |  THE FILE COULD NOT BE WRITTEN");
+        showMessage ("NOT SAVED  |  " + orvo::nameInLine (name) + "  |  THE FILE COULD NOT BE WRITTEN");
 }

@@ -1,5 +1,7 @@
 #include "look/FittedText.h"
 
+#include "common/NamesInLines.h"
+
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -22,7 +24,9 @@ namespace
 
     bool isOwnLetter (const juce::Typeface* face, juce::juce_wchar c)
     {
-        return c < 0x20 || face == nullptr || face->getNominalGlyphForCodepoint (c).has_value();
+        // The characters that steer the direction are read by the layout and drawn by
+        // no face: they stay with the font, as the framework keeps them.
+        return c < 0x20 || orvo::isDirectionControl (c) || face == nullptr || face->getNominalGlyphForCodepoint (c).has_value();
     }
 
     /** A line's layout at the origin, by all that it depends on. */
@@ -131,9 +135,11 @@ namespace
                                .withFallbackEnabled (false));
     }
 
-    /** `text` cut into runs: the font's own letters, and each stand-in face's. */
-    std::vector<Run> runsOf (const juce::Font& font, const juce::String& text)
+    /** `text` cut into runs: the font's own letters, and each stand-in face's. A text
+        that may run right to left is cut as it is seen, left to right (orvo::inSeenOrder). */
+    std::vector<Run> runsOf (const juce::Font& font, const juce::String& written)
     {
+        const auto text = orvo::inSeenOrder (written);
         const auto own = font.getTypefacePtr();
         std::vector<Run> runs;
         juce::Typeface::Ptr face;   // of the run being gathered; none for the font's own
@@ -174,6 +180,42 @@ namespace
         return width;
     }
 
+    /** The glyphs of a line of runs in the order they are seen (runsOf) that holds
+        right-to-left stretches, from x 0 on its baseline, left to right. The framework's
+        layout sets the line as one paragraph, each run in its font, each stretch right to
+        left as a whole: laid out run after run, each alone, the words of a right-to-left
+        name in a face that lacks them came out in the order they are written. */
+    std::vector<juce::PositionedGlyph> bidirectionalLine (const std::vector<Run>& runs, float squeeze)
+    {
+        juce::AttributedString line;
+        line.setWordWrap (juce::AttributedString::none);
+        line.setJustification (juce::Justification::left);
+        for (const auto& run : runs)
+            line.append (run.text, squeezed (run.font, squeeze));
+
+        juce::TextLayout layout;
+        layout.createLayout (line, 1.0e6f);
+
+        std::vector<juce::PositionedGlyph> glyphs;
+        for (const auto& row : layout)
+            for (const auto* run : row.runs)
+            {
+                const auto face = run->font.getTypefacePtr();
+                for (const auto& glyph : run->glyphs)
+                {
+                    // A glyph without an outline is a blank (or a direction control the
+                    // shaper put a blank for); the layout gives no letter per glyph.
+                    const bool blank = face == nullptr
+                                    || face->getGlyphBounds (run->font.getMetricsKind(), glyph.glyphCode).isEmpty();
+                    glyphs.emplace_back (run->font, (juce::juce_wchar) (blank ? ' ' : 0), glyph.glyphCode,
+                                         row.lineOrigin.x + glyph.anchor.x, glyph.anchor.y, glyph.width, blank);
+                }
+            }
+
+        std::stable_sort (glyphs.begin(), glyphs.end(), [] (const auto& a, const auto& b) { return a.getLeft() < b.getLeft(); });
+        return glyphs;
+    }
+
     /** One line of runs, squeezed, with its baseline at `baseline`, placed across
         [left, left + width] by the justification; cut with an ellipsis when wider. */
     void addLine (juce::GlyphArrangement& glyphs, const juce::Font& font, const std::vector<Run>& runs, float squeeze,
@@ -181,11 +223,27 @@ namespace
     {
         const int first = glyphs.getNumGlyphs();
         float right = left;
+        juce::String text;
         for (const auto& run : runs)
+            text += run.text;
+
+        if (orvo::mayRunRightToLeft (text))
         {
-            const auto runFont = squeezed (run.font, squeeze);
-            glyphs.addLineOfText (runFont, run.text, right, baseline);
-            right += juce::GlyphArrangement::getStringWidth (runFont, run.text);
+            for (auto glyph : bidirectionalLine (runs, squeeze))
+            {
+                glyph.moveBy (left, baseline);
+                glyphs.addGlyph (glyph);
+            }
+            right += widthOf (runs, squeeze);
+        }
+        else
+        {
+            for (const auto& run : runs)
+            {
+                const auto runFont = squeezed (run.font, squeeze);
+                glyphs.addLineOfText (runFont, run.text, right, baseline);
+                right += juce::GlyphArrangement::getStringWidth (runFont, run.text);
+            }
         }
 
         if (right - left > width + 0.01f)
@@ -273,11 +331,16 @@ bool hasAllLetters (const juce::Font& font, const juce::String& text)
     return true;
 }
 
+bool laidOutAsByFramework (const juce::Font& font, const juce::String& text)
+{
+    return hasAllLetters (font, text) && ! orvo::mayRunRightToLeft (text);
+}
+
 void addFittedText (juce::GlyphArrangement& glyphs, const juce::Font& font, const juce::String& text,
                     juce::Rectangle<float> area, juce::Justification justification, int maximumLines,
                     float minimumHorizontalScale)
 {
-    if (hasAllLetters (font, text))
+    if (laidOutAsByFramework (font, text))
     {
         glyphs.addFittedText (font, text, area.getX(), area.getY(), area.getWidth(), area.getHeight(), justification,
                               maximumLines, minimumHorizontalScale);
@@ -320,7 +383,7 @@ void addFittedText (juce::GlyphArrangement& glyphs, const juce::Font& font, cons
 void addCutLine (juce::GlyphArrangement& glyphs, const juce::Font& font, const juce::String& text,
                  juce::Rectangle<float> area, juce::Justification justification)
 {
-    if (hasAllLetters (font, text))
+    if (laidOutAsByFramework (font, text))
     {
         juce::GlyphArrangement line;
         line.addCurtailedLineOfText (font, text, 0.0f, 0.0f, area.getWidth(), true);
@@ -337,7 +400,7 @@ void drawFittedText (juce::Graphics& g, const juce::String& text, juce::Rectangl
                      juce::Justification justification, int maximumLines, float minimumHorizontalScale)
 {
     const auto font = g.getCurrentFont();
-    if (hasAllLetters (font, text))
+    if (laidOutAsByFramework (font, text))
     {
         g.drawFittedText (text, area, justification, maximumLines, minimumHorizontalScale);
         return;
@@ -358,7 +421,7 @@ void drawFittedText (juce::Graphics& g, const juce::String& text, juce::Rectangl
 void drawCutLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, juce::Justification justification)
 {
     const auto font = g.getCurrentFont();
-    if (hasAllLetters (font, text))
+    if (laidOutAsByFramework (font, text))
     {
         g.drawText (text, area, justification, true);
         return;
@@ -378,7 +441,7 @@ void drawCutLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<f
 
 float lineWidth (const juce::Font& font, const juce::String& text)
 {
-    return hasAllLetters (font, text) ? juce::GlyphArrangement::getStringWidth (font, text) : widthOf (runsOf (font, text));
+    return laidOutAsByFramework (font, text) ? juce::GlyphArrangement::getStringWidth (font, text) : widthOf (runsOf (font, text));
 }
 
 std::vector<StandInRun> standInRuns (const juce::Font& font, const juce::String& text)
@@ -400,7 +463,7 @@ std::vector<StandInRun> standInRuns (const juce::Font& font, const juce::String&
 
 void appendText (juce::AttributedString& string, const juce::String& text, const juce::Font& font, juce::Colour colour)
 {
-    if (hasAllLetters (font, text))
+    if (laidOutAsByFramework (font, text))
     {
         string.append (text, font, colour);
         return;

@@ -9,7 +9,10 @@
 // fitted as a Latin one is: squeezed, then cut, in the same place.
 //
 // A text whose letters the font's own face has goes straight to the framework, and is
-// drawn exactly as before.
+// drawn exactly as before. One of which some part may run right to left (Hebrew,
+// Arabic) is laid out here too, in the order it is seen (orvo::inSeenOrder): the
+// framework puts the words of a right-to-left name that holds a number or a Latin word
+// in the wrong order.
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -21,6 +24,10 @@ namespace orvo::velunor
 /** True when `font`'s own face has every letter of `text` (blanks and control
     characters aside). */
 bool hasAllLetters (const juce::Font& font, const juce::String& text);
+
+/** True when the framework lays `text` out in `font` as the functions below would:
+    the font's own face has every letter, and no part of it may run right to left. */
+bool laidOutAsByFramework (const juce::Font& font, const juce::String& text);
 
 /** Adds `text` laid out in `area` as juce::GlyphArrangement::addFittedText lays it out
     (squeezed down to `minimumHorizontalScale` before it is cut, more lines when

@@ -257,7 +257,7 @@ void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<in
                                      const juce::Colour* textColour)
 {
     auto font = getPopupMenuFont();
-    if (isSeparator || hasAllLetters (font, text))
+    if (isSeparator || laidOutAsByFramework (font, text))
     {
         juce::LookAndFeel_V4::drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, text,
                                                  shortcutKeyText, icon, textColour);
@@ -295,8 +295,17 @@ void LookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSe
     auto font = getPopupMenuFont();
     if (standardMenuItemHeight > 0 && font.getHeight() > (float) standardMenuItemHeight / 1.3f)
         font.setHeight ((float) standardMenuItemHeight / 1.3f);
-    if (! isSeparator && ! hasAllLetters (font, text))
+    if (! isSeparator && ! laidOutAsByFramework (font, text))
         idealWidth = (int) std::ceil (lineWidth (font, text)) + idealHeight * 2;
+}
+
+void LookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area, const juce::String& sectionName)
+{
+    // Where and as the framework draws it; a heading quotes a thread's name.
+    g.setFont (getPopupMenuFont().boldened());
+    g.setColour (findColour (juce::PopupMenu::headerTextColourId));
+    drawFittedText (g, sectionName, { area.getX() + 12, area.getY(), area.getWidth() - 16, (int) ((float) area.getHeight() * 0.8f) },
+                    juce::Justification::bottomLeft, 1, 0.0f);
 }
 
 juce::Font LookAndFeel::getPopupMenuFont() { return sansFont (15.0f); }
@@ -541,15 +550,15 @@ void LookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, int height, 
 {
     // The framework's row, but for its size and date columns, which it draws in a fixed
     // dark grey that cannot be read on a dark list, and a name with letters of another
-    // script, which it would draw larger than the rest.
+    // script, which it would draw larger than the rest, or that may run right to left.
     const auto nameFont = juce::Font (juce::FontOptions ((float) height * 0.7f));
-    const bool ownLetters = hasAllLetters (nameFont, filename);
-    juce::LookAndFeel_V4::drawFileBrowserRow (g, width, height, file, ownLetters ? filename : juce::String(), icon, {}, {},
+    const bool frameworkDraws = laidOutAsByFramework (nameFont, filename);
+    juce::LookAndFeel_V4::drawFileBrowserRow (g, width, height, file, frameworkDraws ? filename : juce::String(), icon, {}, {},
                                               isDirectory, isItemSelected, itemIndex, list);
 
     const auto* listComponent = dynamic_cast<const juce::Component*> (&list);
     const bool columns = width > 450 && ! isDirectory;
-    if (! ownLetters)
+    if (! frameworkDraws)
     {
         // Where and in the colour the framework puts the name.
         const auto colourId = isItemSelected ? juce::DirectoryContentsDisplayComponent::highlightedTextColourId

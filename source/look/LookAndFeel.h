@@ -31,13 +31,17 @@ public:
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
 
     /** The framework's menu item; a text with letters of another script has them as
-        tall as the menu face's own (FittedText.h), and is measured so. */
+        tall as the menu face's own, one that may run right to left is set in the order it
+        is seen (FittedText.h), and each is measured so. */
     void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
                             bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
                             const juce::String& shortcutKeyText, const juce::Drawable* icon,
                             const juce::Colour* textColour) override;
     void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
                                     int& idealWidth, int& idealHeight) override;
+
+    /** The framework's heading, laid out as a menu item is. */
+    void drawPopupMenuSectionHeader (juce::Graphics&, const juce::Rectangle<int>& area, const juce::String& sectionName) override;
     juce::Font getPopupMenuFont() override;
     int getPopupMenuBorderSize() override;
 

@@ -1,5 +1,6 @@
 #include "processor/OrvoVelunorProcessor.h"
 #include "params/FactoryPresets.h"
+#include "common/NamesInLines.h"
 #include "common/SafeXml.h"
 #include "processor/StepNames.h"
 
@@ -157,7 +158,7 @@ void OrvoVelunorProcessor::loadFactoryPreset (int index)
         keepHeldValues (values);
     }
 
-    applyValues (values, stepName ("PRESET  " + preset.name));
+    applyValues (values, stepName ("PRESET  " + orvo::nameInLine (preset.name)));
     presetName = preset.name;
     currentProgram = index;
     addHeldStep (before);
@@ -175,7 +176,7 @@ bool OrvoVelunorProcessor::loadUserPreset (const juce::File& file)
     const auto name = file.getFileNameWithoutExtension();
 
     keepHeldValues (values->data());
-    applyValues (values->data(), stepName ("PRESET  " + name));
+    applyValues (values->data(), stepName ("PRESET  " + orvo::nameInLine (name)));
     presetName = name;
     currentProgram = 0;
     addHeldStep (before);

@@ -6,6 +6,7 @@
 // trimmed, faded WAV file in "Takes" that lands on its thread as one undo step.
 
 #include "processor/OrvoVelunorProcessor.h"
+#include "common/NamesInLines.h"
 #include "params/FactoryPresets.h"
 #include "processor/ProductFiles.h"
 
@@ -142,7 +143,7 @@ void OrvoVelunorProcessor::handleMidiMailboxes()
     {
         loadFactoryPreset (program);
         tellHostProgramChanged();
-        say (*this, "MIDI  |  PROGRAM " + juce::String (program) + "  |  " + presetName.toUpperCase());
+        say (*this, "MIDI  |  PROGRAM " + juce::String (program) + "  |  " + orvo::nameInLine (presetName.toUpperCase()));
     }
 
     switch (action)
@@ -163,7 +164,7 @@ void OrvoVelunorProcessor::handleMidiMailboxes()
             const int step = action == actionNextPreset ? 1 : numPresets - 1;
             loadFactoryPreset ((current + step) % numPresets);
             tellHostProgramChanged();
-            say (*this, "MIDI  |  " + presetName.toUpperCase());
+            say (*this, "MIDI  |  " + orvo::nameInLine (presetName.toUpperCase()));
             break;
         }
 
@@ -354,7 +355,7 @@ void OrvoVelunorProcessor::collectTake (int slot)
     computeOverview (*sound);
 
     const auto name = sound->name;
-    swapThread (slot, std::move (sound), "THREAD " + juce::String (slot + 1) + "  " + name);
+    swapThread (slot, std::move (sound), "THREAD " + juce::String (slot + 1) + "  " + orvo::nameInLine (name));
 
     say (*this, "RECORD  |  THREAD " + juce::String (slot + 1) + "  |  " + juce::String ((double) length / rate, 1)
                     + (saved ? " S  |  KEPT IN TAKES, UNDO TAKES IT BACK"

@@ -1,4 +1,5 @@
 #include "processor/OrvoVelunorProcessor.h"
+#include "common/NamesInLines.h"
 #include "processor/ProductFiles.h"
 #include "processor/StepNames.h"
 
@@ -78,7 +79,7 @@ bool OrvoVelunorProcessor::loadThread (const juce::File& file, int slot)
     if (sound == nullptr)
         return false;
 
-    const auto name = "THREAD " + juce::String (slot + 1) + "  " + sound->name;
+    const auto name = "THREAD " + juce::String (slot + 1) + "  " + orvo::nameInLine (sound->name);
     swapThread (slot, std::move (sound), name);
     return true;
 }

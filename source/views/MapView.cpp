@@ -3,6 +3,7 @@
 #include "views/MapView.h"
 
 #include "common/KeyFocus.h"
+#include "common/NamesInLines.h"
 #include "common/SafeInput.h"
 #include "look/Roles.h"
 #include "processor/OrvoVelunorProcessor.h"
@@ -190,7 +191,7 @@ void MapView::dragTo (juce::Point<float> point)
     {
         auditionedIndex = index;
         processor.auditionMapSound (index);
-        say ("MAP  |  " + soundName (entries[(size_t) index])
+        say ("MAP  |  " + nameInLine (soundName (entries[(size_t) index]))
              + (recordOn ? "  |  RECORDING INTO THREAD " : "  |  DOUBLE-CLICK: ON THREAD ") + juce::String (targetThread + 1));
     }
 
@@ -242,7 +243,8 @@ void MapView::mouseDoubleClick (const juce::MouseEvent& e)
     if (choiceNow (processor, pid::source) == 1)
         processor.setParameterValue (pid::source, 0.0f);
 
-    say ("THREAD " + juce::String (targetThread + 1) + "  |  " + soundName (entry) + "  |  UNDO BRINGS BACK WHAT WAS THERE");
+    say ("THREAD " + juce::String (targetThread + 1) + "  |  " + nameInLine (soundName (entry))
+         + "  |  UNDO BRINGS BACK WHAT WAS THERE");
 
     // The next double-click fills the next empty thread.
     if (const int free = processor.firstFreeThread(); free >= 0)
@@ -336,7 +338,7 @@ void MapView::followEntries()
     // passed over, or when nothing in it could be used.
     if (awaitedFolder != juce::File() && ready)
     {
-        const auto name = awaitedFolder.getFileName().toUpperCase();
+        const auto name = nameInLine (awaitedFolder.getFileName().toUpperCase());
         if (map.getFolder() == awaitedFolder && map.leftOut.load() > 0)
             say ("MAP  |  " + name + "  |  " + leftOutWords (map.leftOut.load()));
         else if (map.getFolder() == awaitedFolder && map.getNumEntries() == 0)
@@ -366,11 +368,11 @@ void MapView::folderChosen (const juce::File& folder)
     if (! orvo::strictUtf8 (folder.getFullPathName()).has_value())
     {
         const auto shown = orvo::repairedUtf8 (folder.getFullPathName()).fromLastOccurrenceOf ("/", false, false).toUpperCase();
-        say ("MAP  |  " + shown + "  |  ITS PATH IS NOT UTF-8  |  THE MAP KEEPS ITS SOUNDS");
+        say ("MAP  |  " + nameInLine (shown) + "  |  ITS PATH IS NOT UTF-8  |  THE MAP KEEPS ITS SOUNDS");
         return;
     }
 
-    const auto name = folder.getFileName().toUpperCase();
+    const auto name = nameInLine (folder.getFileName().toUpperCase());
 
     // A folder that cannot be listed would leave an empty map where the user's sounds
     // were, and be remembered for the next start: the MAP keeps what it has instead.

@@ -3,6 +3,7 @@
 
 #include "views/MapView.h"
 
+#include "common/NamesInLines.h"
 #include "look/FittedText.h"
 #include "look/Fonts.h"
 #include "look/Skins.h"
@@ -63,7 +64,7 @@ void MapView::paintTopRow (juce::Graphics& g) const
     const auto& map = processor.map;
     const auto folder = map.getFolder();
 
-    juce::String title = folder.isDirectory() ? "MAP  " + folder.getFileName().toUpperCase() + "   "
+    juce::String title = folder.isDirectory() ? "MAP  " + nameInLine (folder.getFileName().toUpperCase()) + "   "
                                                     + juce::String (entries.size()) + " SOUNDS"
                                               : juce::String ("MAP  |  NO FOLDER YET");
     if (! map.ready.load())
@@ -71,7 +72,7 @@ void MapView::paintTopRow (juce::Graphics& g) const
 
     g.setFont (monoFont());
     g.setColour (dimTextColour());
-    g.drawText (title, juce::Rectangle<int> (12, 7, inner - 284, 18), juce::Justification::centredLeft, true);
+    drawCutLine (g, title, juce::Rectangle<int> (12, 7, inner - 284, 18).toFloat(), juce::Justification::centredLeft);
     g.drawText ("INTO", juce::Rectangle<int> (inner - 258, 6, 32, 18), juce::Justification::centredRight, true);
 
     for (int i = 0; i < GrainEngine::numSlots; ++i)

@@ -4,6 +4,7 @@
 #include "views/ThreadView.h"
 #include "views/ThreadViewCanvas.h"
 
+#include "common/NamesInLines.h"
 #include "common/SafeInput.h"
 #include "processor/OrvoVelunorProcessor.h"
 #include "views/HeardValues.h"
@@ -341,7 +342,8 @@ void ThreadView::fillThreads (const juce::Array<juce::File>& files, int row)
             readable.add (file);
         else
             say ("THREAD " + juce::String (row + 1) + "  |  COULD NOT READ "
-                 + fileNameOf (orvo::repairedUtf8 (file.getFullPathName())).toUpperCase() + "  |  ITS PATH IS NOT UTF-8");
+                 + nameInLine (fileNameOf (orvo::repairedUtf8 (file.getFullPathName())).toUpperCase())
+                 + "  |  ITS PATH IS NOT UTF-8");
     }
 
     loader.load (readable, [this, row, loaded = 0] (const juce::File& file, SamplePtr sound) mutable
@@ -364,16 +366,16 @@ bool ThreadView::placeSound (const juce::File& file, SamplePtr sound, int& row, 
     const auto thread = "THREAD " + juce::String (row + 1);
     if (sound == nullptr)
     {
-        say (thread + "  |  COULD NOT READ " + file.getFileName().toUpperCase());
+        say (thread + "  |  COULD NOT READ " + nameInLine (file.getFileName().toUpperCase()));
         return true;
     }
 
-    processor.swapThread (row, sound, thread + "  " + sound->name);
+    processor.swapThread (row, sound, thread + "  " + nameInLine (sound->name));
     if (choiceNow (processor, pid::source) == 1)
         processor.setParameterValue (pid::source, 0.0f);   // in the load's own step
 
     ++loaded;
-    say (thread + "  |  " + file.getFileNameWithoutExtension().toUpperCase() + "  |  UNDO BRINGS BACK WHAT WAS THERE");
+    say (thread + "  |  " + nameInLine (file.getFileNameWithoutExtension().toUpperCase()) + "  |  UNDO BRINGS BACK WHAT WAS THERE");
     refresh();
     return true;
 }

@@ -8,6 +8,7 @@
 
 #include "views/ThreadView.h"
 
+#include "common/NamesInLines.h"
 #include "look/FittedText.h"
 #include "look/Fonts.h"
 #include "look/Skins.h"
@@ -637,12 +638,12 @@ void ThreadView::paintLabel (juce::Graphics& g, const ThreadGeometry& geo, const
     }
     else if (sound != nullptr)
     {
-        label = digit + "  " + sound->name.toUpperCase();
+        label = digit + "  " + orvo::nameInLine (sound->name.toUpperCase());
         colour = closeness > 0.5f ? skinColour (PaletteRole::coolAccent) : dimTextColour();
     }
     else if (missing.isNotEmpty())
     {
-        label = digit + "  MISSING: " + fileNameOf (missing).toUpperCase();
+        label = digit + "  MISSING: " + orvo::nameInLine (fileNameOf (missing).toUpperCase());
         colour = withAlphaByte (skinColour (PaletteRole::deepGold), 0xe6);
     }
     else

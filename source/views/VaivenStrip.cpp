@@ -3,6 +3,7 @@
 #include "views/VaivenStrip.h"
 
 #include "common/KeyFocus.h"
+#include "common/NamesInLines.h"
 #include "look/Roles.h"
 #include "engine/ShoreBlend.h"
 #include "params/FactoryPresets.h"
@@ -61,7 +62,7 @@ juce::String VaivenStrip::tooltipAt (juce::Point<float> point)
 
     if (shore > 0 && processor.shores[(size_t) shore].has_value())
         return (pad ? "CORNER " + cornerLetter (shore) + "  (SHORE " + shoreLetter (shore) + ")" : "SHORE " + shoreLetter (shore))
-             + "  |  " + processor.shores[(size_t) shore]->name.toUpperCase();
+             + "  |  " + nameInLine (processor.shores[(size_t) shore]->name.toUpperCase());
 
     if (pad)
         return "THE SHORES ON A SQUARE. W is always the knobs. Click X, Y or Z in the list to take a preset (or the "
@@ -231,7 +232,7 @@ juce::PopupMenu VaivenStrip::shoreMenu (int shore, const juce::Array<juce::File>
     const auto letter = shoreLetter (shore);
 
     menu.addSectionHeader (padMode() ? "CORNER " + cornerLetter (shore) + "  (SHORE " + letter + ")" : "SHORE " + letter);
-    menu.addItem (knobsNowItem, "THE KNOBS NOW  (" + processor.presetName.toUpperCase() + ")");
+    menu.addItem (knobsNowItem, "THE KNOBS NOW  (" + nameInLine (processor.presetName.toUpperCase()) + ")");
 
     // One submenu per category, in the factory list's order.
     juce::PopupMenu factory, category;
@@ -297,7 +298,7 @@ void VaivenStrip::shoreMenuResult (int shore, int result, const juce::Array<juce
     else if (result == knobsNowItem)
     {
         const auto knobs = processor.parameterSnapshot();
-        take (processor.presetName, knobs.data(), "SHORE " + letter + "  " + processor.presetName + " (THE KNOBS)");
+        take (processor.presetName, knobs.data(), "SHORE " + letter + "  " + nameInLine (processor.presetName) + " (THE KNOBS)");
     }
     else if (result >= firstUserItem)
     {
@@ -307,13 +308,13 @@ void VaivenStrip::shoreMenuResult (int shore, int result, const juce::Array<juce
             if (const auto values = processor.readPresetFile (presetFiles[j]))
             {
                 const auto name = presetFiles[j].getFileNameWithoutExtension();
-                take (name, values->data(), "SHORE " + letter + "  " + name);
+                take (name, values->data(), "SHORE " + letter + "  " + nameInLine (name));
             }
     }
     else if (result >= firstFactoryItem && result - firstFactoryItem < (int) presets.size())
     {
         const auto& preset = presets[(size_t) (result - firstFactoryItem)];
-        take (preset.name, preset.values, "SHORE " + letter + "  " + preset.name);
+        take (preset.name, preset.values, "SHORE " + letter + "  " + nameInLine (preset.name));
     }
 
     // The processor cleans what it stores, as it does every shore from a file or a host.
@@ -321,7 +322,7 @@ void VaivenStrip::shoreMenuResult (int shore, int result, const juce::Array<juce
         processor.changeShores (shores, step);
 
     const auto& now = processor.shores[(size_t) shore];
-    say ("SHORE " + letter + "  |  " + (now.has_value() ? now->name.toUpperCase() : juce::String ("EMPTY"))
+    say ("SHORE " + letter + "  |  " + (now.has_value() ? nameInLine (now->name.toUpperCase()) : juce::String ("EMPTY"))
          + "  |  UNDO TAKES IT BACK");
     repaint();
 }

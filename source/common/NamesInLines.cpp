@@ -1,0 +1,113 @@
+#include "common/NamesInLines.h"
+
+#include <vector>
+
+// The bidirectional classes of the framework's own layout, from the library it lays
+// lines out with.
+extern "C"
+{
+#include <juce_graphics/unicode/sheenbidi/Headers/SheenBidi.h>
+}
+
+namespace orvo
+{
+
+namespace
+{
+    constexpr juce::juce_wchar rightToLeftIsolate = 0x2067, firstStrongIsolate = 0x2068, popDirectionalIsolate = 0x2069;
+}
+
+bool isDirectionControl (juce::juce_wchar c)
+{
+    return c == 0x061c || c == 0x200e || c == 0x200f || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+}
+
+bool mayRunRightToLeft (const juce::String& text)
+{
+    for (const auto c : text)
+    {
+        const auto type = SBCodepointGetBidiType ((SBCodepoint) c);
+        if (type == SBBidiTypeR || type == SBBidiTypeAL || (type >= SBBidiTypeLRI && type <= SBBidiTypePDF))
+            return true;
+    }
+    return false;
+}
+
+juce::String nameInLine (const juce::String& name)
+{
+    if (! mayRunRightToLeft (name))
+        return name;
+
+    return juce::String::charToString (firstStrongIsolate) + name + juce::String::charToString (popDirectionalIsolate);
+}
+
+juce::String inSeenOrder (const juce::String& text)
+{
+    if (! mayRunRightToLeft (text))
+        return text;
+
+    std::vector<SBCodepoint> letters;
+    for (const auto c : text)
+        letters.push_back ((SBCodepoint) c);
+
+    const SBCodepointSequence sequence { SBStringEncodingUTF32, letters.data(), letters.size() };
+    const auto algorithm = SBAlgorithmCreate (&sequence);
+    juce::String seen;
+
+    // Paragraph by paragraph, each a line: the stretches of a line come in the order
+    // they are seen.
+    for (SBUInteger start = 0; start < letters.size();)
+    {
+        const auto paragraph = SBAlgorithmCreateParagraph (algorithm, start, letters.size() - start, SBLevelDefaultLTR);
+        const auto length = paragraph != nullptr ? SBParagraphGetLength (paragraph) : 0;
+        const auto line = length > 0 ? SBParagraphCreateLine (paragraph, start, length) : nullptr;
+        if (line == nullptr)
+        {
+            // Never for a text of whole letters; the rest as it is written rather than lost.
+            if (paragraph != nullptr)
+                SBParagraphRelease (paragraph);
+            seen += text.substring ((int) start);
+            break;
+        }
+
+        const auto* runs = SBLineGetRunsPtr (line);
+        for (SBUInteger i = 0; i < SBLineGetRunCount (line); ++i)
+        {
+            juce::String stretch;
+            for (auto k = runs[i].offset; k < runs[i].offset + runs[i].length; ++k)
+                if (! isDirectionControl ((juce::juce_wchar) letters[k]))
+                    stretch += (juce::juce_wchar) letters[k];
+
+            if (runs[i].level % 2 == 0)
+            {
+                seen += stretch;
+                continue;
+            }
+
+            // The blanks at a right-to-left stretch's ends stand on its other sides, where
+            // they are seen, outside the isolate: one left last inside it at the end of
+            // the line would be taken for the line's trailing blank and moved past it.
+            const auto isBlank = [] (juce::juce_wchar c) { return SBCodepointGetBidiType ((SBCodepoint) c) == SBBidiTypeWS; };
+            int first = 0, end = stretch.length();
+            while (first < end && isBlank (stretch[first]))
+                ++first;
+            while (end > first && isBlank (stretch[end - 1]))
+                --end;
+
+            seen += stretch.substring (end);
+            if (end > first)
+                seen += juce::String::charToString (rightToLeftIsolate) + stretch.substring (first, end)
+                      + juce::String::charToString (popDirectionalIsolate);
+            seen += stretch.substring (0, first);
+        }
+
+        SBLineRelease (line);
+        SBParagraphRelease (paragraph);
+        start += length;
+    }
+
+    SBAlgorithmRelease (algorithm);
+    return seen;
+}
+
+} // namespace orvo
