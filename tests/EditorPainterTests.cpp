@@ -158,10 +158,15 @@ TEST (EditorPainter, MessageAndFrostTouchOnlyTheirOwnRegions)
 TEST (EditorPainter, ANameUnderAFaderIsSqueezedAndAnyCutNameIsWholeInItsTooltip)
 {
     OrvoVelunorProcessor processor;
-    const auto putOnThread = [&] (int slot, const juce::String& name) { editorkit::putNamedSound (processor, slot, name); };
 
     testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
     {
+        // A sound put on a thread, and the tick that shows its name.
+        const auto putOnThread = [&] (int slot, const juce::String& name)
+        {
+            editorkit::putNamedSound (processor, slot, name);
+            timerOf (editor).timerCallback();
+        };
         auto& canvas = canvasOf (editor);
         auto* fader = editorkit::controlOf<juce::Slider> (editor, pid::threadLevel (1));
         ASSERT_NE (fader, nullptr);

@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <thread>
 
 using namespace orvo::velunor;
 
@@ -163,6 +164,25 @@ void putOnThread (OrvoVelunorProcessor& processor, int slot, const juce::String&
     processor.engine.publishSound (slot, std::move (sound)).reset();
 }
 
+/** Runs `fn` at 1 and at 1.75 on a processor with sounds on its first three threads,
+    its editor in a recording window. */
+void withThreeSoundsAtBothScales (const juce::String& name,
+                                  const std::function<void (OrvoVelunorProcessor&, Window&, const std::function<void()>& tick)>& fn)
+{
+    for (const float scale : { 1.0f, 1.75f })
+    {
+        SCOPED_TRACE (name + " at " + juce::String (scale));
+        OrvoVelunorProcessor processor;
+        for (int slot = 0; slot < 3; ++slot)
+            putOnThread (processor, slot, "thread " + juce::String (slot + 1));
+
+        inWindow (processor, scale, [&] (OrvoVelunorEditor&, Window& window, ui::ThreadView&, const std::function<void()>& tick)
+        {
+            fn (processor, window, tick);
+        });
+    }
+}
+
 /** Moves the play window in the engine's display block as the audio thread would. */
 void showPlayWindow (OrvoVelunorProcessor& processor, float position, float sizeFraction)
 {
@@ -272,26 +292,111 @@ TEST (EditorRepaint, WhatATickAsksToRepaintShowsWhatAWholePaintShows)
           } },
     };
 
-    for (const float scale : { 1.0f, 1.75f })
-        for (const auto& c : cases)
+    for (const auto& c : cases)
+        withThreeSoundsAtBothScales (c.name, [&] (OrvoVelunorProcessor& processor, Window& window, const std::function<void()>& tick)
         {
-            SCOPED_TRACE (juce::String (c.name) + " at " + juce::String (scale));
-            OrvoVelunorProcessor processor;
-            for (int slot = 0; slot < 3; ++slot)
-                putOnThread (processor, slot, "thread " + juce::String (slot + 1));
-
-            inWindow (processor, scale, [&] (OrvoVelunorEditor&, Window& window, ui::ThreadView&, const std::function<void()>& tick)
+            for (int t = 0; t < 6; ++t)
             {
-                for (int t = 0; t < 6; ++t)
-                {
-                    c.change (processor, t);
-                    tick();
-                    window.paintAsked();
-                    const auto stale = differing (window.screen, window.paintedWhole());
-                    EXPECT_TRUE (stale.isEmpty()) << "tick " << t << ": " << stale.toString();
-                }
-            });
-        }
+                c.change (processor, t);
+                tick();
+                window.paintAsked();
+                const auto stale = differing (window.screen, window.paintedWhole());
+                EXPECT_TRUE (stale.isEmpty()) << "tick " << t << ": " << stale.toString();
+            }
+        });
+}
+
+TEST (EditorRepaint, APaintShowsWhatItsTickDecidedHoweverLateItComes)
+{
+    // Between a tick and a paint of what it asked for, time passes and the processor moves
+    // on: the heard values grow older than the 400 ms in which they count, the audio
+    // thread hears other values, a host's automation flips switches on its own thread, a
+    // sound lands on a thread. A paint shows what its tick decided, so the window painted
+    // whole after all that equals the areas the tick asked for, painted at once; and so
+    // it does again after the next tick, which meets the change.
+    struct Case
+    {
+        const char* name;
+        std::function<void (OrvoVelunorProcessor&)> beforeTheTick, betweenThePaints;
+    };
+    const auto heardNow = [] (OrvoVelunorProcessor& p) { p.heartbeat = juce::Time::getMillisecondCounter(); };
+    const Case cases[] {
+        { "the heard values of a song with LFO 2 on SIZE growing stale",
+          [] (OrvoVelunorProcessor& p)
+          {
+              testkit::PlayingHead head;
+              p.setPlayConfigDetails (2, 2, 48000.0, 512);
+              p.prepareToPlay (48000.0, 512);
+              p.setPlayHead (&head);
+              testkit::setPlain (*p.params[pid::lfoOn (1)], 1.0f);
+              chooseByText (p, pid::lfoWave (1), "TRIANGLE");
+              chooseByText (p, pid::lfoTarget (1), "SIZE");
+              chooseByText (p, pid::lfoRate (1), "1/4");
+              juce::AudioBuffer<float> audio (2, 512);
+              juce::MidiBuffer midi;
+              midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+              for (int block = 0; block < 10; ++block)
+              {
+                  audio.clear();
+                  p.processBlock (audio, midi);
+                  midi.clear();
+                  head.ppq += 512.0 * head.bpm / 60.0 / 48000.0;
+              }
+              p.setPlayHead (nullptr);
+
+              // The SIZE the source line shows as heard is not the one set.
+              EXPECT_GE (std::abs (p.heardValues[pid::size].load() - p.rawValues[pid::size]->load()), 2.0f);
+          },
+          // More than the 400 ms in which heard values count: a pause, not a measurement.
+          [] (OrvoVelunorProcessor&) { juce::Thread::sleep (450); } },
+        { "the audio thread hearing SPRAY, a thread's level and the crossing elsewhere",
+          [heardNow] (OrvoVelunorProcessor& p)
+          {
+              testkit::setPlain (*p.params[pid::vaivenOn], 1.0f);
+              p.shownFerry = 0.1f;
+              heardNow (p);
+          },
+          [heardNow] (OrvoVelunorProcessor& p)
+          {
+              p.heardValues[pid::spray] = 0.6f;
+              p.heardValues[pid::threadLevel (1)] = 0.2f;
+              p.shownFerry = 0.8f;
+              heardNow (p);
+          } },
+        { "a host's automation switching COLOR, KEYS, ECHO and LFO 3 on from its own thread",
+          [] (OrvoVelunorProcessor&) {},
+          [] (OrvoVelunorProcessor& p)
+          {
+              std::thread ([&p]
+              {
+                  for (const int index : { pid::colorOn, pid::keysOn, pid::echoOn, pid::lfoOn (2) })
+                      p.params[index]->setValueNotifyingHost (1.0f);
+              }).join();
+          } },
+        { "a sound landing on a thread and another's file going missing",
+          [] (OrvoVelunorProcessor&) {},
+          [] (OrvoVelunorProcessor& p)
+          {
+              putOnThread (p, 3, "rain");
+              p.missingPaths[4] = "/gone/lost.wav";
+          } },
+    };
+
+    for (const auto& c : cases)
+        withThreeSoundsAtBothScales (c.name, [&] (OrvoVelunorProcessor& processor, Window& window, const std::function<void()>& tick)
+        {
+            c.beforeTheTick (processor);
+            tick();
+            window.paintAsked();
+
+            c.betweenThePaints (processor);
+            const auto stale = differing (window.screen, window.paintedWhole());
+            EXPECT_TRUE (stale.isEmpty()) << stale.toString();
+
+            tick();
+            window.paintAsked();
+            EXPECT_TRUE (differing (window.screen, window.paintedWhole()).isEmpty()) << "the tick after";
+        });
 }
 
 TEST (EditorRepaint, TheIdleEditorAsksOnlyForPixelsOfTheThreadViewsCanvas)

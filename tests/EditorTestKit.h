@@ -133,6 +133,18 @@ inline juce::Image paintedImage (juce::Component& component)
     return image;
 }
 
+/** True when two pictures are the same size and alike in every pixel. */
+inline bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
 /** True when two colours agree within `tolerance` on every channel, alpha included. */
 inline bool near (juce::Colour a, juce::Colour b, int tolerance = 3)
 {

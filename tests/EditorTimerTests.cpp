@@ -215,3 +215,41 @@ TEST (EditorTimer, FollowsThePresetLabelTheLearnAndTheEngine)
         EXPECT_TRUE (midiLit);
     });
 }
+
+TEST (EditorTimer, HandsTheViewsWhatTheProcessorShowsAtTheTick)
+{
+    // The views paint only what a tick hands them: the thread view its copy of the
+    // parameters, the missing files, the take and the source line; each LFO scope its
+    // own LFO's switch.
+    OrvoVelunorProcessor processor;
+    testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
+    {
+        auto* threads = editorkit::childOfType<ui::ThreadView> (editor);
+        ASSERT_NE (threads, nullptr);
+        std::vector<ui::LfoScope*> scopes;
+        for (auto* child : editorkit::childOfType<OrvoVelunorEditor::Content> (editor)->getChildren())
+            if (auto* scope = dynamic_cast<ui::LfoScope*> (child))
+                scopes.push_back (scope);
+        ASSERT_EQ (scopes.size(), 3u);
+
+        processor.missingPaths[1] = "/gone/lost.wav";
+        processor.takeSlot = 3;
+        testkit::setPlain (*processor.params[pid::lfoOn (1)], 1.0f);
+        hear (processor, pid::spray, 0.7f);
+        timerOf (editor).timerCallback();
+
+        EXPECT_EQ (threads->missingPaths[1], "/gone/lost.wav");
+        EXPECT_EQ (threads->takeSlot, 3);
+        EXPECT_TRUE (threads->values.fresh());
+        EXPECT_FLOAT_EQ (threads->values.heard (pid::spray), 0.7f);
+        EXPECT_FLOAT_EQ (threads->values.setting (pid::lfoOn (1)), 1.0f);
+        EXPECT_TRUE (threads->sourceText.startsWith ("THREAD "));
+
+        // The flat trace on the centre line, in another colour while its LFO is on.
+        std::array<juce::Colour, 3> trace {};
+        for (size_t k = 0; k < scopes.size(); ++k)
+            trace[k] = editorkit::paintedImage (*scopes[k]).getPixelAt (38, 12);
+        EXPECT_EQ (trace[0], trace[2]);
+        EXPECT_FALSE (editorkit::near (trace[1], trace[0], 10));
+    });
+}

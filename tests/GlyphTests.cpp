@@ -226,10 +226,8 @@ TEST (Glyphs, NamesInAnyScriptAreDrawnWhereverTheEditorShowsThem)
             // A thread's source line.
             auto* threads = editorkit::childOfType<ui::ThreadView> (editor);
             ASSERT_NE (threads, nullptr);
-            juce::String line;
-            threads->sourceInfoText = [&line] { return line; };
             expectEveryCharacterDrawn ([&] (const juce::String& shown) {
-                line = shown;
+                threads->sourceText = shown;
                 return editorkit::paintedImage (*threads);
             }, text);
 
@@ -257,10 +255,15 @@ TEST (Glyphs, NamesInAnyScriptAreDrawnWhereverTheEditorShowsThem)
 TEST (Glyphs, NamesInOtherScriptsStandAsTallAsLatinOnesAndKeepToTheirPlaces)
 {
     OrvoVelunorProcessor processor;
-    const auto putOnThread = [&] (int slot, const juce::String& name) { editorkit::putNamedSound (processor, slot, name); };
 
     testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
     {
+        // A sound put on a thread, and the tick that shows its name.
+        const auto putOnThread = [&] (int slot, const juce::String& name)
+        {
+            editorkit::putNamedSound (processor, slot, name);
+            editorkit::timerOf (editor).timerCallback();
+        };
         auto& canvas = editorkit::canvasOf (editor);
         editorkit::timerOf (editor).timerCallback();
         auto* presetKey = dynamic_cast<juce::TextButton*> (editorkit::buttonWithText (editor, processor.presetName));

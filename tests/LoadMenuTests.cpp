@@ -318,15 +318,22 @@ TEST_F (LoadMenus, TheMapTakesTheFirstEmptyThreadOrTheCurrentOne)
 
 TEST_F (LoadMenus, TheSourceLine)
 {
-    withEditor ([&] (OrvoVelunorEditor&, ThreadView& view)
+    withEditor ([&] (OrvoVelunorEditor& editor, ThreadView& view)
     {
+        // The line a tick hands the thread view.
+        const auto lineAfterATick = [&]
+        {
+            dynamic_cast<juce::Timer&> (editor).timerCallback();
+            return view.sourceText;
+        };
+
         const auto& thread = *processor.params[pid::thread];
-        EXPECT_EQ (view.sourceInfoText(), "THREAD " + thread.getText (0.0f, 8) + "  0.0 S     140 MS  14.0 / S");
+        EXPECT_EQ (lineAfterATick(), "THREAD " + thread.getText (0.0f, 8) + "  0.0 S     140 MS  14.0 / S");
 
         testkit::setPlain (*processor.params[pid::source], 1.0f);
-        EXPECT_EQ (view.sourceInfoText(), "LIVE  |  THE LAST 8 S OF THE INPUT     140 MS  14.0 / S");
+        EXPECT_EQ (lineAfterATick(), "LIVE  |  THE LAST 8 S OF THE INPUT     140 MS  14.0 / S");
 
         testkit::setPlain (*processor.params[pid::grid], 3.0f);
-        EXPECT_EQ (view.sourceInfoText(), "LIVE  |  THE LAST 8 S OF THE INPUT     140 MS  14.0 / S  ON 1/16");
+        EXPECT_EQ (lineAfterATick(), "LIVE  |  THE LAST 8 S OF THE INPUT     140 MS  14.0 / S  ON 1/16");
     });
 }

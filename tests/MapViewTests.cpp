@@ -432,14 +432,7 @@ TEST_F (MapViewTest, AnotherFolderWithAsManySoundsReplacesEveryDot)
 TEST_F (MapViewTest, Painting)
 {
     const auto paint = [this] { return editorkit::paintedImage (view); };
-    const auto same = [] (const juce::Image& a, const juce::Image& b)
-    {
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-        return true;
-    };
+    const auto same = editorkit::samePixels;
 
     const auto empty = paint();
     EXPECT_TRUE (same (empty, paint()));
@@ -490,6 +483,24 @@ TEST_F (MapViewTest, Painting)
     EXPECT_FALSE (same (paint(), before));   // two points left: still a line
     view.timerCallback();
     EXPECT_TRUE (same (paint(), before));
+}
+
+TEST_F (MapViewTest, EveryPaintUntilTheNextTickShowsWhatTheTickTook)
+{
+    // Between two of the view's ticks a sound lands on the INTO thread and a take from
+    // the MAP begins: a part of the view painted late must agree with the rest, so every
+    // paint shows what the last tick took, and the next tick shows the change.
+    view.timerCallback();
+    const auto taken = editorkit::paintedImage (view);
+
+    processor.engine.publishSound (0, testkit::makeSound (4800)).reset();
+    processor.takeFromInput = false;
+    processor.engine.recordState = GrainEngine::recordArmed;
+    EXPECT_TRUE (editorkit::samePixels (editorkit::paintedImage (view), taken));
+
+    view.timerCallback();
+    processor.engine.recordState = GrainEngine::recordIdle;
+    EXPECT_FALSE (editorkit::samePixels (editorkit::paintedImage (view), taken));
 }
 
 TEST_F (MapViewTest, ADragLightsAndNamesOnlyTheDotItReaches)

@@ -15,6 +15,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <thread>
 
 using orvo::pad::Engine;
 using orvo::pad::PadTemplate;
@@ -138,7 +139,15 @@ namespace
             panel->mouseWheelMove (mouse (at, mods), details);
         }
 
+        /** The panel painted after its next tick, which takes what it shows. */
         juce::Image paint()
+        {
+            panel->timerCallback();
+            return paintedUntilTheTick();
+        }
+
+        /** The panel painted with what its last tick took. */
+        juce::Image paintedUntilTheTick()
         {
             juce::Image image (juce::Image::ARGB, panel->getWidth(), panel->getHeight(), true, juce::SoftwareImageType());
             juce::Graphics g (image);
@@ -886,6 +895,25 @@ TEST_F (PadPanel, PaintShowsTheDotTheTrailAndAnOffPad)
     engine->setPadProperty ("on", false);
     const auto off = at (paint(), away);
     EXPECT_LT (off.getBrightness(), bare.getBrightness());
+}
+
+TEST_F (PadPanel, EveryPaintUntilTheNextTickShowsWhatTheTickTook)
+{
+    // The drive, a host or another thread may move the axes and their targets between two
+    // ticks: a part of the square painted late must not show the dot elsewhere than the
+    // rest of it does, so every paint shows what the last tick took, and the next tick
+    // shows the move.
+    using editorkit::samePixels;
+    const auto taken = paint();
+    std::thread ([this]
+    {
+        engine->axisParams[0]->setValueNotifyingHost (0.8f);
+        engine->axisParams[1]->setValueNotifyingHost (0.2f);
+        engine->axisParams[2]->setValueNotifyingHost (0.9f);
+    }).join();
+
+    EXPECT_TRUE (samePixels (paintedUntilTheTick(), taken));
+    EXPECT_FALSE (samePixels (paint(), taken));
 }
 
 TEST_F (PadPanel, ReadoutSitsOnTheSideOfTheDotWithMoreRoom)

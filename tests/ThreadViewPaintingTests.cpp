@@ -105,12 +105,12 @@ TEST (ThreadViewPainting, EachStateShowsWhereItShould)
     const Case cases[] = {
         { "ESCARCHA frosts the sounding thread", [] (auto& t) { t.view.frost = 1.0f; }, row0, name3 },
         { "a take running names its thread", [] (auto& t) {
-              t.processor.takeSlot = 0;
+              t.view.takeSlot = 0;
               t.view.display.recordState = GrainEngine::recordRunning;
               t.view.display.recordSeconds = 3.2f;
           }, name0, name1 },
         { "a take waiting for sound", [] (auto& t) {
-              t.processor.takeSlot = 1;
+              t.view.takeSlot = 1;
               t.view.display.recordState = GrainEngine::recordArmed;
           }, name1, name0 },
         { "LIVE shows one strand of the input", [] (auto& t) {
@@ -123,7 +123,7 @@ TEST (ThreadViewPainting, EachStateShowsWhereItShould)
               t.view.fileDragEnter ({ "/a/rain.wav" }, 100, 100);
           }, leftFrame, name3 },
         { "a file that was not found", [] (auto& t) {
-              t.processor.missingPaths[3] = "/gone/lost.wav";
+              t.view.missingPaths[3] = "/gone/lost.wav";
           }, name3, name0 },
         { "the pointer over the wind", [] (auto& t) {
               t.view.mouseMove (eventAt (t.view, { 300.0f, 30.0f }, none));
@@ -180,7 +180,7 @@ TEST (ThreadViewPainting, ALongLineIsSqueezedToItsEndBeforeItIsCut)
     const juce::String line ("THREAD 1  128.4 S     1999 MS  119.9 / S  ON 1/16T     A LINE LONGER THAN ITS PLACE ENDS HERE");
     const auto shotOf = [&] (const juce::String& text)
     {
-        p.view.sourceInfoText = [text] { return text; };
+        p.view.sourceText = text;
         return p.shot();
     };
 
@@ -212,20 +212,19 @@ TEST (ThreadViewPainting, AChangingSourceLineRedrawsItsChangedLettersAsTheWholeP
     {
         SCOPED_TRACE (scale);
         Painted kept;
-        juce::String shownText = texts[0];
-        kept.view.sourceInfoText = [&shownText] { return shownText; };
+        kept.view.sourceText = texts[0];
         Window keptWindow (kept.view, scale);
         keptWindow.shot();
 
         for (const auto& text : texts)
         {
             SCOPED_TRACE (text);
-            shownText = text;
+            kept.view.sourceText = text;
             kept.view.refresh();
             const auto shown = keptWindow.shot();
 
             Painted whole;
-            whole.view.sourceInfoText = [text] { return text; };
+            whole.view.sourceText = text;
             whole.view.refresh();
             Window wholeWindow (whole.view, scale);
             EXPECT_EQ (differingPixels (shown, wholeWindow.shot()), 0);
@@ -511,7 +510,7 @@ TEST (ThreadViewPainting, WhatStandsStillIsDrawnAgainOnlyWhenItChanges)
         { "SPRAY widens the window", [] (auto& p) { p.set (pid::spray, 0.5f); }, false },
         { "drops come", [] (auto& p) { Song::play (p, 7); }, false },
         { "the dew drifts", [] (auto& p) { p.view.clock += 2.0f; }, false },
-        { "the source line changes", [] (auto& p) { p.view.sourceInfoText = [] { return juce::String ("THREAD 3  9.9 S"); }; }, false },
+        { "the source line changes", [] (auto& p) { p.view.sourceText = "THREAD 3  9.9 S"; }, false },
         { "a thread's level moves", [] (auto& p) { p.set (pid::threadLevel (3), 0.3f); }, true },
         { "a thread takes another sound", [] (auto& p) { p.view.threads[4] = p.view.threads[2]; }, true },
         { "DRIVE moves the sun", [] (auto& p) { p.set (pid::drive, 0.9f); }, true },

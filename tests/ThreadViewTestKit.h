@@ -68,7 +68,12 @@ struct Stage
     Stage& operator= (const Stage&) = delete;
 
     float value (int index) const { return processor.rawValues[index]->load(); }
-    void set (int index, float plain) { testkit::setPlain (*processor.params[index], plain); }
+    /** Sets a parameter, and hands the view the parameters as the editor's next tick would. */
+    void set (int index, float plain)
+    {
+        testkit::setPlain (*processor.params[index], plain);
+        view.values = HeardValues::of (processor);
+    }
 
     void press (juce::Point<float> at, int mods = none)
     {

@@ -46,6 +46,13 @@ struct VaivenStripTest : ::testing::Test
     void set (int index, float plain) { testkit::setPlain (*processor.params[index], plain); }
     float plain (int index) const { return testkit::plainOf (*processor.params[index]); }
 
+    /** The strip painted after the refresh the editor's next tick makes. */
+    juce::Image painted()
+    {
+        strip.refresh();
+        return editorkit::paintedImage (strip);
+    }
+
     void press (juce::Point<float> at, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
     {
         strip.mouseDown (editorkit::mouseEventAt (strip, at, mods));
@@ -483,12 +490,12 @@ TEST_F (VaivenStripTest, PaintingShowsWhereTheCrossingIsHeard)
     processor.shownFerry = 0.5f;
     const juce::Point<float> heard (ferryX (0.5f, 312.0f, 8), 43.0f), hand (ferryX (0.0f, 312.0f, 8), 43.0f);
 
-    auto image = editorkit::paintedImage (strip);
+    auto image = painted();
     EXPECT_TRUE (editorkit::near (pixelAt (image, hand), skinColour (PaletteRole::dimText)));
     EXPECT_FALSE (editorkit::near (pixelAt (image, heard), skinColour (PaletteRole::coolAccent)));
 
     set (pid::vaivenOn, 1.0f);
-    image = editorkit::paintedImage (strip);
+    image = painted();
     EXPECT_TRUE (editorkit::near (pixelAt (image, heard), skinColour (PaletteRole::coolAccent)));
 
     // A tab lights while VAIVÉN is on only when its shore is stored and on the route.
@@ -496,11 +503,11 @@ TEST_F (VaivenStripTest, PaintingShowsWhereTheCrossingIsHeard)
     shores[1] = shore ("B", 0.5f);
     processor.setShores (shores);
     set (pid::vaivenRoute, 0.0f);   // 2 SHORES: B on the route, C not
-    image = editorkit::paintedImage (strip);
+    image = painted();
     const auto lit = image.getPixelAt (39 + 6, 28), empty = image.getPixelAt (78 + 6, 28);
     EXPECT_NE (lit, empty);
     set (pid::vaivenOn, 0.0f);
-    EXPECT_EQ (editorkit::paintedImage (strip).getPixelAt (39 + 6, 28), empty);
+    EXPECT_EQ (painted().getPixelAt (39 + 6, 28), empty);
 
     // The square: the puck where it is heard, the hand's ring where the knobs put it.
     padFace();
@@ -510,10 +517,10 @@ TEST_F (VaivenStripTest, PaintingShowsWhereTheCrossingIsHeard)
     processor.shownPuckY = 0.7f;
     const auto puck = padScreenPoint ({ 0.8f, 0.7f }, 131.0f), knobs = padScreenPoint ({ 0.2f, 0.2f }, 131.0f);
 
-    image = editorkit::paintedImage (strip);
+    image = painted();
     EXPECT_TRUE (editorkit::near (pixelAt (image, knobs), skinColour (PaletteRole::dimText)));
     set (pid::vaivenOn, 1.0f);
-    image = editorkit::paintedImage (strip);
+    image = painted();
     EXPECT_TRUE (editorkit::near (pixelAt (image, puck), skinColour (PaletteRole::coolAccent)));
     EXPECT_FALSE (editorkit::near (pixelAt (image, knobs), skinColour (PaletteRole::dimText)));
 
@@ -521,11 +528,11 @@ TEST_F (VaivenStripTest, PaintingShowsWhereTheCrossingIsHeard)
     const auto onTheRound = padScreenPoint ({ 0.6f, 0.3f }, 131.0f);
     const auto withoutTide = pixelAt (image, onTheRound);
     set (pid::vaivenTide, 1.0f);
-    image = editorkit::paintedImage (strip);
+    image = painted();
     EXPECT_NE (pixelAt (image, onTheRound), withoutTide);
 
     // Painting is a function of the state alone.
-    const auto again = editorkit::paintedImage (strip);
+    const auto again = painted();
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
             ASSERT_EQ (image.getPixelAt (x, y), again.getPixelAt (x, y)) << x << ", " << y;

@@ -43,8 +43,7 @@ TEST (Widgets, LearnableControlsIgnoreTheRightButton)
 
 TEST (Widgets, LfoScopeDrawsItsRecentOutputOldestFirst)
 {
-    OrvoVelunorProcessor processor;
-    ui::LfoScope scope (processor, 1);
+    ui::LfoScope scope;
     scope.setBounds (0, 0, 76, 24);
     bool self = true, children = true;
     scope.getInterceptsMouseClicks (self, children);
@@ -58,14 +57,14 @@ TEST (Widgets, LfoScopeDrawsItsRecentOutputOldestFirst)
 
     // A full swing up fills the newest end at the top of the trace.
     for (int i = 0; i < ui::LfoScope::length; ++i)
-        scope.push (1.0f);
+        scope.push (1.0f, false);
     image = editorkit::paintedImage (scope);
     EXPECT_FALSE (editorkit::near (image.getPixelAt (38, 4), panel, 10));
     EXPECT_TRUE (editorkit::near (image.getPixelAt (38, 18), panel));
 
-    // Its colour follows its own LFO's switch.
+    // Its colour follows its LFO's switch as the last reading came with it.
     const auto off = image.getPixelAt (38, 4);
-    testkit::setPlain (*processor.params[pid::lfoOn (1)], 1.0f);
+    scope.push (1.0f, true);
     EXPECT_GT (editorkit::paintedImage (scope).getPixelAt (38, 4).getSaturation(), off.getSaturation());
 }
 

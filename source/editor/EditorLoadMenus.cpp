@@ -307,11 +307,11 @@ void OrvoVelunorEditor::showMap (bool show)
 
 juce::String OrvoVelunorEditor::sourceLine() const
 {
-    const auto value = [this] (int index) { return ui::heardOrRaw (processor, index); };
+    const auto value = [this] (int index) { return tickValues.heard (index); };
 
-    // Asked for twice a tick to tell whether the thread view changed: the text is made
-    // again only when what it is made from changed, and otherwise is the very same
-    // string, which compares at once.
+    // Asked for every tick, and compared with the thread view's last every tick: the text
+    // is made again only when what it is made from changed, and otherwise is the very
+    // same string, which compares at once.
     const std::array<double, 6> inputs { value (pid::source), value (pid::thread), value (pid::size), value (pid::density),
                                         value (pid::grid), display.sourceSeconds };
     if (shownSource.made && std::equal (inputs.begin(), inputs.end(), shownSource.inputs.begin(),

@@ -1,6 +1,8 @@
 // Painting of the design canvas beneath the controls: the ground, the title, the message
 // and hint lines, the module headers, captions, the mixer's counters and thread names,
-// the VAIVÉN caption and the frost around ESCARCHA. It reads state and changes nothing.
+// the VAIVÉN caption and the frost around ESCARCHA. It reads only what the timer's last
+// tick took from the processor, so that every paint of a tick shows the same, and
+// changes nothing.
 
 #include "common/NamesInLines.h"
 #include "editor/CanvasGeometry.h"
@@ -8,7 +10,6 @@
 #include "editor/OrvoVelunorEditor.h"
 #include "look/FittedText.h"
 #include "look/Fonts.h"
-#include "views/HeardValues.h"
 
 using namespace orvo::velunor;
 
@@ -52,7 +53,7 @@ juce::Rectangle<int> OrvoVelunorEditor::counterArea() const
 
 void OrvoVelunorEditor::paintContent (juce::Graphics& g)
 {
-    const auto on = [this] (int index) { return ui::isOnNow (processor, index); };
+    const auto on = [this] (int index) { return isOn (tickValues.setting (index)); };
 
     // The captions' colours: the dim text and the quiet one, and in a small window the
     // more contrast that small letters need (the same as ever from full size up).
@@ -179,7 +180,7 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
     if (clipReachesText (g, counterArea()))
     {
         auto counter = juce::String (display.activeGrains) + " DROPS";
-        counter += on (pid::keysOn) ? "   " + juce::String (display.soundingVoices) + " KEYS"
+        counter += shownBand.keysOn ? "   " + juce::String (display.soundingVoices) + " KEYS"
                                     : juce::String ("   THE DEW FORMS ON ITS OWN");
         g.setColour (display.activeGrains >= 1 ? skinColour (PaletteRole::coolAccent)
                                                : readableColour (dim, raised, captionContrast (scale, 1.0f, 5.5f)));
@@ -187,11 +188,6 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
     }
 
     // The thread names under their level faders: lit while a drop of the thread sounds.
-    bool sounds[GrainEngine::numSlots] {};
-    for (int i = 0; i < std::min (display.grainCount, GrainEngine::displayGrainCount); ++i)
-        if (juce::isPositiveAndBelow (display.grains[(size_t) i].thread, GrainEngine::numSlots))
-            sounds[display.grains[(size_t) i].thread] = true;
-
     const auto caption = vaivenCaptionArea();
     for (int slot = 0; slot < GrainEngine::numSlots; ++slot)
     {
@@ -201,9 +197,9 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
         if (! nameReached && ! (last && clipReachesText (g, caption)))
             continue;
 
-        const auto sound = processor.engine.publishedSound (slot);
+        const auto& sound = shownBand.sounds[(size_t) slot];
 
-        g.setColour (sounds[slot] ? skinColour (PaletteRole::coolAccent) : sound != nullptr ? readableDim : quiet);
+        g.setColour (shownBand.sounding[(size_t) slot] ? skinColour (PaletteRole::coolAccent) : sound != nullptr ? readableDim : quiet);
         if (nameReached)
             drawSqueezedText (g, sound != nullptr ? sound->name.toUpperCase() : juce::String ("EMPTY"), threadNameArea (slot),
                               juce::Justification::centred);

@@ -1,5 +1,6 @@
 // The editor's 33 ms timer: the one path from the processor's state to the screen. Each
-// tick copies the engine's display block and thread sounds, moves the thread view on,
+// tick copies the engine's display block and thread sounds, reads every parameter as set
+// and as heard once (what every paint of the tick shows), moves the thread view on,
 // works out the hint line, marks the controls whose heard value differs from their
 // setting, feeds the LFO scopes, follows the module switches and the message's life, and
 // keeps the undo history in step. Only what changed is repainted: an idle editor, where
@@ -61,12 +62,16 @@ void OrvoVelunorEditor::timerCallback()
     const float fadeBefore = display.freezeFade;
     processor.engine.copyDisplay (display);
 
+    // Whether the heard values still count depends on when it is asked: asked once here,
+    // so that everything painted for this tick shows the same, however late it paints.
+    tickValues = ui::HeardValues::of (processor);
+
     followThreads();
     followMixerBand();
     vaivenStrip.refresh();
 
     // VAIVÉN's zone changes face with PAD, from the host or an undo as much as a click.
-    if (ui::isOnNow (processor, pid::vaivenPad) != padShown)
+    if (isOn (tickValues.setting (pid::vaivenPad)) != padShown)
     {
         layoutContent();
         content.repaint (canvas::vaivenZone);
@@ -82,7 +87,7 @@ void OrvoVelunorEditor::timerCallback()
     markHeardValues();
 
     for (size_t k = 0; k < lfoScopes.size(); ++k)
-        lfoScopes[k].push (processor.lfoValues[k].load (std::memory_order_relaxed));
+        lfoScopes[k].push (processor.lfoValues[k].load (std::memory_order_relaxed), isOn (tickValues.setting (pid::lfoOn ((int) k))));
 
     followModuleLights();
 
@@ -159,10 +164,16 @@ void OrvoVelunorEditor::followThreads()
     threadView.lastTick = now;
 
     threadView.display = display;
+    threadView.values = tickValues;
+    threadView.takeSlot = processor.takeSlot;
+    threadView.sourceText = sourceLine();
 
     // A sound the view let go of is released here, after the engine's lock.
     for (size_t slot = 0; slot < threadView.threads.size(); ++slot)
+    {
         threadView.threads[slot] = processor.engine.publishedSound ((int) slot);
+        threadView.missingPaths[slot] = processor.missingPaths[slot];
+    }
 
     threadView.frost += std::min (6.0f * dt, 1.0f) * (display.freezeFade - threadView.frost);
     threadView.clock += dt;
@@ -174,7 +185,7 @@ void OrvoVelunorEditor::followMixerBand()
     MixerBand band;
     band.drops = display.activeGrains;
     band.keys = display.soundingVoices;
-    band.keysOn = ui::isOnNow (processor, pid::keysOn);
+    band.keysOn = isOn (tickValues.setting (pid::keysOn));
     band.sounds = threadView.threads;
     for (int i = 0; i < std::min (display.grainCount, GrainEngine::displayGrainCount); ++i)
         if (juce::isPositiveAndBelow (display.grains[(size_t) i].thread, GrainEngine::numSlots))
@@ -201,7 +212,7 @@ void OrvoVelunorEditor::followHint()
 {
     HintInputs in;
     for (int i = 0; i < numParams; ++i)
-        in.values[(size_t) i] = ui::plainNow (processor, i);
+        in.values[(size_t) i] = tickValues.setting (i);
     in.inputHeard = processor.inputHeard.load();
     for (size_t slot = 0; slot < in.threadMissing.size(); ++slot)
         in.threadMissing[slot] = processor.missingPaths[slot].isNotEmpty();
@@ -227,13 +238,12 @@ void OrvoVelunorEditor::followHint()
 
 void OrvoVelunorEditor::markHeardValues()
 {
-    const bool fresh = ui::heardIsFresh (processor);
-    const auto heardOf = [this] (int index) { return processor.heardValues[index].load (std::memory_order_relaxed); };
+    const bool fresh = tickValues.fresh();
     const auto& heard = role::heard;
 
     for (auto& [control, index, shown] : heardKnobs)
     {
-        const auto mark = knobMark (*processor.params[index], heardOf (index), fresh);
+        const auto mark = knobMark (*processor.params[index], tickValues.heard (index), fresh);
 
         if (! shown && ! mark)
             continue;
@@ -254,8 +264,8 @@ void OrvoVelunorEditor::markHeardValues()
 
     for (auto& [control, index, shown] : heardKeys)
     {
-        const bool heardOn = isOn (heardOf (index));
-        const bool shows = fresh && heardOn != ui::isOnNow (processor, index);
+        const bool heardOn = isOn (tickValues.heard (index));
+        const bool shows = fresh && heardOn != isOn (tickValues.setting (index));
 
         // Rewritten when what it says changes too, not only when it comes or goes: the
         // setting and the heard state can both flip between two ticks.
@@ -274,8 +284,8 @@ void OrvoVelunorEditor::markHeardValues()
     for (auto& [control, index, shown] : heardBoxes)
     {
         auto* box = static_cast<juce::ComboBox*> (control);
-        const int setChoice = juce::roundToInt (ui::plainNow (processor, index));
-        const int heardChoice = juce::roundToInt (heardOf (index));
+        const int setChoice = juce::roundToInt (tickValues.setting (index));
+        const int heardChoice = juce::roundToInt (tickValues.heard (index));
         const int choice = fresh ? heardChoice : setChoice;
         const bool differs = fresh && heardChoice != setChoice;
 
@@ -300,7 +310,7 @@ void OrvoVelunorEditor::markHeardValues()
 
 void OrvoVelunorEditor::followModuleLights()
 {
-    const auto on = [this] (int index) { return ui::isOnNow (processor, index); };
+    const auto on = [this] (int index) { return isOn (tickValues.setting (index)); };
     const std::array<bool, 8> lights {
         on (pid::keysOn), on (pid::colorOn), on (pid::echoOn), on (pid::spaceOn), on (pid::source),
         on (pid::vaivenOn), on (pid::freeze), on (pid::lfoOn (0)) || on (pid::lfoOn (1)) || on (pid::lfoOn (2)),

@@ -89,7 +89,6 @@ OrvoVelunorEditor::OrvoVelunorEditor (OrvoVelunorProcessor& p)
     mapTab.onClick = [this] { showMap (true); };
     threadsTab.setToggleState (true, juce::dontSendNotification);
 
-    threadView.sourceInfoText = [this] { return sourceLine(); };
     chooseFiles = [this] (const ChooserRequest& request, std::function<void (const juce::Array<juce::File>&)> done)
     {
         launchFileChooser (request, std::move (done));

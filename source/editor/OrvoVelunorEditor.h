@@ -27,6 +27,7 @@
 #include "editor/widgets/SkinButton.h"
 #include "pad/PadPanel.h"
 #include "processor/OrvoVelunorProcessor.h"
+#include "views/HeardValues.h"
 #include "views/HistoryPanel.h"
 #include "views/MapView.h"
 #include "views/RandomDock.h"
@@ -249,7 +250,8 @@ private:
     void showLoadMenu();
     void keepVaiven();
 
-    /** The thread view's line about its source: THREAD or LIVE, SIZE, DENSITY, GRID. */
+    /** The thread view's line about its source: THREAD or LIVE, SIZE, DENSITY, GRID, as
+        the tick's values and display block have them. */
     juce::String sourceLine() const;
 
     /** The last source line and the values it was made from. */
@@ -352,9 +354,7 @@ private:
     std::array<Key, 3> lfoKeys;
     std::array<juce::ComboBox, 3> waveBoxes, rateBoxes, targetBoxes;
     std::array<Knob, 3> depthKnobs;
-    std::array<orvo::velunor::ui::LfoScope, 3> lfoScopes { orvo::velunor::ui::LfoScope { processor, 0 },
-                                                          orvo::velunor::ui::LfoScope { processor, 1 },
-                                                          orvo::velunor::ui::LfoScope { processor, 2 } };
+    std::array<orvo::velunor::ui::LfoScope, 3> lfoScopes;
 
     // Registers, filled by the bind functions in binding order.
     std::vector<Bound> heardKnobs, heardKeys, heardBoxes;
@@ -416,6 +416,7 @@ private:
     juce::String message;
     juce::uint32 messageTime = 0;
     orvo::velunor::GrainEngine::Display display;
+    orvo::velunor::ui::HeardValues tickValues;   // the parameters as set and as heard, read once a tick for all it paints
     juce::String hint;
     std::optional<orvo::velunor::HintInputs> hintInputs;   // what the hint was last worked out from
     std::array<bool, 8> moduleLights {};

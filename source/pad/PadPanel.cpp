@@ -167,7 +167,36 @@ void Panel::refreshControls()
         resized();
     }
 
+    face = takeFace();
     repaint();
+}
+
+Panel::Face Panel::takeFace() const
+{
+    Face f;
+    for (int axis = 0; axis < 4; ++axis)
+        f.axes[(size_t) axis] = axisValue (axis);
+
+    for (int slot = 0; slot < 4; ++slot)
+    {
+        f.targets[(size_t) slot] = engine.activeTarget (slot);
+        f.pullsDown[(size_t) slot] = engine.cornerPullsDown (slot);
+    }
+
+    for (size_t axis = 0; axis < f.targetValues.size(); ++axis)
+        if (const auto target = f.targets[axis]; juce::isPositiveAndBelow (target, (int) engine.params.size()))
+            if (const auto* p = engine.params[(size_t) target])
+                f.targetValues[axis] = p->getValue();
+
+    f.templateName = engine.currentTemplateName();
+    f.size = engine.getSize();
+    f.shape = engine.getShape();
+    f.driveCentre = engine.driveCentre;
+    f.on = engine.isOn();
+    f.corners = engine.isCorners();
+    f.driving = engine.isDriving();
+    f.touching = engine.touching;
+    return f;
 }
 
 juce::String Panel::targetName (int position) const
@@ -231,6 +260,7 @@ void Panel::sizeChanged()
 {
     const auto v = juce::jlimit (Engine::minSize, Engine::maxSize, (float) sizeSlider.getValue());
     engine.setPadProperty ("size", (double) v);
+    face = takeFace();
     repaint();   // the drive path on the square follows the size
 }
 
@@ -740,8 +770,9 @@ bool Panel::keyPressed (const juce::KeyPress& key)
 //==============================================================================
 void Panel::timerCallback()
 {
-    const auto x = axisValue (0);
-    const auto y = axisValue (1);
+    face = takeFace();
+    const auto x = face.axes[0];
+    const auto y = face.axes[1];
 
     if (! juce::exactlyEqual (x, lastTrailPoint.x) || ! juce::exactlyEqual (y, lastTrailPoint.y))
     {

@@ -162,6 +162,25 @@ private:
         characters) in upper case, or "-" for no parameter. */
     juce::String targetName (int position) const;
 
+    /** What the painting shows of the engine and its parameters, taken by the panel's
+        tick and wherever the panel repaints for a change of its own: the painting reads
+        nothing of them itself, so that every paint until the next tick shows the same
+        while the drive, a host or another thread move the axes. */
+    struct Face
+    {
+        std::array<float, 4> axes {};           // X, Y, Z, W, 0..1
+        std::array<int, 4> targets {};          // each slot's target (a corner's or an axis's), -1 for none
+        std::array<bool, 4> pullsDown {};       // corners that pull their target down
+        std::array<float, 2> targetValues {};   // the values of X's and Y's targets, 0..1
+        juce::String templateName;
+        float size = 0.0f;
+        int shape = 0;
+        juce::Point<float> driveCentre;
+        bool on = false, corners = false, driving = false, touching = false;
+    };
+
+    Face takeFace() const;
+
     // Painting.
     juce::Font font (float height) const;
     void paintAxes (juce::Graphics&, juce::Point<float> dot, juce::Rectangle<float> inner,
@@ -183,6 +202,7 @@ private:
     juce::Point<float> lastTrailPoint { -1.0f, -1.0f };
 
     juce::Random random;
+    Face face;   // what the painting shows
     bool shownCorners = false;
     juce::Component::SafePointer<juce::AlertWindow> nameDialog;
 

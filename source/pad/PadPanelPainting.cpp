@@ -71,8 +71,8 @@ void Panel::paint (juce::Graphics& g)
     g.setColour (style.dim);
     g.setFont (font (11.0f));
     auto hint = juce::String ("DRAG X / Y   ALT-DRAG Z   SHIFT-DRAG W   RIGHT-CLICK: MIDI LEARN");
-    if (const auto name = engine.currentTemplateName(); name.isNotEmpty())
-        hint = name + "   " + hint;
+    if (face.templateName.isNotEmpty())
+        hint = face.templateName + "   " + hint;
     // Squeezed before it is cut: the keys at its end are the point of it.
     const auto hintArea = juce::Rectangle<float> (64.0f, 12.0f, std::max (width - 150.0f, 0.0f), 24.0f).toNearestInt();
     if (style.drawFittedText)
@@ -81,7 +81,7 @@ void Panel::paint (juce::Graphics& g)
         g.drawFittedText (hint, hintArea, juce::Justification::centredLeft, 1, 0.7f);
 
     const auto slider = sizeSlider.getBounds().toFloat();
-    g.drawText ("SIZE  " + juce::String (juce::roundToInt (engine.getSize() * 100.0f)) + "%",
+    g.drawText ("SIZE  " + juce::String (juce::roundToInt (face.size * 100.0f)) + "%",
                 slider.withY (slider.getY() - 16.0f).withHeight (14.0f), juce::Justification::centredLeft, false);
 
     const auto pad = padArea.toFloat();
@@ -112,23 +112,23 @@ void Panel::paint (juce::Graphics& g)
         g.fillEllipse (juce::Rectangle<float> (5.0f, 5.0f).withCentre (toPoint (point.x, point.y)));
     }
 
-    if (engine.isDriving())
+    if (face.driving)
         paintDrivePath (g);
 
     g.setFont (font (10.5f));
 
-    const auto dot = toPoint (axisValue (0), axisValue (1));
+    const auto dot = toPoint (face.axes[0], face.axes[1]);
     const auto labels = rounded (inner.reduced (4.0f));
 
-    if (engine.isCorners())
+    if (face.corners)
         paintCorners (g, dot, inner, labels);
     else
         paintAxes (g, dot, inner, labels);
 
-    g.setColour (engine.touching ? style.accent : style.text);
+    g.setColour (face.touching ? style.accent : style.text);
     g.fillEllipse (juce::Rectangle<float> (12.0f, 12.0f).withCentre (dot));
 
-    if (! engine.isOn())
+    if (! face.on)
     {
         g.setColour (atAlpha (style.background, (juce::uint8) 0xb2));
         g.fillRoundedRectangle (pad, cornerSize);
@@ -142,9 +142,9 @@ void Panel::paintDrivePath (juce::Graphics& g) const
 {
     // The motion the engine drives, drawn around the current centre; DRIFT has no fixed
     // path and shows the circle it wanders in.
-    const auto shape = engine.getShape();
-    const auto reach = (double) engine.getSize() * 0.5;
-    const auto centre = engine.driveCentre;
+    const auto shape = face.shape;
+    const auto reach = (double) face.size * 0.5;
+    const auto centre = face.driveCentre;
 
     juce::Path path;
     for (int i = 0; i <= 96; ++i)
@@ -167,8 +167,8 @@ void Panel::paintDrivePath (juce::Graphics& g) const
 void Panel::paintCorners (juce::Graphics& g, juce::Point<float> dot, juce::Rectangle<float> inner,
                           juce::Rectangle<float> labels) const
 {
-    const auto x = axisValue (0);
-    const auto y = axisValue (1);
+    const auto x = face.axes[0];
+    const auto y = face.axes[1];
     const float weights[4] { (1.0f - x) * y, x * y, (1.0f - x) * (1.0f - y), x * (1.0f - y) };
     const juce::Point<float> corners[4] { inner.getTopLeft(), inner.getTopRight(), inner.getBottomLeft(), inner.getBottomRight() };
     const juce::Justification placement[4] { juce::Justification::topLeft, juce::Justification::topRight,
@@ -181,8 +181,8 @@ void Panel::paintCorners (juce::Graphics& g, juce::Point<float> dot, juce::Recta
         g.drawLine ({ dot, corners[slot] }, 1.0f + 2.0f * w);
 
         g.setColour (atAlpha (style.text, 0.4f + 0.6f * w));
-        const auto label = juce::String (cornerLabels[(size_t) slot]) + (engine.cornerPullsDown (slot) ? " - " : " + ")
-                         + targetName (engine.cornerTarget (slot));
+        const auto label = juce::String (cornerLabels[(size_t) slot]) + (face.pullsDown[(size_t) slot] ? " - " : " + ")
+                         + targetName (face.targets[(size_t) slot]);
         g.drawText (label, labels, placement[slot], true);
     }
 }
@@ -194,22 +194,22 @@ void Panel::paintAxes (juce::Graphics& g, juce::Point<float> dot, juce::Rectangl
     g.drawVerticalLine ((int) dot.x, inner.getY(), inner.getBottom());
     g.drawHorizontalLine ((int) dot.y, inner.getX(), inner.getRight());
 
-    const auto xTarget = engine.axisTarget (0);
-    const auto yTarget = engine.axisTarget (1);
+    const auto xTarget = face.targets[0];
+    const auto yTarget = face.targets[1];
 
     g.setColour (style.dim);
     g.drawText ("X  " + targetName (xTarget), labels, juce::Justification::bottomRight, true);
     g.drawText ("Y  " + targetName (yTarget), labels, juce::Justification::topLeft, true);
 
     constexpr float pi = juce::MathConstants<float>::pi;
-    drawArcBar (g, dot, axisValue (2), 0.85f * pi, -0.7f * pi, "Z");
-    drawArcBar (g, dot, axisValue (3), 1.15f * pi, 0.7f * pi, "W");
+    drawArcBar (g, dot, face.axes[2], 0.85f * pi, -0.7f * pi, "Z");
+    drawArcBar (g, dot, face.axes[3], 1.15f * pi, 0.7f * pi, "W");
 
     juce::String readout;
     if (xTarget >= 0)
-        readout << targetName (xTarget) << " " << valueText (xTarget, engine.params[(size_t) xTarget]->getValue());
+        readout << targetName (xTarget) << " " << valueText (xTarget, face.targetValues[0]);
     if (yTarget >= 0)
-        readout << "   " << targetName (yTarget) << " " << valueText (yTarget, engine.params[(size_t) yTarget]->getValue());
+        readout << "   " << targetName (yTarget) << " " << valueText (yTarget, face.targetValues[1]);
 
     // Beside the dot, on the side with more room, kept inside the square.
     const auto top = std::max (std::min (dot.y - 34.0f, inner.getBottom() - 30.0f), inner.getY() + 14.0f);

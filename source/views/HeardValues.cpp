@@ -20,17 +20,23 @@ int choiceNow (const OrvoVelunorProcessor& processor, int index)
     return choiceIndex (plainNow (processor, index), paramSpecs()[(size_t) index].choices.size() - 1);
 }
 
-bool heardIsFresh (const OrvoVelunorProcessor& processor)
+HeardValues::HeardValues() : settings (defaultValues()), heardOrSet (settings) {}
+
+HeardValues HeardValues::of (const OrvoVelunorProcessor& processor)
 {
+    HeardValues values;
+
     // Unsigned: the millisecond counter may wrap between the two reads.
     const auto age = juce::Time::getMillisecondCounter() - processor.heartbeat.load (std::memory_order_relaxed);
-    return age <= 399u;
-}
+    values.isFresh = age <= 399u;
 
-float heardOrRaw (const OrvoVelunorProcessor& processor, int index)
-{
-    return heardIsFresh (processor) ? processor.heardValues[index].load (std::memory_order_relaxed)
-                                    : plainNow (processor, index);
+    for (int i = 0; i < numParams; ++i)
+    {
+        values.settings[(size_t) i] = plainNow (processor, i);
+        values.heardOrSet[(size_t) i] = values.isFresh ? processor.heardValues[i].load (std::memory_order_relaxed)
+                                                       : values.settings[(size_t) i];
+    }
+    return values;
 }
 
 } // namespace orvo::velunor::ui

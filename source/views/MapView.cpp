@@ -87,6 +87,8 @@ MapView::MapView (OrvoVelunorProcessor& p)
                                         done (chooser.getResult());
                                     });
     };
+
+    taken = take();   // what a paint before the first tick shows
 }
 
 MapView::~MapView()
@@ -256,6 +258,7 @@ void MapView::visibilityChanged()
 {
     if (isVisible())
     {
+        taken = take();   // what a paint before the first tick shows
         startTimer (33);
         return;
     }
@@ -280,6 +283,22 @@ bool MapView::mapTakeRunning() const
     return (state == GrainEngine::recordArmed || state == GrainEngine::recordRunning) && ! processor.takeFromInput;
 }
 
+MapView::Taken MapView::take() const
+{
+    Taken t;
+    const auto& map = processor.map;
+    const auto folder = map.getFolder();
+    t.folder = folder.getFullPathName();
+    t.folderIsThere = folder.isDirectory();
+    t.ready = map.ready.load();
+    t.listened = t.ready ? 0 : map.listened.load();
+    t.found = t.ready ? 0 : map.found.load();
+    t.takeRunning = mapTakeRunning();
+    for (size_t i = 0; i < t.holds.size(); ++i)
+        t.holds[i] = processor.engine.publishedSound ((int) i) != nullptr;
+    return t;
+}
+
 void MapView::timerCallback()
 {
     processor.finishWaitingAudition();
@@ -302,6 +321,7 @@ void MapView::timerCallback()
     if (! dragging && ! dragTrail.empty())
         dragTrail.pop_front();
 
+    taken = take();
     if (! (currentFace() == painted))
         repaint();
 }

@@ -23,7 +23,8 @@ namespace orvo::velunor::ui
 
     It shares the thread view's place and runs its own 33 ms timer while it is visible.
     It reads the map's lists only through the map's own methods, and keeps a copy of the
-    entries for painting and hit tests. */
+    entries for painting and hit tests; what it shows of the processor and the map is
+    taken by the timer, so that a paint shows what the last tick took. */
 class MapView : public juce::Component,
                 public juce::Timer
 {
@@ -71,17 +72,32 @@ private:
     /** Copies the map's entries when they may have changed since the last copy. */
     void followEntries();
 
+    /** What the painting shows of the processor and the map, taken by the timer: the
+        painting reads nothing of them itself. */
+    struct Taken
+    {
+        juce::String folder;                // the map's folder, its full path
+        bool folderIsThere = false;         // ... and whether it is a directory
+        bool ready = false;                 // no scan runs
+        int listened = 0, found = 0;        // a running scan's progress
+        bool takeRunning = false;           // a take of what the MAP plays is armed or running
+        std::array<bool, GrainEngine::numSlots> holds {};   // which threads hold a sound
+
+        bool operator== (const Taken&) const = default;
+    };
+
+    Taken take() const;
+
     /** Everything the painting reads that can change without a repaint asked for: the
         timer repaints the view only when it differs from the last painting's. */
     struct Face
     {
         int width = 0, height = 0, skin = -1;
-        juce::String folder;
+        Taken taken;
         size_t entries = 0;
-        bool ready = false, dotsStale = false, recordOn = false, recording = false, takeFromInput = false;
-        int listened = 0, found = 0, targetThread = 0, hoverIndex = -1, auditionedIndex = -1, recordState = 0;
+        bool dotsStale = false, recordOn = false, recording = false;
+        int targetThread = 0, hoverIndex = -1, auditionedIndex = -1;
         float recordSeconds = 0.0f;
-        std::array<bool, GrainEngine::numSlots> holds {};
         std::vector<juce::Point<float>> trail;
 
         bool operator== (const Face&) const = default;
@@ -120,6 +136,7 @@ private:
     float dotsScale = 1.0f;          // screen pixels per unit they were drawn at
     bool dotsStale = true;           // the entries changed since they were drawn
     Face painted;                    // what the last painting showed
+    Taken taken;                     // what the timer last took of the processor and the map
     float takeSeconds = 0.0f;        // the running MAP take's length, copied by the timer
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MapView)

@@ -1,5 +1,6 @@
 // The MAP view's painting: the top row, the map with its dots and the drag's trail, and
-// the hint line that turns into the read-out of a take from the MAP.
+// the hint line that turns into the read-out of a take from the MAP. It reads the view's
+// own state and what its timer took of the processor, nothing of the processor itself.
 
 #include "views/MapView.h"
 
@@ -7,7 +8,6 @@
 #include "look/FittedText.h"
 #include "look/Fonts.h"
 #include "look/Skins.h"
-#include "processor/OrvoVelunorProcessor.h"
 #include "views/MapGeometry.h"
 
 #include <array>
@@ -36,12 +36,8 @@ MapView::Face MapView::currentFace() const
     face.height = getHeight();
     face.skin = currentSkin;
 
-    const auto& map = processor.map;
-    face.folder = map.getFolder().getFullPathName();
+    face.taken = taken;
     face.entries = entries.size();
-    face.ready = map.ready.load();
-    face.listened = face.ready ? 0 : map.listened.load();
-    face.found = face.ready ? 0 : map.found.load();
     face.dotsStale = dotsStale;
 
     face.targetThread = targetThread;
@@ -49,11 +45,7 @@ MapView::Face MapView::currentFace() const
     face.auditionedIndex = auditionedIndex;
     face.recordOn = recordOn;
     face.recording = recording;
-    face.recordState = processor.engine.recordState.load();
-    face.takeFromInput = processor.takeFromInput;
     face.recordSeconds = takeSeconds;
-    for (size_t i = 0; i < face.holds.size(); ++i)
-        face.holds[i] = processor.engine.publishedSound ((int) i) != nullptr;
     face.trail.assign (dragTrail.begin(), dragTrail.end());
     return face;
 }
@@ -61,14 +53,12 @@ MapView::Face MapView::currentFace() const
 void MapView::paintTopRow (juce::Graphics& g) const
 {
     const int inner = mapTopRowWidth (getWidth());
-    const auto& map = processor.map;
-    const auto folder = map.getFolder();
 
-    juce::String title = folder.isDirectory() ? "MAP  " + nameInLine (folder.getFileName().toUpperCase()) + "   "
-                                                    + juce::String (entries.size()) + " SOUNDS"
-                                              : juce::String ("MAP  |  NO FOLDER YET");
-    if (! map.ready.load())
-        title << "   LISTENING " << map.listened.load() << " / " << map.found.load();
+    juce::String title = taken.folderIsThere ? "MAP  " + nameInLine (juce::File (taken.folder).getFileName().toUpperCase()) + "   "
+                                                   + juce::String (entries.size()) + " SOUNDS"
+                                             : juce::String ("MAP  |  NO FOLDER YET");
+    if (! taken.ready)
+        title << "   LISTENING " << taken.listened << " / " << taken.found;
 
     g.setFont (monoFont());
     g.setColour (dimTextColour());
@@ -77,7 +67,7 @@ void MapView::paintTopRow (juce::Graphics& g) const
 
     for (int i = 0; i < GrainEngine::numSlots; ++i)
     {
-        const bool holds = processor.engine.publishedSound (i) != nullptr;
+        const bool holds = taken.holds[(size_t) i];
         const auto box = threadBoxBounds (i, getWidth());
         const bool target = i == targetThread;
         g.setColour (target ? skinColour (PaletteRole::coolAccent) : skinColour (PaletteRole::line));
@@ -132,7 +122,7 @@ void MapView::paintMap (juce::Graphics& g)
     {
         g.setFont (sansFont (14.0f));
         g.setColour (dimTextColour());
-        g.drawText (processor.map.ready.load() ? "PRESS FOLDER: A FOLDER OF YOUR SOUNDS BECOMES A MAP YOU DRAG ACROSS TO HEAR"
+        g.drawText (taken.ready ? "PRESS FOLDER: A FOLDER OF YOUR SOUNDS BECOMES A MAP YOU DRAG ACROSS TO HEAR"
                                                : "LISTENING ...",
                     area, juce::Justification::centred, true);
     }
@@ -194,7 +184,7 @@ void MapView::paintHint (juce::Graphics& g) const
 
     g.setFont (monoFont());
 
-    if (mapTakeRunning())
+    if (taken.takeRunning)
     {
         g.setColour (skinColour (PaletteRole::deepGold));
         drawSqueezedText (g, "REC  " + juce::String ((double) takeSeconds, 1) + " S  INTO THREAD " + thread + "  |  LET GO TO KEEP IT",

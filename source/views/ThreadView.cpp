@@ -33,7 +33,8 @@ ThreadGeometry ThreadView::geometry() const
 
 juce::Point<float> ThreadView::sunPosition (const ThreadGeometry& g) const
 {
-    return g.sunAt (isOnNow (processor, pid::colorOn), heardOrRaw (processor, pid::tone), heardOrRaw (processor, pid::drive));
+    // Where the picture has it.
+    return g.sunAt (isOn (values.setting (pid::colorOn)), values.heard (pid::tone), values.heard (pid::drive));
 }
 
 int ThreadView::zoneAt (juce::Point<float> point) const

@@ -3,6 +3,7 @@
 #include "engine/GrainEngine.h"
 #include "engine/Sample.h"
 #include "look/KeptShape.h"
+#include "views/HeardValues.h"
 #include "views/SoundLoader.h"
 #include "views/ThreadGeometry.h"
 
@@ -32,13 +33,15 @@ namespace orvo::velunor::ui
     faders on the right set the threads' levels, a double-click freezes or thaws the dew,
     and sound files dropped on the view fill threads.
 
-    The view has no timer: the editor's timer copies the engine's display block and the
-    thread sounds into it every tick and calls refresh(), which repaints only what changed.
-    Everything the picture shows is first gathered into a Scene, and the painting reads
-    the Scene alone. Inside its frame an opaque canvas keeps the picture in the pixels the
-    window is painted in, over layers it keeps of what stands still (the strands, the
-    sun, the names): while a song plays, a tick composes only what moved over them, the
-    shaded play window, the drops and the drifting specks. Message thread only. */
+    The view has no timer: the editor's timer copies the engine's display block, the
+    thread sounds and the parameters as set and as heard into it every tick and calls
+    refresh(), which repaints only what changed. Everything the picture shows is first
+    gathered into a Scene from those copies alone, and the painting reads the Scene
+    alone: a paint shows what the last tick decided, however late it comes. Inside its
+    frame an opaque canvas keeps the picture in the pixels the window is painted in, over
+    layers it keeps of what stands still (the strands, the sun, the names): while a song
+    plays, a tick composes only what moved over them, the shaded play window, the drops
+    and the drifting specks. Message thread only. */
 class ThreadView : public juce::Component,
                    public juce::FileDragAndDropTarget
 {
@@ -79,9 +82,6 @@ public:
 
     /** The figures of the view at its present size and source. */
     ThreadGeometry geometry() const;
-
-    /** The one-line description of the source that the view shows. */
-    std::function<juce::String()> sourceInfoText;
 
     /** Puts a line on the editor's message strip. */
     std::function<void (const juce::String&)> onMessage;
@@ -157,9 +157,13 @@ public:
         bool operator== (const Scene&) const = default;
     };
 
-    // Written by the editor's timer, every tick.
+    // Written by the editor's timer, every tick: all the view shows of the processor.
     GrainEngine::Display display;                                  // the engine's last display block
     std::array<std::shared_ptr<const Sample>, 5> threads;          // the five thread sounds
+    HeardValues values;                                            // the parameters as set and as heard
+    std::array<juce::String, 5> missingPaths;                      // the paths of the threads' sounds that were not found
+    int takeSlot = -1;                                             // the thread a take goes into; -1: none
+    juce::String sourceText;                                       // the one-line description of the source
     float frost = 0.0f;                                            // eased ESCARCHA fade, for drawing
     float clock = 0.0f;                                            // seconds of animation time
     juce::uint32 lastTick = 0;                                     // millisecond counter of the last tick
@@ -168,7 +172,7 @@ private:
     /** The inside of the frame (ThreadViewCanvas.cpp). */
     class Canvas;
 
-    /** The scene the view shows now: the one reader of the processor for the picture. */
+    /** The scene the view shows now, from what the timer last wrote into it. */
     Scene currentScene() const;
 
     /** What differs between two pictures, in the view's coordinates: all of it when what

@@ -2,8 +2,6 @@
 
 #include "look/ShapeRenderer.h"
 #include "look/Skins.h"
-#include "processor/OrvoVelunorProcessor.h"
-#include "views/HeardValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,17 +89,15 @@ ThreadView::Scene ThreadView::currentScene() const
     still.frost = frost;
     still.hoverZone = hoverZone;
     still.fileDragOver = fileDragOver;
-    still.colorOn = isOnNow (processor, pid::colorOn);
-    still.tone = heardOrRaw (processor, pid::tone);
-    still.drive = heardOrRaw (processor, pid::drive);
-    still.resonance = heardOrRaw (processor, pid::resonance);
-    still.bits = heardOrRaw (processor, pid::bits);
+    still.colorOn = isOn (values.setting (pid::colorOn));
+    still.tone = values.heard (pid::tone);
+    still.drive = values.heard (pid::drive);
+    still.resonance = values.heard (pid::resonance);
+    still.bits = values.heard (pid::bits);
     for (int row = 0; row < ThreadGeometry::numRows; ++row)
-    {
-        still.levels[(size_t) row] = heardOrRaw (processor, pid::threadLevel (row));
-        still.missing[(size_t) row] = processor.missingPaths[row];
-    }
-    still.takeSlot = processor.takeSlot;
+        still.levels[(size_t) row] = values.heard (pid::threadLevel (row));
+    still.missing = missingPaths;
+    still.takeSlot = takeSlot;
     still.thread = display.thread;
     still.liveSource = display.liveSource;
     if (isLive())
@@ -114,8 +110,8 @@ ThreadView::Scene ThreadView::currentScene() const
     still.recordSeconds = display.recordSeconds;
 
     auto& moving = s.moving;
-    moving.window = { display.playPosition, heardOrRaw (processor, pid::spray), display.sizeFraction };
-    moving.sourceLine = sourceInfoText != nullptr ? sourceInfoText() : juce::String();
+    moving.window = { display.playPosition, values.heard (pid::spray), display.sizeFraction };
+    moving.sourceLine = sourceText;
     moving.dropCount = juce::jlimit (0, GrainEngine::displayGrainCount, display.grainCount);
     for (int i = 0; i < moving.dropCount; ++i)
     {

@@ -5,6 +5,7 @@
 #include "common/KeyFocus.h"
 #include "common/NamesInLines.h"
 #include "look/Roles.h"
+#include "look/Skins.h"
 #include "engine/ShoreBlend.h"
 #include "params/FactoryPresets.h"
 #include "processor/OrvoVelunorProcessor.h"
@@ -45,6 +46,9 @@ VaivenStrip::VaivenStrip (OrvoVelunorProcessor& p)
                 "Shores live in the song, not in presets");
     // Beside the pointer the tip would lie over the VAIVÉN key and the first shores.
     getProperties().set (role::tipBelow, true);
+
+    // What a paint before the editor's first tick shows.
+    decided = currentFace();
 }
 
 VaivenStrip::~VaivenStrip() = default;
@@ -70,6 +74,41 @@ juce::String VaivenStrip::tooltipAt (juce::Point<float> point)
                "sound crosses, the knobs never move. Shores live in the song, not in presets";
 
     return SettableTooltipClient::getTooltip();
+}
+
+//==============================================================================
+VaivenStrip::Face VaivenStrip::currentFace() const
+{
+    Face face;
+    face.width = getWidth();
+    face.height = getHeight();
+    face.skin = currentSkin;
+
+    const auto raw = [this] (int index) { return plainNow (processor, index); };
+    face.values = { raw (pid::vaivenOn), raw (pid::vaivenPad), raw (pid::vaivenRoute), raw (pid::vaivenPos),
+                    raw (pid::vaivenPadX), raw (pid::vaivenPadY), raw (pid::vaivenTide), raw (pid::vaivenTideShape),
+                    processor.shownFerry.load (std::memory_order_relaxed), processor.shownPuckX.load (std::memory_order_relaxed),
+                    processor.shownPuckY.load (std::memory_order_relaxed) };
+
+    for (size_t i = 0; i < face.shores.size(); ++i)
+        if (const auto& shore = processor.shores[i])
+            face.shores[i] = shore->name;
+    return face;
+}
+
+bool VaivenStrip::Face::sameAs (const Face& o) const
+{
+    return width == o.width && height == o.height && skin == o.skin && shores == o.shores
+        && std::equal (values.begin(), values.end(), o.values.begin(), [] (float a, float b) { return juce::exactlyEqual (a, b); });
+}
+
+void VaivenStrip::refresh()
+{
+    auto face = currentFace();
+    if (face.sameAs (decided))
+        return;
+    decided = std::move (face);
+    repaint();
 }
 
 //==============================================================================

@@ -16,10 +16,11 @@ namespace orvo::velunor::ui
     the puck and a list of the corners. A press on a shore opens its menu, a drag moves
     the ferry or the puck; each change is one named undo step.
 
-    It keeps no state of its own but the two drag flags: the shores are the processor's,
-    the positions are parameters and the heard place comes from the audio thread. It has
-    no timer; the editor's timer calls refresh(), which repaints it when what it shows
-    changed. */
+    It keeps no state of its own but the two drag flags and what it shows: the shores
+    are the processor's, the positions are parameters and the heard place comes from the
+    audio thread. It has no timer; the editor's timer calls refresh(), which takes what
+    the strip shows from them and repaints it when that changed. A paint shows only
+    what the last refresh took, however late it comes. */
 class VaivenStrip : public juce::Component,
                     public juce::SettableTooltipClient
 {
@@ -39,7 +40,7 @@ public:
         name (its tab may show it cut); elsewhere how the face shown now works. */
     juce::String tooltipAt (juce::Point<float> point);
 
-    /** Repaints the strip when anything it draws differs from its last painting. */
+    /** Takes what the strip shows from the processor, and repaints it when that changed. */
     void refresh();
 
     /** The menu of shore 1..7 (B..H) as it opens now, offering the user presets in
@@ -73,13 +74,18 @@ private:
     /** Names the drag's undo step at its release, unless it already shows a name. */
     void nameDragStep (const char* what);
 
-    /** Everything the painting reads. */
+    /** Everything the painting reads, as refresh() takes it; the size and the skin only
+        tell a change. */
     struct Face
     {
+        /** The VAIVÉN knobs as set, and where the audio thread heard the crossing. */
+        enum Value { on, pad, route, hand, handX, handY, tide, tideShape, heardFerry, heardX, heardY, numValues };
+
         int width = 0, height = 0, skin = -1;
-        std::array<float, 11> values {};   // the VAIVÉN knobs and where the audio thread heard the crossing
+        std::array<float, numValues> values {};
         std::array<std::optional<juce::String>, 8> shores;
 
+        float operator[] (Value v) const { return values[(size_t) v]; }
         bool sameAs (const Face&) const;
     };
 
@@ -91,7 +97,7 @@ private:
     OrvoVelunorProcessor& processor;
     bool draggingFerry = false;
     bool draggingPuck = false;
-    Face painted;   // what the last painting showed
+    Face decided;   // what the last refresh took, all that painting shows
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VaivenStrip)
 };

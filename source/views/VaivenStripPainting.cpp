@@ -1,6 +1,6 @@
 // The VAIVÉN strip's painting: the line face (PAD off) or the pad face (PAD on), drawn
 // afresh at every repaint from the parameters, the shores and the place where the audio
-// thread last heard the crossing.
+// thread last heard the crossing, as the last refresh took them.
 
 #include "views/VaivenStrip.h"
 
@@ -8,8 +8,7 @@
 #include "look/Fonts.h"
 #include "look/Skins.h"
 #include "engine/ShoreBlend.h"
-#include "processor/OrvoVelunorProcessor.h"
-#include "views/HeardValues.h"
+#include "params/ParamTable.h"
 #include "views/VaivenGeometry.h"
 
 #include <cmath>
@@ -29,42 +28,9 @@ namespace
     constexpr int tidePoints = 96;
 }
 
-VaivenStrip::Face VaivenStrip::currentFace() const
-{
-    Face face;
-    face.width = getWidth();
-    face.height = getHeight();
-    face.skin = currentSkin;
-
-    const auto raw = [this] (int index) { return plainNow (processor, index); };
-    face.values = { raw (pid::vaivenOn), raw (pid::vaivenPad), raw (pid::vaivenRoute), raw (pid::vaivenPos),
-                    raw (pid::vaivenPadX), raw (pid::vaivenPadY), raw (pid::vaivenTide), raw (pid::vaivenTideShape),
-                    processor.shownFerry.load (std::memory_order_relaxed), processor.shownPuckX.load (std::memory_order_relaxed),
-                    processor.shownPuckY.load (std::memory_order_relaxed) };
-
-    for (size_t i = 0; i < face.shores.size(); ++i)
-        if (const auto& shore = processor.shores[i])
-            face.shores[i] = shore->name;
-    return face;
-}
-
-bool VaivenStrip::Face::sameAs (const Face& o) const
-{
-    return width == o.width && height == o.height && skin == o.skin && shores == o.shores
-        && std::equal (values.begin(), values.end(), o.values.begin(), [] (float a, float b) { return juce::exactlyEqual (a, b); });
-}
-
-void VaivenStrip::refresh()
-{
-    if (! currentFace().sameAs (painted))
-        repaint();
-}
-
 void VaivenStrip::paint (juce::Graphics& g)
 {
-    painted = currentFace();
-
-    if (padMode())
+    if (isOn (decided[Face::pad]))
         paintPad (g);
     else
         paintLine (g);
@@ -74,13 +40,13 @@ void VaivenStrip::paintLine (juce::Graphics& g) const
 {
     const auto width = (float) getWidth();
     const float t = shoreTabWidth (width);
-    const int n = routeLength();
-    const bool on = isOnNow (processor, pid::vaivenOn);
+    const int n = vaiven::routeLength (decided[Face::route]);
+    const bool on = isOn (decided[Face::on]);
     const auto quiet = quietColour();
 
     for (int i = 0; i < 8; ++i)
     {
-        const auto& shore = processor.shores[(size_t) i];
+        const auto& shore = decided.shores[(size_t) i];
         const bool present = i == 0 || shore.has_value();
         const bool onRoute = i < n;
         const auto tab = shoreTabBounds (i, width);
@@ -102,7 +68,7 @@ void VaivenStrip::paintLine (juce::Graphics& g) const
         g.drawText (juce::String::charToString ((juce::juce_wchar) ('A' + i)), juce::Rectangle<float> (x + 2.0f, 2.0f, t - 4.0f, 14.0f),
                     juce::Justification::centred, false);
 
-        const auto name = i == 0 ? juce::String ("KNOBS") : (present ? shore->name.toUpperCase() : juce::String ("+"));
+        const auto name = i == 0 ? juce::String ("KNOBS") : (present ? shore->toUpperCase() : juce::String ("+"));
         g.setFont (monoFont());
         g.setColour (present && onRoute ? skinColour (PaletteRole::text).withAlpha ((juce::uint8) 0xcc) : quiet);
         drawFittedText (g, name, juce::Rectangle<float> (x + 5.0f, 15.0f, std::max (t - 10.0f, 0.0f), 15.0f).toNearestInt(),
@@ -116,11 +82,11 @@ void VaivenStrip::paintLine (juce::Graphics& g) const
         g.fillEllipse (((float) i + 0.5f) * t - 2.0f, 41.0f, 4.0f, 4.0f);
 
     // The ring is where the hand put the ferry; the dot is where the crossing is heard.
-    const float hand = plainNow (processor, pid::vaivenPos);
+    const float hand = decided[Face::hand];
     g.setColour (skinColour (PaletteRole::dimText));
     g.drawEllipse (ferryX (hand, width, n) - 5.0f, 38.0f, 10.0f, 10.0f, 1.0f);
 
-    const float heard = on ? processor.shownFerry.load (std::memory_order_relaxed) : hand;
+    const float heard = on ? decided[Face::heardFerry] : hand;
     g.setColour (on ? skinColour (PaletteRole::coolAccent) : skinColour (PaletteRole::dimText));
     g.fillEllipse (ferryX (heard, width, n) - 4.0f, 39.0f, 8.0f, 8.0f);
 }
@@ -130,8 +96,8 @@ void VaivenStrip::paintPad (juce::Graphics& g) const
     const auto width = (float) getWidth();
     const float side = padSide ((float) getHeight());
     const juce::Rectangle<float> square (0.5f, 0.5f, side, side);
-    const bool on = isOnNow (processor, pid::vaivenOn);
-    const juce::Point<float> hand (plainNow (processor, pid::vaivenPadX), plainNow (processor, pid::vaivenPadY));
+    const bool on = isOn (decided[Face::on]);
+    const juce::Point<float> hand (decided[Face::handX], decided[Face::handY]);
 
     g.setColour (skinColour (PaletteRole::panelFill).darker (0.4f));
     g.fillRect (square);
@@ -148,9 +114,7 @@ void VaivenStrip::paintPad (juce::Graphics& g) const
     g.drawRect (square, 0.8f);
 
     // Where the crossing is heard, and how strongly the corners glow for it.
-    const juce::Point<float> puck = on ? juce::Point<float> (processor.shownPuckX.load (std::memory_order_relaxed),
-                                                             processor.shownPuckY.load (std::memory_order_relaxed))
-                                       : hand;
+    const juce::Point<float> puck = on ? juce::Point<float> (decided[Face::heardX], decided[Face::heardY]) : hand;
     const float strength = on ? 1.0f : 0.4f;
     const auto drawn = padScreenPoint (puck, side);
     const float weights[4] = { (1.0f - puck.x) * (1.0f - puck.y), puck.x * (1.0f - puck.y),
@@ -174,17 +138,17 @@ void VaivenStrip::paintPad (juce::Graphics& g) const
             g.fillRect (square);
         }
 
-        const bool present = k == 0 || processor.shores[(size_t) k].has_value();
+        const bool present = k == 0 || decided.shores[(size_t) k].has_value();
         const juce::Point<float> inward (k % 2 == 0 ? 10.0f : -10.0f, k < 2 ? -9.0f : 9.0f);
         g.setFont (uiFont (11.0f));
         g.setColour (present ? skinColour (PaletteRole::text) : dimTextColour());
         g.drawText (letters[k], juce::Rectangle<float> (16.0f, 14.0f).withCentre (corner + inward), juce::Justification::centred, false);
     }
 
-    if (isOnNow (processor, pid::vaivenTide))
+    if (isOn (decided[Face::tide]))
     {
         // The tide's round about the hand's position, as the audio thread drives the puck.
-        const int shape = choiceNow (processor, pid::vaivenTideShape);
+        const int shape = choiceIndex (decided[Face::tideShape], paramSpecs()[(size_t) pid::vaivenTideShape].choices.size() - 1);
         juce::Path path;
         for (int i = 0; i <= tidePoints; ++i)
         {
@@ -216,7 +180,7 @@ void VaivenStrip::paintPad (juce::Graphics& g) const
     const auto quiet = quietColour();
     for (int k = 0; k < 4; ++k)
     {
-        const auto& shore = processor.shores[(size_t) k];
+        const auto& shore = decided.shores[(size_t) k];
         const bool present = k == 0 || shore.has_value();
         const auto row = cornerRowBounds (k, width);
         const float top = row.getY();
@@ -236,7 +200,7 @@ void VaivenStrip::paintPad (juce::Graphics& g) const
         g.setColour (skinColour (PaletteRole::text));
         g.drawText (letters[k], juce::Rectangle<float> (160.0f, top, 20.0f, 19.0f), juce::Justification::centred, false);
 
-        const auto text = k == 0 ? juce::String ("THE KNOBS") : (present ? shore->name.toUpperCase() : juce::String ("+  A PRESET"));
+        const auto text = k == 0 ? juce::String ("THE KNOBS") : (present ? shore->toUpperCase() : juce::String ("+  A PRESET"));
         g.setFont (monoFont());
         g.setColour (present ? skinColour (PaletteRole::text).withAlpha ((juce::uint8) 0xcc) : quiet);
         drawFittedText (g, text, juce::Rectangle<int> (184, 21 * k, std::max (getWidth() - 186, 0), 19),

@@ -1,21 +1,18 @@
 #include "editor/widgets/LfoScope.h"
 
 #include "look/Skins.h"
-#include "processor/OrvoVelunorProcessor.h"
-#include "views/HeardValues.h"
 
 namespace orvo::velunor::ui
 {
 
-LfoScope::LfoScope (const OrvoVelunorProcessor& p, int lfoIndex)
-    : processor (p), lfo (lfoIndex)
+LfoScope::LfoScope()
 {
     setInterceptsMouseClicks (false, false);
 }
 
 LfoScope::~LfoScope() = default;
 
-void LfoScope::push (float output)
+void LfoScope::push (float output, bool on)
 {
     const float newest = ring[(size_t) ((head + length - 1) % length)];
     steady = juce::exactlyEqual (output, newest) ? std::min (steady + 1, length) : 0;
@@ -25,8 +22,9 @@ void LfoScope::push (float output)
 
     // The trace before and after is one flat line at the same height when the last
     // `length` + 1 readings are alike; the colour follows the LFO's switch.
-    if (steady < length || isOnNow (processor, pid::lfoOn (lfo)) != drawnOn)
+    if (steady < length || on != lit)
         repaint();
+    lit = on;
 }
 
 void LfoScope::paint (juce::Graphics& g)
@@ -55,9 +53,7 @@ void LfoScope::paint (juce::Graphics& g)
     for (int i = 1; i < length; ++i)
         trace.lineTo (5.0f + (float) i * traceWidth / (float) (length - 1), yOf (i));
 
-    const bool on = isOnNow (processor, pid::lfoOn (lfo));
-    drawnOn = on;
-    g.setColour (on ? skinColour (PaletteRole::coolAccent).withAlpha ((juce::uint8) 230)
+    g.setColour (lit ? skinColour (PaletteRole::coolAccent).withAlpha ((juce::uint8) 230)
                     : skinColour (PaletteRole::dimText).withAlpha ((juce::uint8) 115));
     g.strokePath (trace, juce::PathStrokeType (1.2f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 
