@@ -193,7 +193,7 @@ TEST (RightToLeftNames, AThreadsNumberAndMissingStayLeftOfItsName)
         return [&stage, scale] (const juce::String& name)
         {
             stage.view.threads[0] = soundNamed (name);
-            stage.processor.missingPaths[0] = {};
+            stage.view.missingPaths[0] = {};
             stage.view.refresh();
             return paintedPart (stage.view, scale, firstNameStrip);
         };
@@ -204,7 +204,7 @@ TEST (RightToLeftNames, AThreadsNumberAndMissingStayLeftOfItsName)
         return [&stage, scale, extension] (const juce::String& name)
         {
             stage.view.threads[0] = nullptr;
-            stage.processor.missingPaths[0] = "/gone/" + name + extension;
+            stage.view.missingPaths[0] = "/gone/" + name + extension;   // as the editor's tick hands it over
             stage.view.refresh();
             return paintedPart (stage.view, scale, firstNameStrip);
         };
@@ -345,6 +345,7 @@ TEST (RightToLeftNames, NamesAloneReadInTheirOwnDirection)
             OrvoVelunorProcessor::Shore shore;
             shore.name = name;
             processor.shores[1] = shore;
+            strip.refresh();
             return paintedPart (strip, scale, ui::cornerRowBounds (1, 312.0f).toNearestInt());
         };
     };
