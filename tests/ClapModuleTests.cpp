@@ -372,10 +372,8 @@ TEST_F (ClapModule, StateIsTheProcessorsOwnBytesBothWays)
     const std::vector<char> bytes ((const char*) fromProcessor.getData(),
                                    (const char*) fromProcessor.getData() + fromProcessor.getSize());
 
-    const int rescansBefore = host.valueRescans;
     ASSERT_TRUE (plugin.load (bytes, 5));
     EXPECT_EQ (plugin.save(), bytes);
-    EXPECT_GT (host.valueRescans.load(), rescansBefore);
 }
 
 TEST_F (ClapModule, DamagedStateChangesNothing)
@@ -458,10 +456,10 @@ TEST_F (ClapModule, BytesThatAreNoStateAreRefusedAndChangeNothing)
     EXPECT_EQ (plugin.save(), ours);
     EXPECT_EQ (host.valueRescans.load(), rescans);
 
-    // The real one loads, and the host hears of its values.
+    // The real one loads, and its values are there for the host to read.
     EXPECT_TRUE (plugin.load (theirs));
     EXPECT_EQ (plugin.save(), theirs);
-    EXPECT_GT (host.valueRescans.load(), rescans);
+    EXPECT_NEAR (plugin.value (size), 0.9, 1e-6);
 }
 
 //==============================================================================
@@ -482,9 +480,7 @@ TEST_F (ClapModule, ARootOfAnotherTypeLoadsAllButTheParameters)
     const auto foreign = testkit::stateUnderAnotherRoot (theirs);
     const auto* bytes = static_cast<const char*> (foreign.getData());
 
-    const int rescans = host.valueRescans;
     EXPECT_TRUE (plugin.load (std::vector<char> (bytes, bytes + foreign.getSize()), 100));
-    EXPECT_GT (host.valueRescans.load(), rescans);
     EXPECT_EQ (plugin.value (size), sizeBefore);
 
     const auto saved = plugin.save();
@@ -492,6 +488,58 @@ TEST_F (ClapModule, ARootOfAnotherTypeLoadsAllButTheParameters)
     ASSERT_TRUE (reader.restoreState (saved.data(), (int) saved.size()));
     EXPECT_EQ (reader.midiChannel.load(), 9);
     EXPECT_NEAR (reader.params[orvo::velunor::pid::size]->getValue(), (float) sizeBefore, 1e-6f);
+}
+
+TEST_F (ClapModule, AHostsOwnLoadIsNoChangeToIt)
+{
+    // A song's saved state: every knob turned away from its default.
+    std::vector<char> song;
+    std::vector<std::pair<clap_id, double>> expected;
+    {
+        Host other;
+        Plugin saver (module, other);
+        ASSERT_TRUE (saver.initialised);
+        for (std::uint32_t i = 0; i < saver.paramCount(); ++i)
+            if (const auto info = saver.info (i); (info.flags & CLAP_PARAM_IS_STEPPED) == 0)
+                saver.set (info.id, info.default_value < 0.5 ? 0.8 : 0.2);
+
+        for (std::uint32_t i = 0; i < saver.paramCount(); ++i)
+            expected.emplace_back (saver.info (i).id, saver.value (saver.info (i).id));
+        song = saver.save();
+    }
+
+    // The host opens the song: the plug-in plays, then gets the state. Nothing of it
+    // reaches the host as a change, at once or later: no rescan of values, no dirty
+    // state, no flush asked for, no value sent back.
+    Plugin plugin (module, host);
+    ASSERT_TRUE (plugin.initialised);
+    ASSERT_TRUE (plugin.activate (rate, blockFrames));
+    StereoBlock block (blockFrames);
+    OutputList before;
+    plugin.process (block, EventList(), before);
+    plugin.pump (100);
+
+    const int flushes = host.flushRequests;
+    ASSERT_TRUE (plugin.load (song));
+    OutputList out;
+    for (int b = 0; b < 20; ++b)
+        plugin.process (block, EventList(), out);
+    plugin.pump (300);
+    plugin.process (block, EventList(), out);
+
+    EXPECT_EQ (host.valueRescans.load(), 0);
+    EXPECT_EQ (host.dirty.load(), 0);
+    EXPECT_EQ (host.flushRequests.load(), flushes);
+    EXPECT_TRUE (out.events.empty()) << out.events.size() << " events after the load";
+    for (const auto& [id, value] : expected)
+        EXPECT_NEAR (plugin.value (id), value, 1e-6) << plugin.textOf (id, value);
+
+    // What changes after the load is a change: a program chosen by MIDI.
+    EventList program;
+    program.midi (0, 0xC0, 5);
+    plugin.process (block, program, out);
+    EXPECT_TRUE (plugin.pumpUntil ([&] { return host.dirty > 0; }));
+    EXPECT_FALSE (host.seenOffMainThread);
 }
 
 TEST_F (ClapModule, NotesAndMidiMakeFiniteSound)
