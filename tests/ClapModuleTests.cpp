@@ -1,7 +1,7 @@
 // The built "ORVO VELUNOR.clap", loaded with dlopen and driven as a CLAP host drives it:
 // entry and factory, every extension, parameters against the processor's own, state
 // bytes both ways, notes, parameter events, transport, MIDI learn, presets chosen from
-// inside, track info and the embedded X11 window.
+// inside, track info and the embedded X11 window, opened beside a playing audio thread.
 #include "ClapTestHost.h"
 #include "HostExtensions.h"
 #include "TestKit.h"
@@ -14,6 +14,8 @@
 
 #include <limits>
 #include <random>
+
+#include <sys/resource.h>
 
 using namespace claptest;
 using orvo::velunor::numParams;
@@ -886,6 +888,81 @@ TEST_F (ClapModule, WindowTakesOnlyScalesAndSizesAScreenCanHave)
     EXPECT_TRUE (gui.hide (p));
     gui.destroy (p);
     EXPECT_TRUE (plugin.pumpUntil ([&] { return embedded() == 0; }));
+}
+
+TEST_F (ClapModule, OpeningTheFirstWindowNeverHoldsUpTheAudioThread)
+{
+    // The first window sets up the framework's desktop, which reads the theme and scale
+    // through child processes when no XSETTINGS manager answers (as under Xvfb). While
+    // it opens, a host's audio thread goes on playing: none of its calls waits for
+    // anything, nor takes a page fault (a forked child makes every page written next
+    // fault, dozens in one call and an xrun in a real host).
+    Plugin plugin (module, host);
+    ASSERT_TRUE (plugin.initialised);
+    ASSERT_TRUE (plugin.activate (rate, blockFrames));
+    const testkit::x11::HostWindow hostWindow;
+    ASSERT_NE (hostWindow.display, nullptr) << "the tests run under Xvfb";
+
+    struct Counts
+    {
+        long waits = 0, faults = 0, calls = 0;
+    };
+    std::atomic<bool> warm { false }, opening { false }, done { false };
+    Counts counts;
+    std::thread audio ([&] {
+        StereoBlock block (blockFrames);
+        EventList none;
+        OutputList out;
+        auto play = [&] {
+            plugin.process (block, none, out);
+            out.events.clear();
+        };
+
+        // Every path and page of a call is met once before anything is counted.
+        for (int b = 0; b < 400; ++b)
+            play();
+        warm = true;
+
+        while (! done)
+        {
+            rusage before {}, after {};
+            const bool counted = opening;
+            ::getrusage (RUSAGE_THREAD, &before);
+            play();
+            ::getrusage (RUSAGE_THREAD, &after);
+            if (counted && opening)
+            {
+                counts.waits += after.ru_nvcsw - before.ru_nvcsw;
+                counts.faults += after.ru_minflt - before.ru_minflt + after.ru_majflt - before.ru_majflt;
+                ++counts.calls;
+            }
+        }
+    });
+
+    while (! warm)
+        std::this_thread::yield();
+
+    const auto& gui = *plugin.ext<clap_plugin_gui_t> (CLAP_EXT_GUI);
+    const auto* p = plugin.plugin;
+    clap_window_t window {};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = hostWindow.window;
+
+    opening = true;
+    const bool created = gui.create (p, CLAP_WINDOW_API_X11, false) && gui.set_parent (p, &window) && gui.show (p);
+    if (created)
+        plugin.pumpUntil ([&] { return testkit::x11::windowsBelow (hostWindow.display, hostWindow.window).size() > 0; });
+    plugin.pump (300);   // its first paints
+    opening = false;
+    done = true;
+    audio.join();
+    gui.destroy (p);
+
+    ASSERT_TRUE (created);
+    if (counts.calls == 0)
+        GTEST_SKIP() << "the audio thread made no call while the window opened";
+    EXPECT_EQ (counts.waits, 0) << "in " << counts.calls << " calls";
+    EXPECT_LT (counts.faults, 16) << "in " << counts.calls << " calls";
 }
 
 TEST_F (ClapModule, OpenWindowsShareTheFrameworksDescriptors)
