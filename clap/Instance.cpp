@@ -187,17 +187,15 @@ bool Instance::loadState (const clap_istream_t& stream)
     if (! bytes.has_value() || bytes->isEmpty())
         return false;
 
-    {
-        const juce::MessageManagerLock lock;
-        const Parameters::ScopedHostChange hostChange;
-        if (! Product::restoreState (*processor, *bytes))
-            return false;
-    }
-
-    if (hostParams != nullptr && hostParams->rescan != nullptr)
-        hostParams->rescan (&host, CLAP_PARAM_RESCAN_VALUES);
-
-    return true;
+    // The host is told nothing of the values the state brings: it asked for them, and
+    // reads them when it wants (get_value, at any time). A rescan of values would say
+    // they changed, and a changed value makes the state dirty (clap/ext/state.h): a host
+    // that compares them with those it held before the load (the defaults) marks the
+    // song modified the moment it is opened. What changes after the load reaches the
+    // host as any change does.
+    const juce::MessageManagerLock lock;
+    const Parameters::ScopedHostChange hostChange;
+    return Product::restoreState (*processor, *bytes);
 }
 
 //==============================================================================

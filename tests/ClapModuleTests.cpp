@@ -1,7 +1,7 @@
 // The built "ORVO VELUNOR.clap", loaded with dlopen and driven as a CLAP host drives it:
 // entry and factory, every extension, parameters against the processor's own, state
 // bytes both ways, notes, parameter events, transport, MIDI learn, presets chosen from
-// inside, track info and the embedded X11 window.
+// inside, track info and the embedded X11 window, opened beside a playing audio thread.
 #include "ClapTestHost.h"
 #include "HostExtensions.h"
 #include "StarvedThreads.h"
@@ -16,6 +16,8 @@
 
 #include <limits>
 #include <random>
+
+#include <sys/resource.h>
 
 using namespace claptest;
 using orvo::velunor::numParams;
@@ -374,10 +376,8 @@ TEST_F (ClapModule, StateIsTheProcessorsOwnBytesBothWays)
     const std::vector<char> bytes ((const char*) fromProcessor.getData(),
                                    (const char*) fromProcessor.getData() + fromProcessor.getSize());
 
-    const int rescansBefore = host.valueRescans;
     ASSERT_TRUE (plugin.load (bytes, 5));
     EXPECT_EQ (plugin.save(), bytes);
-    EXPECT_GT (host.valueRescans.load(), rescansBefore);
 }
 
 TEST_F (ClapModule, DamagedStateChangesNothing)
@@ -460,10 +460,10 @@ TEST_F (ClapModule, BytesThatAreNoStateAreRefusedAndChangeNothing)
     EXPECT_EQ (plugin.save(), ours);
     EXPECT_EQ (host.valueRescans.load(), rescans);
 
-    // The real one loads, and the host hears of its values.
+    // The real one loads, and its values are there for the host to read.
     EXPECT_TRUE (plugin.load (theirs));
     EXPECT_EQ (plugin.save(), theirs);
-    EXPECT_GT (host.valueRescans.load(), rescans);
+    EXPECT_NEAR (plugin.value (size), 0.9, 1e-6);
 }
 
 //==============================================================================
@@ -484,9 +484,7 @@ TEST_F (ClapModule, ARootOfAnotherTypeLoadsAllButTheParameters)
     const auto foreign = testkit::stateUnderAnotherRoot (theirs);
     const auto* bytes = static_cast<const char*> (foreign.getData());
 
-    const int rescans = host.valueRescans;
     EXPECT_TRUE (plugin.load (std::vector<char> (bytes, bytes + foreign.getSize()), 100));
-    EXPECT_GT (host.valueRescans.load(), rescans);
     EXPECT_EQ (plugin.value (size), sizeBefore);
 
     const auto saved = plugin.save();
@@ -494,6 +492,58 @@ TEST_F (ClapModule, ARootOfAnotherTypeLoadsAllButTheParameters)
     ASSERT_TRUE (reader.restoreState (saved.data(), (int) saved.size()));
     EXPECT_EQ (reader.midiChannel.load(), 9);
     EXPECT_NEAR (reader.params[orvo::velunor::pid::size]->getValue(), (float) sizeBefore, 1e-6f);
+}
+
+TEST_F (ClapModule, AHostsOwnLoadIsNoChangeToIt)
+{
+    // A song's saved state: every knob turned away from its default.
+    std::vector<char> song;
+    std::vector<std::pair<clap_id, double>> expected;
+    {
+        Host other;
+        Plugin saver (module, other);
+        ASSERT_TRUE (saver.initialised);
+        for (std::uint32_t i = 0; i < saver.paramCount(); ++i)
+            if (const auto info = saver.info (i); (info.flags & CLAP_PARAM_IS_STEPPED) == 0)
+                saver.set (info.id, info.default_value < 0.5 ? 0.8 : 0.2);
+
+        for (std::uint32_t i = 0; i < saver.paramCount(); ++i)
+            expected.emplace_back (saver.info (i).id, saver.value (saver.info (i).id));
+        song = saver.save();
+    }
+
+    // The host opens the song: the plug-in plays, then gets the state. Nothing of it
+    // reaches the host as a change, at once or later: no rescan of values, no dirty
+    // state, no flush asked for, no value sent back.
+    Plugin plugin (module, host);
+    ASSERT_TRUE (plugin.initialised);
+    ASSERT_TRUE (plugin.activate (rate, blockFrames));
+    StereoBlock block (blockFrames);
+    OutputList before;
+    plugin.process (block, EventList(), before);
+    plugin.pump (100);
+
+    const int flushes = host.flushRequests;
+    ASSERT_TRUE (plugin.load (song));
+    OutputList out;
+    for (int b = 0; b < 20; ++b)
+        plugin.process (block, EventList(), out);
+    plugin.pump (300);
+    plugin.process (block, EventList(), out);
+
+    EXPECT_EQ (host.valueRescans.load(), 0);
+    EXPECT_EQ (host.dirty.load(), 0);
+    EXPECT_EQ (host.flushRequests.load(), flushes);
+    EXPECT_TRUE (out.events.empty()) << out.events.size() << " events after the load";
+    for (const auto& [id, value] : expected)
+        EXPECT_NEAR (plugin.value (id), value, 1e-6) << plugin.textOf (id, value);
+
+    // What changes after the load is a change: a program chosen by MIDI.
+    EventList program;
+    program.midi (0, 0xC0, 5);
+    plugin.process (block, program, out);
+    EXPECT_TRUE (plugin.pumpUntil ([&] { return host.dirty > 0; }));
+    EXPECT_FALSE (host.seenOffMainThread);
 }
 
 TEST_F (ClapModule, NotesAndMidiMakeFiniteSound)
@@ -914,6 +964,81 @@ TEST_F (ClapModule, WindowTakesOnlyScalesAndSizesAScreenCanHave)
     EXPECT_TRUE (gui.hide (p));
     gui.destroy (p);
     EXPECT_TRUE (plugin.pumpUntil ([&] { return embedded() == 0; }));
+}
+
+TEST_F (ClapModule, OpeningTheFirstWindowNeverHoldsUpTheAudioThread)
+{
+    // The first window sets up the framework's desktop, which reads the theme and scale
+    // through child processes when no XSETTINGS manager answers (as under Xvfb). While
+    // it opens, a host's audio thread goes on playing: none of its calls waits for
+    // anything, nor takes a page fault (a forked child makes every page written next
+    // fault, dozens in one call and an xrun in a real host).
+    Plugin plugin (module, host);
+    ASSERT_TRUE (plugin.initialised);
+    ASSERT_TRUE (plugin.activate (rate, blockFrames));
+    const testkit::x11::HostWindow hostWindow;
+    ASSERT_NE (hostWindow.display, nullptr) << "the tests run under Xvfb";
+
+    struct Counts
+    {
+        long waits = 0, faults = 0, calls = 0;
+    };
+    std::atomic<bool> warm { false }, opening { false }, done { false };
+    Counts counts;
+    std::thread audio ([&] {
+        StereoBlock block (blockFrames);
+        EventList none;
+        OutputList out;
+        auto play = [&] {
+            plugin.process (block, none, out);
+            out.events.clear();
+        };
+
+        // Every path and page of a call is met once before anything is counted.
+        for (int b = 0; b < 400; ++b)
+            play();
+        warm = true;
+
+        while (! done)
+        {
+            rusage before {}, after {};
+            const bool counted = opening;
+            ::getrusage (RUSAGE_THREAD, &before);
+            play();
+            ::getrusage (RUSAGE_THREAD, &after);
+            if (counted && opening)
+            {
+                counts.waits += after.ru_nvcsw - before.ru_nvcsw;
+                counts.faults += after.ru_minflt - before.ru_minflt + after.ru_majflt - before.ru_majflt;
+                ++counts.calls;
+            }
+        }
+    });
+
+    while (! warm)
+        std::this_thread::yield();
+
+    const auto& gui = *plugin.ext<clap_plugin_gui_t> (CLAP_EXT_GUI);
+    const auto* p = plugin.plugin;
+    clap_window_t window {};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = hostWindow.window;
+
+    opening = true;
+    const bool created = gui.create (p, CLAP_WINDOW_API_X11, false) && gui.set_parent (p, &window) && gui.show (p);
+    if (created)
+        plugin.pumpUntil ([&] { return testkit::x11::windowsBelow (hostWindow.display, hostWindow.window).size() > 0; });
+    plugin.pump (300);   // its first paints
+    opening = false;
+    done = true;
+    audio.join();
+    gui.destroy (p);
+
+    ASSERT_TRUE (created);
+    if (counts.calls == 0)
+        GTEST_SKIP() << "the audio thread made no call while the window opened";
+    EXPECT_EQ (counts.waits, 0) << "in " << counts.calls << " calls";
+    EXPECT_LT (counts.faults, 16) << "in " << counts.calls << " calls";
 }
 
 TEST_F (ClapModule, OpenWindowsShareTheFrameworksDescriptors)
