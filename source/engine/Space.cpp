@@ -113,7 +113,6 @@ struct Space::Run
 {
     float sizeNow;
     double phase;                   // the modulator's
-    int fresh;                      // the lines' `fresh`: samples written since the clear
     std::uint32_t loud = 0;         // nonzero once any line has been written a nonzero value
 
     // Once SIZE has come to rest the line delays stand still, and so do the decay gains
@@ -154,42 +153,28 @@ struct Space::Run
 void Space::prepare (double rate)
 {
     sampleRate = rate;
-    settled = 0;
-
-    auto size = [this] (DelayLine& line, int length)
-    {
-        line.setLength (length);
-        settled = std::max (settled, line.length());
-    };
-
-    size (predelayLine, (int) (rate * 0.26) + 8);
+    predelayLine.setLength ((int) (rate * 0.26) + 8);
 
     for (int d = 0; d < numDiffusers; ++d)
-        size (diffusers[(size_t) d], (int) std::lround (rate * diffuserMs[d] / 1000.0));
+        diffusers[(size_t) d].setLength ((int) std::lround (rate * diffuserMs[d] / 1000.0));
 
     for (int k = 0; k < numLines; ++k)
-        size (lines[(size_t) k], (int) (lineMs[k] * largestScale * rate / 1000.0) + lineMargin);
+        lines[(size_t) k].setLength ((int) (lineMs[k] * largestScale * rate / 1000.0) + lineMargin);
 
-    size (shimmerLine, (int) (rate * 0.1) + 8);
+    shimmerLine.setLength ((int) (rate * 0.1) + 8);
     clear();
 }
 
 void Space::clear() noexcept
 {
-    // The lines themselves are left as they are: `written` makes them read as silence.
-    written = 0;
+    // The lines themselves are left as they are: the restart makes them read as silence.
+    allLines.restart();
     quietRun = 0;
-    predelayLine.restart();
-    for (auto& diffuser : diffusers)
-        diffuser.restart();
-    for (auto& line : lines)
-        line.restart();
     damp.fill (0.0f);
     modPhase = 0.0;
     springIn.fill (0.0f);
     springOut.fill (0.0f);
     springLow = springHigh = 0.0f;
-    shimmerLine.restart();
     shimmerPhase = 0.0;
     shimmerIn = shimmerHigh = shimmerOut = 0.0f;
 }
@@ -221,7 +206,7 @@ Space::Block Space::blockFor (const Settings& settings) const noexcept
     b.kLow = fx::onePoleStep (4200.0, rate);
     b.kBand = fx::onePoleStep (180.0, rate);
     b.kShimmer = fx::onePoleStep (300.0, rate);
-    b.predelay = std::max (0, std::min ((int) (rate * 12.0 / 1000.0), predelayLine.length() - 2));
+    b.predelay = std::max (1, std::min ((int) (rate * 12.0 / 1000.0), predelayLine.length() - 2));
     b.diffusion = character.diffusion;
     b.damping = 1.0f - 0.85f * std::clamp (0.45f * character.damping, 0.0f, 1.0f);
     b.modStep = (type == cloud ? 0.17 : 0.31) / rate;
@@ -270,7 +255,7 @@ void Space::process (const Settings& settings, const float* inL, const float* in
 
 bool Space::holdsSilence() const noexcept
 {
-    if (quietRun < written)
+    if (quietRun < allLines.count())
         return false;
 
     std::uint32_t any = fx::magnitudeBits (springLow) | fx::magnitudeBits (springHigh)
@@ -327,7 +312,8 @@ void Space::skipSilence (const Settings& settings, std::int64_t samples) noexcep
 
     // Once every slot of every line has been written silent, writing zeros again
     // changes nothing: only the heads move.
-    const int silent = written >= settled && quietRun >= settled ? settled : 0;
+    const int full = allLines.full();
+    const int silent = allLines.count() >= full && quietRun >= full ? full : 0;
     predelayLine.pushZeros (samples, silent);
     pushZerosIntoNetwork (samples, silent);
 
@@ -337,8 +323,8 @@ void Space::skipSilence (const Settings& settings, std::int64_t samples) noexcep
         shimmerPhase = fastForward::phase (shimmerPhase, 1.0 / b.shimmerWindow, count);
     }
 
-    written = (int) std::min<std::int64_t> (settled, written + samples);
-    quietRun = (int) std::min<std::int64_t> (settled, quietRun + samples);
+    allLines.skip (samples);
+    quietRun = (int) std::min<std::int64_t> (full, quietRun + samples);
 }
 
 void Space::pushZerosIntoNetwork (std::int64_t n, int silent) noexcept
@@ -354,7 +340,7 @@ template <int type>
 void Space::processType (const Block& b, const float* inL, const float* inR, float* wetL, float* wetR,
                          int n) noexcept
 {
-    Run run { sizeSmoothed, modPhase, written };
+    Run run { sizeSmoothed, modPhase };
 
     // Only SHIMMER's shifter sounds in the loop.
     if constexpr (type != shimmer)
@@ -376,15 +362,12 @@ void Space::processType (const Block& b, const float* inL, const float* inR, flo
         tapLines<type> (b, run, taps);
         feedLines (run, taps, u);
         addOutput<type> (b, taps, wetL[j], wetR[j]);
-
-        if (run.fresh < settled)
-            ++run.fresh;
+        allLines.step();
     }
 
     sizeSmoothed = run.sizeNow;
     modPhase = run.phase;
-    written = run.fresh;
-    quietRun = run.loud == 0 ? std::min (settled, quietRun + n) : 0;
+    quietRun = run.loud == 0 ? std::min (allLines.full(), quietRun + n) : 0;
 }
 
 float Space::springChain (float u) noexcept
@@ -404,21 +387,20 @@ float Space::shiftOctave (const Block& b, Run& run) noexcept
 {
     // Octave-up pitch shift inside the loop: two heads close in on the write head at one
     // sample per sample, so each reads at twice the speed, in windows cross-faded by
-    // triangle gains that are zero at the seams. The last output goes in first and is
-    // readable at once (fresh + 1).
-    shimmerLine.write (shimmerIn);
-    run.loud |= fx::magnitudeBits (shimmerIn);
+    // triangle gains that are zero at the seams. The heads stay two samples or more
+    // behind the write head, so the last output, which goes in now, is not read yet.
     const double q1 = shimmerPhase;
     double q2 = q1 + 0.5;
     if (q2 >= 1.0)
         q2 -= 1.0;
-    const float r1 = shimmerLine.readLinear ((1.0 - q1) * b.shimmerWindow + 2.0, run.fresh + 1);
-    const float r2 = shimmerLine.readLinear ((1.0 - q2) * b.shimmerWindow + 2.0, run.fresh + 1);
+    const float r1 = allLines.readLinear (shimmerLine, (1.0 - q1) * b.shimmerWindow + 2.0);
+    const float r2 = allLines.readLinear (shimmerLine, (1.0 - q2) * b.shimmerWindow + 2.0);
+    shimmerLine.push (shimmerIn);
+    run.loud |= fx::magnitudeBits (shimmerIn);
     // A head right at its seam has a vanishing gain; flushing keeps the product of that
     // gain and a faint tail out of the subnormal range.
     const float sh = fx::flush ((float) (1.0 - std::abs (2.0 * q1 - 1.0)) * r1
                                 + (float) (1.0 - std::abs (2.0 * q2 - 1.0)) * r2);
-    shimmerLine.advance();
     shimmerPhase += 1.0 / b.shimmerWindow;
     shimmerPhase -= std::floor (shimmerPhase);
 
@@ -429,11 +411,11 @@ float Space::shiftOctave (const Block& b, Run& run) noexcept
 
 float Space::predelayed (const Block& b, Run& run, float u) noexcept
 {
-    // The value written now is readable at once (fresh + 1).
-    predelayLine.write (u);
+    // Read before the push: the predelay is a sample or more, so what it lets out went
+    // in before now.
+    const float out = allLines.tap (predelayLine, b.predelay);
+    predelayLine.push (u);
     run.loud |= fx::magnitudeBits (u);
-    const float out = predelayLine.tap (b.predelay, run.fresh + 1);
-    predelayLine.advance();
     return out;
 }
 
@@ -443,7 +425,7 @@ float Space::diffused (const Block& b, Run& run, float u) noexcept
     // the new one into its slot.
     for (auto& diffuser : diffusers)
     {
-        const float v = diffuser.oldest (run.fresh);
+        const float v = allLines.oldest (diffuser);
         const float y = v - b.diffusion * u;
         const float x = fx::flush (u + b.diffusion * y);
         diffuser.push (x);
@@ -475,7 +457,7 @@ void Space::tapLines (const Block& b, Run& run, float* taps) noexcept
             d += (double) (character.modulation * m2);
         d = std::max (2.0, std::min (d, (double) (line.length() - 4)));
 
-        const float tapped = line.readLinear (d, run.fresh);
+        const float tapped = allLines.readLinear (line, d);
         // Flushed as it goes: the taps of a dying tail turn sparse, and each gap would
         // otherwise let the state sink through the subnormal range again.
         float& lineDamp = damp[(size_t) k];
@@ -545,7 +527,6 @@ void Space::processSilence (const Block& b, const float* inL, const float* inR, 
 
     float sizeNow = sizeSmoothed;
     double phase = modPhase;
-    int fresh = written;
 
     for (int j = 0; j < n; ++j)
     {
@@ -574,19 +555,16 @@ void Space::processSilence (const Block& b, const float* inL, const float* inR, 
 
         wetL[j] += silentWet;
         wetR[j] += silentWet;
-
-        if (fresh < settled)
-            ++fresh;
     }
 
     // The diffusers and lines write flushed values, +0 when silent.
     pushZerosIntoNetwork (n, 0);
+    allLines.skip (n);
 
     sizeSmoothed = sizeNow;
     modPhase = phase;
-    written = fresh;
     shimmerIn = shimmerOut = 0.0f;
-    quietRun = std::min (settled, quietRun + n);
+    quietRun = std::min (allLines.full(), quietRun + n);
 }
 
 } // namespace orvo::velunor
