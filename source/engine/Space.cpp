@@ -74,6 +74,14 @@ namespace
         return now + (target - now) * step;
     }
 
+    /** One sample of a phase in turns (the modulator's, the shifter's): the step that
+        fastForward::phase takes many at a time over silence. */
+    inline void stepPhase (double& phase, double step) noexcept
+    {
+        phase += step;
+        phase -= std::floor (phase);
+    }
+
     // A sleep may begin while SIZE still glides only this close to where the glide
     // stands still: a wake steps the rest of it sample by sample.
     constexpr double landingSeconds = 1.0;
@@ -295,44 +303,46 @@ void Space::skipSilence (const Settings& settings, std::int64_t samples) noexcep
         return;
 
     const auto b = blockFor (settings);
-    const auto count = (std::uint64_t) samples;
-
-    modPhase = fastForward::phase (modPhase, b.modStep, count);
-
-    // SIZE glides on sample by sample, as the loops step it, until a step leaves it
-    // where it is: from there on it stands still. Its work ends there, about a second's
-    // worth of samples at most, however long the silence.
-    for (std::uint64_t i = 0; i < count; ++i)
-    {
-        const float next = sizeGlide (sizeSmoothed, b.size, b.kSize);
-        if (juce::exactlyEqual (next, sizeSmoothed))
-            break;
-        sizeSmoothed = next;
-    }
 
     // Once every slot of every line has been written silent, writing zeros again
     // changes nothing: only the heads move.
     const int full = allLines.full();
     const int silent = allLines.count() >= full && quietRun >= full ? full : 0;
     predelayLine.pushZeros (samples, silent);
-    pushZerosIntoNetwork (samples, silent);
-
     if (b.type == shimmer)
-    {
         shimmerLine.pushZeros (samples, silent);
-        shimmerPhase = fastForward::phase (shimmerPhase, 1.0 / b.shimmerWindow, count);
-    }
 
-    allLines.skip (samples);
-    quietRun = (int) std::min<std::int64_t> (full, quietRun + samples);
+    passSilence (b, samples, silent);
 }
 
-void Space::pushZerosIntoNetwork (std::int64_t n, int silent) noexcept
+void Space::passSilence (const Block& b, std::int64_t n, int silent) noexcept
 {
+    const auto count = (std::uint64_t) n;
+    modPhase = fastForward::phase (modPhase, b.modStep, count);
+    if (b.type == shimmer)
+        shimmerPhase = fastForward::phase (shimmerPhase, 1.0 / b.shimmerWindow, count);
+
+    // SIZE glides on sample by sample, as the full loop steps it, until a step leaves
+    // it where it is: from there on it stands still. Its work ends there, about a
+    // second's worth of samples at most, however long the silence.
+    float size = sizeSmoothed;
+    for (std::uint64_t i = 0; i < count; ++i)
+    {
+        const float next = sizeGlide (size, b.size, b.kSize);
+        if (juce::exactlyEqual (next, size))
+            break;
+        size = next;
+    }
+    sizeSmoothed = size;
+
+    // The diffusers and the lines write flushed values, +0 in silence.
     for (auto& diffuser : diffusers)
         diffuser.pushZeros (n, silent);
     for (auto& line : lines)
         line.pushZeros (n, silent);
+
+    allLines.skip (n);
+    quietRun = (int) std::min<std::int64_t> (allLines.full(), quietRun + n);
 }
 
 //==============================================================================
@@ -401,8 +411,7 @@ float Space::shiftOctave (const Block& b, Run& run) noexcept
     // gain and a faint tail out of the subnormal range.
     const float sh = fx::flush ((float) (1.0 - std::abs (2.0 * q1 - 1.0)) * r1
                                 + (float) (1.0 - std::abs (2.0 * q2 - 1.0)) * r2);
-    shimmerPhase += 1.0 / b.shimmerWindow;
-    shimmerPhase -= std::floor (shimmerPhase);
+    stepPhase (shimmerPhase, 1.0 / b.shimmerWindow);
 
     shimmerHigh = fx::flush (shimmerHigh + (sh - shimmerHigh) * b.kShimmer);
     shimmerOut = sh - shimmerHigh;
@@ -442,8 +451,7 @@ void Space::tapLines (const Block& b, Run& run, float* taps) noexcept
 
     const float m1 = (float) std::sin (juce::MathConstants<double>::twoPi * run.phase);
     const float m2 = (float) std::sin (juce::MathConstants<double>::twoPi * 1.53 * run.phase + 1.1);
-    run.phase += b.modStep;
-    run.phase -= std::floor (run.phase);
+    stepPhase (run.phase, b.modStep);
 
     for (int k = 0; k < numLines; ++k)
     {
@@ -525,46 +533,29 @@ void Space::processSilence (const Block& b, const float* inL, const float* inR, 
     // mix x +0 to the wet pair; adding the same keeps a -0 there turning into +0.
     const float silentWet = b.mix * 0.0f;
 
-    float sizeNow = sizeSmoothed;
-    double phase = modPhase;
-
     for (int j = 0; j < n; ++j)
     {
-        sizeNow = sizeGlide (sizeNow, b.size, b.kSize);
-
         // The input's zeros reach the predelay with the signs the full loop gives them.
         float u = (inL[j] + inR[j]) * 0.5f;
-
         if constexpr (type == spring)
-        {
             u = springChain (u);
-        }
         else if constexpr (type == shimmer)
-        {
-            shimmerLine.push (shimmerIn);
-            shimmerIn = 0.0f;
-            shimmerPhase += 1.0 / b.shimmerWindow;
-            shimmerPhase -= std::floor (shimmerPhase);
             u += 0.0f;      // the shifter's saturated +0, which turns a -0 into +0
-        }
 
         predelayLine.push (u);
-
-        phase += b.modStep;
-        phase -= std::floor (phase);
-
         wetL[j] += silentWet;
         wetR[j] += silentWet;
     }
 
-    // The diffusers and lines write flushed values, +0 when silent.
-    pushZerosIntoNetwork (n, 0);
-    allLines.skip (n);
-
-    sizeSmoothed = sizeNow;
-    modPhase = phase;
+    // The shifter's last output goes in first, as in the full loop; its zeros follow.
+    if constexpr (type == shimmer)
+    {
+        shimmerLine.push (shimmerIn);
+        shimmerLine.pushZeros (n - 1);
+    }
     shimmerIn = shimmerOut = 0.0f;
-    quietRun = std::min (allLines.full(), quietRun + n);
+
+    passSilence (b, n, 0);
 }
 
 } // namespace orvo::velunor

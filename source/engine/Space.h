@@ -75,15 +75,18 @@ private:
     bool silentThrough (const float* inL, const float* inR, int n) const noexcept;
 
     /** The silent form of processType: steps what carries over (size glide, modulator
-        and shimmer phases, heads, the lines' count) with the same arithmetic and writes
-        the zeros the full loop would, without the reads and gains that only scale zeros. */
+        and shimmer phases, heads, the lines' count) to where the full loop would and
+        writes the zeros it would, without the reads and gains that only scale zeros. */
     template <int type>
     void processSilence (const Block& b, const float* inL, const float* inR, float* wetL, float* wetR,
                          int n) noexcept;
 
-    /** What n silent samples write into the diffusers and the eight lines, but for the
-        newest `silent` samples of each, which hold zero already. */
-    void pushZerosIntoNetwork (std::int64_t n, int silent) noexcept;
+    /** What n silent samples step alike in the silent loop and the skip: SIZE's glide,
+        the modulator and shifter phases, the zeros into the diffusers and the eight
+        lines (but for the newest `silent` samples of each, which hold zero already), the
+        lines' count and the quiet run. The predelay and the shimmer line are the
+        caller's: the silent loop writes them the full loop's signed zeros. */
+    void passSilence (const Block& b, std::int64_t n, int silent) noexcept;
 
     double sampleRate = 44100.0;
     DelayLine predelayLine;
