@@ -817,7 +817,9 @@ TEST_F (EffectsTest, SpaceFirstReflectionCarriesTheNetworksGains)
 //==============================================================================
 // The ring under ECHO and SPACE, against a plain history of what was pushed since the
 // restart: older values, left in the slots by a restart, must read as silence, and
-// pushZeros() must land where as many pushes of zero would, however far it wraps.
+// pushZeros() must land where as many pushes of zero would, however far it wraps. Two
+// lines of different lengths restart together, as a stage's lines do: the shorter one
+// must read whole once it has wrapped, while the group's count still climbs.
 TEST (DelayLineTest, ReadsWhatWasPushedSinceTheRestart)
 {
     using orvo::velunor::DelayLine;
@@ -825,11 +827,17 @@ TEST (DelayLineTest, ReadsWhatWasPushedSinceTheRestart)
     for (const int length : { 1, 3, 16 })
     {
         juce::Random random (length);
-        DelayLine line;
+        DelayLine line, longer;
+        DelayLine::Group group { line, longer };
+        const int longest = 2 * length + 5;
         line.setLength (length);
-        for (int i = 0; i < 2 * length + 1; ++i)
+        longer.setLength (longest);
+        for (int i = 0; i < 2 * longest + 1; ++i)
+        {
             line.push (99.0f);      // a stale tail that the restart must hide
-        line.restart();
+            longer.push (99.0f);
+        }
+        group.restart();
 
         std::vector<float> history;
         auto expected = [&history] (int d) { return d <= (int) history.size() ? history[history.size() - (size_t) d] : 0.0f; };
@@ -840,6 +848,8 @@ TEST (DelayLineTest, ReadsWhatWasPushedSinceTheRestart)
             {
                 const auto x = (float) (step + 1) * (random.nextBool() ? 1.0f : -1.0f);
                 line.push (x);
+                longer.push (x);
+                group.step();
                 history.push_back (x);
             }
             else
@@ -849,18 +859,25 @@ TEST (DelayLineTest, ReadsWhatWasPushedSinceTheRestart)
                 while (quiet < (int) history.size() && juce::exactlyEqual (history[history.size() - 1 - (size_t) quiet], 0.0f))
                     ++quiet;
                 const int n = random.nextInt (3 * length + 1);
-                line.pushZeros (n, random.nextBool() ? quiet : 0);
+                const int known = random.nextBool() ? quiet : 0;
+                line.pushZeros (n, known);
+                longer.pushZeros (n, known);
+                group.skip (n);
                 history.insert (history.end(), (size_t) n, 0.0f);
             }
 
-            const int fresh = std::min (length, (int) history.size());
-            for (int d = 1; d <= length; ++d)
-                ASSERT_EQ (line.tap (d, fresh), expected (d)) << length << " step " << step << " distance " << d;
-            ASSERT_EQ (line.oldest (fresh), expected (length)) << length << " step " << step;
-            for (int d = 1; d < length; ++d)
+            ASSERT_EQ (group.count(), std::min (longest, (int) history.size())) << length << " step " << step;
+            for (const auto* read : { &line, &longer })
             {
-                const float older = expected (d + 1), newer = expected (d);
-                ASSERT_EQ (line.readLinear (d + 0.75, fresh), older + 0.25f * (newer - older)) << length << " step " << step;
+                const int slots = read->length();
+                for (int d = 1; d <= slots; ++d)
+                    ASSERT_EQ (group.tap (*read, d), expected (d)) << slots << " step " << step << " distance " << d;
+                ASSERT_EQ (group.oldest (*read), expected (slots)) << slots << " step " << step;
+                for (int d = 1; d < slots; ++d)
+                {
+                    const float older = expected (d + 1), newer = expected (d);
+                    ASSERT_EQ (group.readLinear (*read, d + 0.75), older + 0.25f * (newer - older)) << slots << " step " << step;
+                }
             }
         }
     }
@@ -877,13 +894,18 @@ TEST (DelayLineTest, InterpolatedReadsFollowARampAcrossTheWrap)
     for (const int count : { length, length + 5, 3 * length - 1 })
     {
         DelayLine line;
+        DelayLine::Group group { line };
         line.setLength (length);
+        group.restart();
         for (int i = 0; i < count; ++i)
+        {
             line.push ((float) i);
+            group.step();
+        }
 
         for (double d = 1.5; d < length; d += 0.5)
-            EXPECT_EQ (line.readLinear (d, length), (float) (count - d)) << count << " distance " << d;
+            EXPECT_EQ (group.readLinear (line, d), (float) (count - d)) << count << " distance " << d;
         for (double d = 2.0; d <= length - 2; d += 0.5)
-            EXPECT_EQ (line.readHermite (line.around (d), length), (float) (count - d)) << count << " distance " << d;
+            EXPECT_EQ (group.readHermite (line, line.around (d)), (float) (count - d)) << count << " distance " << d;
     }
 }

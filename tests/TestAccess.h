@@ -73,14 +73,14 @@ struct TestAccess
         int& writeIndex;        // the left line's head; the right one's moves with it
         double& delay;
         int& lastType;
-        int& written;
+        std::int64_t& written;
     };
 
     static EchoView of (Echo& e)
     {
         return { .sampleRate = e.sampleRate, .lineL = e.lineL.buffer, .lineR = e.lineR.buffer,
                  .writeIndex = e.lineL.head, .delay = e.delay, .lastType = e.switches.lastType,
-                 .written = e.written };
+                 .written = e.lines.written };
     }
 
     struct SpaceView
@@ -91,7 +91,7 @@ struct TestAccess
         LineBuffers<Space::numLines> lines;
         float& sizeSmoothed;
         std::vector<float>& shimmerLine;
-        int& written;
+        std::int64_t& written;
         bool& skipsSilence;
     };
 
@@ -99,7 +99,7 @@ struct TestAccess
     {
         return { .sampleRate = s.sampleRate, .predelayLine = s.predelayLine.buffer, .diffusers = buffersOf (s.diffusers),
                  .lines = buffersOf (s.lines), .sizeSmoothed = s.sizeSmoothed, .shimmerLine = s.shimmerLine.buffer,
-                 .written = s.written, .skipsSilence = s.skipsSilence };
+                 .written = s.allLines.written, .skipsSilence = s.skipsSilence };
     }
 
     /** Whether the next sub-block over this input would take SPACE's silent loop. */
@@ -115,7 +115,7 @@ struct TestAccess
     {
         auto silent = [&s] (const DelayLine& line)
         {
-            const auto readable = std::min (line.buffer.size(), (size_t) s.written);
+            const auto readable = std::min (line.buffer.size(), (size_t) s.allLines.written);
             return std::all_of (line.buffer.begin(), line.buffer.begin() + (std::ptrdiff_t) readable,
                                 [] (float x) { return juce::exactlyEqual (x, 0.0f); });
         };
@@ -158,7 +158,8 @@ struct TestAccess
             && same (a.shimmerPhase, b.shimmerPhase) && same (a.shimmerIn, b.shimmerIn)
             && same (a.shimmerHigh, b.shimmerHigh) && same (a.shimmerOut, b.shimmerOut)
             && a.switches.lastType == b.switches.lastType && a.switches.wasOn == b.switches.wasOn
-            && a.written == b.written && a.settled == b.settled && a.quietRun == b.quietRun;
+            && a.allLines.written == b.allLines.written && a.allLines.longest == b.allLines.longest
+            && a.quietRun == b.quietRun;
     }
 
     static bool sameSpaceState (const GrainEngine& a, const GrainEngine& b) { return sameSpaceState (a.space, b.space); }

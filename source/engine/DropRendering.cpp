@@ -14,8 +14,13 @@
 #include <cmath>
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
- #define ORVO_DROPS_SSE 1
  #include <emmintrin.h>
+#endif
+
+// The lanes' arithmetic is written with the operators that GCC's and Clang's vector
+// types take; other compilers play one sample at a time, to the same output.
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__SSE2__)
+ #define ORVO_DROPS_SSE 1
 #else
  #define ORVO_DROPS_SSE 0
 #endif
@@ -23,12 +28,24 @@
 // Eight samples at once where the processor has AVX2, picked when the library loads.
 // The wide code is compiled for AVX2 alone, without FMA, so no multiply and add are
 // fused and the results stay those of the plain path.
-#if ORVO_DROPS_SSE && (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+#if ORVO_DROPS_SSE && (defined(__x86_64__) || defined(__i386__))
  #define ORVO_DROPS_AVX2 1
  #define ORVO_AVX2_FUNCTION __attribute__ ((target ("avx2")))
  #include <immintrin.h>
 #else
  #define ORVO_DROPS_AVX2 0
+#endif
+
+// The templates over the lanes below go inline into their callers, so that each width's
+// instance is built for the processor its caller is built for. The eight-lane ones go
+// into playWide, built for AVX2, which has the compiler inline every call in it; a build
+// without optimisation ignores that, so there they are forced inline. An optimised build
+// inlines them of itself: forcing it there gives the four-lane loop a worse register
+// allocation (about 1 % more instructions).
+#if ORVO_DROPS_AVX2 && ! defined(__OPTIMIZE__)
+ #define ORVO_LANES_INLINE __attribute__ ((always_inline)) inline
+#else
+ #define ORVO_LANES_INLINE inline
 #endif
 
 namespace orvo::velunor
@@ -50,142 +67,241 @@ namespace
         bool interleaved() const noexcept { return stride == 2; }
     };
 
-    /** Cubic Catmull-Rom through four neighbours, at fraction f between y0 and y1. */
-    inline float catmullRom (float ym1, float y0, float y1, float y2, float f) noexcept
+    // Four or eight consecutive samples of a drop play side by side in vector lanes,
+    // lane n for the nth sample. What the two widths do alike (the curve, the envelope,
+    // a drop's step) is written once below, as templates over the width; what differs
+    // with it (loads, stores, conversions and the shuffles that gather a read's
+    // neighbours) is each width's own: FourLanes, EightLanes.
+    //
+    // The eight-lane instances hold AVX values in code built without AVX, which the
+    // compiler warns would change the ABI of a call; but they only ever run inlined into
+    // playWide (see ORVO_LANES_INLINE), so no such value crosses a call. Lane values go
+    // into them by reference, which keeps the warning's note on passing them by value
+    // quiet too.
+   #if ORVO_DROPS_AVX2
+    #pragma GCC diagnostic ignored "-Wpsabi"     // to the end of the file, where they are instantiated
+   #endif
+
+    /** Cubic Catmull-Rom through four neighbours, at fraction f between y0 and y1: on
+        one sample (a float), or on lanes of them. */
+    template <typename Lane>
+    ORVO_LANES_INLINE Lane catmullRom (const Lane& ym1, const Lane& y0, const Lane& y1, const Lane& y2,
+                                       const Lane& f) noexcept
     {
-        const float c = 0.5f * (y1 - ym1);
-        const float v = y0 - y1;
-        const float w = c + v;
-        const float a = w + v + 0.5f * (y2 - y0);
-        const float b = w + a;
+        const Lane c = 0.5f * (y1 - ym1);
+        const Lane v = y0 - y1;
+        const Lane w = c + v;
+        const Lane a = w + v + 0.5f * (y2 - y0);
+        const Lane b = w + a;
         return ((a * f - b) * f + c) * f + y0;
     }
 
    #if ORVO_DROPS_SSE
-    /** The same curve on four lanes, lane n for the nth of four consecutive samples. */
-    inline __m128 catmullRom (__m128 ym1, __m128 y0, __m128 y1, __m128 y2, __m128 f) noexcept
+    /** One channel at the read points k[n] + f[n], a lane each. */
+    template <typename Lanes>
+    ORVO_LANES_INLINE typename Lanes::Floats readChannel (const float* channel, const int* k,
+                                                          const typename Lanes::Floats& f) noexcept
     {
-        const __m128 half = _mm_set1_ps (0.5f);
-        const __m128 c = _mm_mul_ps (half, _mm_sub_ps (y1, ym1));
-        const __m128 v = _mm_sub_ps (y0, y1);
-        const __m128 w = _mm_add_ps (c, v);
-        const __m128 a = _mm_add_ps (_mm_add_ps (w, v), _mm_mul_ps (half, _mm_sub_ps (y2, y0)));
-        const __m128 b = _mm_add_ps (w, a);
-        return _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_sub_ps (_mm_mul_ps (a, f), b), f), c), f), y0);
+        typename Lanes::Floats y[4];
+        Lanes::neighbours (channel, k, y);
+        return catmullRom (y[0], y[1], y[2], y[3], f);
     }
 
-    /** One channel at four read points k[n] + f[n]. The four neighbours of a point are
-        one unaligned load; a transpose turns the four loads into the vectors of first,
-        second, third and fourth neighbours. */
-    inline __m128 readFour (const float* channel, const int* k, __m128 f) noexcept
+    /** Both channels of interleaved frames at the read points k[n] + f[n], a lane each.
+        The curve runs on exactly the values readChannel gives. */
+    template <typename Lanes>
+    ORVO_LANES_INLINE void readFrames (const float* frames, const int* k, const typename Lanes::Floats& f,
+                                       typename Lanes::Floats& left, typename Lanes::Floats& right) noexcept
     {
-        __m128 ym1 = _mm_loadu_ps (channel + k[0] - 1);
-        __m128 y0 = _mm_loadu_ps (channel + k[1] - 1);
-        __m128 y1 = _mm_loadu_ps (channel + k[2] - 1);
-        __m128 y2 = _mm_loadu_ps (channel + k[3] - 1);
-        _MM_TRANSPOSE4_PS (ym1, y0, y1, y2);
-        return catmullRom (ym1, y0, y1, y2, f);
-    }
-
-    /** Splits the frame pairs of four read points into one vector per channel: `a` holds
-        the pair of points 0 and 1, `b` that of points 2 and 3. */
-    inline void splitFrames (__m128d a, __m128d b, __m128& left, __m128& right) noexcept
-    {
-        left = _mm_shuffle_ps (_mm_castpd_ps (a), _mm_castpd_ps (b), _MM_SHUFFLE (2, 0, 2, 0));
-        right = _mm_shuffle_ps (_mm_castpd_ps (a), _mm_castpd_ps (b), _MM_SHUFFLE (3, 1, 3, 1));
-    }
-
-    /** Both channels of interleaved frames at four read points: the four neighbouring
-        frames of a point are eight floats, two loads; a frame is as wide as a double, so
-        the double-wide unpacks gather each neighbour's frames, which then split into
-        left and right. The curve then runs on exactly the values readFour gives. */
-    inline void readFourFrames (const float* frames, const int* k, __m128 f, __m128& left, __m128& right) noexcept
-    {
-        __m128d near[4], far[4];
-        for (int n = 0; n < 4; ++n)
-        {
-            const float* p = frames + 2 * (k[n] - 1);
-            near[n] = _mm_castps_pd (_mm_loadu_ps (p));       // frames k-1, k
-            far[n] = _mm_castps_pd (_mm_loadu_ps (p + 4));    // frames k+1, k+2
-        }
-
-        __m128 l[4], r[4];
-        splitFrames (_mm_unpacklo_pd (near[0], near[1]), _mm_unpacklo_pd (near[2], near[3]), l[0], r[0]);
-        splitFrames (_mm_unpackhi_pd (near[0], near[1]), _mm_unpackhi_pd (near[2], near[3]), l[1], r[1]);
-        splitFrames (_mm_unpacklo_pd (far[0], far[1]), _mm_unpacklo_pd (far[2], far[3]), l[2], r[2]);
-        splitFrames (_mm_unpackhi_pd (far[0], far[1]), _mm_unpackhi_pd (far[2], far[3]), l[3], r[3]);
+        typename Lanes::Floats l[4], r[4];
+        Lanes::frameNeighbours (frames, k, l, r);
         left = catmullRom (l[0], l[1], l[2], l[3], f);
         right = catmullRom (r[0], r[1], r[2], r[3], f);
     }
+
+    /** Four lanes, in SSE2 registers. */
+    struct FourLanes
+    {
+        static constexpr int width = 4;
+        using Floats = __m128;
+        using Ints = __m128i;
+
+        static Floats load (const float* p) noexcept { return _mm_loadu_ps (p); }
+        static void store (float* p, Floats x) noexcept { _mm_storeu_ps (p, x); }
+        static void store (int* p, Ints x) noexcept { _mm_store_si128 (reinterpret_cast<__m128i*> (p), x); }
+        static Floats broadcast (float x) noexcept { return _mm_set1_ps (x); }
+        static Floats lesser (Floats x, float most) noexcept { return _mm_min_ps (x, _mm_set1_ps (most)); }
+        static Ints truncated (Floats x) noexcept { return _mm_cvttps_epi32 (x); }
+        static Floats toFloats (Ints x) noexcept { return _mm_cvtepi32_ps (x); }
+
+        /** n, n + 1, n + 2 and n + 3. */
+        static Floats ramp (int n) noexcept
+        {
+            return _mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (n), _mm_setr_epi32 (0, 1, 2, 3)));
+        }
+
+        /** table[i[n]] in lane n. */
+        static Floats gather (const float* table, const int* i) noexcept
+        {
+            return _mm_setr_ps (table[i[0]], table[i[1]], table[i[2]], table[i[3]]);
+        }
+
+        /** The read points p[n] - base: their whole parts into k, their fractions back. */
+        static Floats points (const double* p, double base, int* k) noexcept
+        {
+            float f[(size_t) width];
+            for (int n = 0; n < width; ++n)
+            {
+                const double pos = p[n] - base;
+                k[n] = (int) pos;
+                f[n] = (float) (pos - k[n]);
+            }
+            return _mm_loadu_ps (f);
+        }
+
+        /** The neighbours k[n] - 1 .. k[n] + 2 of each read point of one channel, as the
+            vectors of first, second, third and fourth neighbours. The four of a point
+            are one unaligned load; a transpose turns the four loads round. */
+        static void neighbours (const float* channel, const int* k, Floats* y) noexcept
+        {
+            for (int n = 0; n < 4; ++n)
+                y[n] = _mm_loadu_ps (channel + k[n] - 1);
+            _MM_TRANSPOSE4_PS (y[0], y[1], y[2], y[3]);
+        }
+
+        /** As neighbours(), for both channels of interleaved frames: the four
+            neighbouring frames of a point are eight floats, two loads; a frame is as wide
+            as a double, so the double-wide unpacks gather each neighbour's frames, which
+            then split into left and right. */
+        static void frameNeighbours (const float* frames, const int* k, Floats* l, Floats* r) noexcept
+        {
+            __m128d near[4], far[4];
+            for (int n = 0; n < 4; ++n)
+            {
+                const float* p = frames + 2 * (k[n] - 1);
+                near[n] = _mm_castps_pd (_mm_loadu_ps (p));       // frames k-1, k
+                far[n] = _mm_castps_pd (_mm_loadu_ps (p + 4));    // frames k+1, k+2
+            }
+
+            split (_mm_unpacklo_pd (near[0], near[1]), _mm_unpacklo_pd (near[2], near[3]), l[0], r[0]);
+            split (_mm_unpackhi_pd (near[0], near[1]), _mm_unpackhi_pd (near[2], near[3]), l[1], r[1]);
+            split (_mm_unpacklo_pd (far[0], far[1]), _mm_unpacklo_pd (far[2], far[3]), l[2], r[2]);
+            split (_mm_unpackhi_pd (far[0], far[1]), _mm_unpackhi_pd (far[2], far[3]), l[3], r[3]);
+        }
+
+        /** Splits the frame pairs of four read points into one vector per channel: `a`
+            holds the pair of points 0 and 1, `b` that of points 2 and 3. */
+        static void split (__m128d a, __m128d b, Floats& left, Floats& right) noexcept
+        {
+            left = _mm_shuffle_ps (_mm_castpd_ps (a), _mm_castpd_ps (b), _MM_SHUFFLE (2, 0, 2, 0));
+            right = _mm_shuffle_ps (_mm_castpd_ps (a), _mm_castpd_ps (b), _MM_SHUFFLE (3, 1, 3, 1));
+        }
+    };
    #endif
 
    #if ORVO_DROPS_AVX2
-    /** The same curve on eight lanes. */
-    ORVO_AVX2_FUNCTION inline __m256 catmullRom (__m256 ym1, __m256 y0, __m256 y1, __m256 y2, __m256 f) noexcept
+    /** Eight lanes, in AVX registers; the neighbours of points n and n + 4 go into the
+        two halves of one register, as the shuffles work within halves. Only code built
+        for AVX2 may call these. */
+    struct EightLanes
     {
-        const __m256 half = _mm256_set1_ps (0.5f);
-        const __m256 c = _mm256_mul_ps (half, _mm256_sub_ps (y1, ym1));
-        const __m256 v = _mm256_sub_ps (y0, y1);
-        const __m256 w = _mm256_add_ps (c, v);
-        const __m256 a = _mm256_add_ps (_mm256_add_ps (w, v), _mm256_mul_ps (half, _mm256_sub_ps (y2, y0)));
-        const __m256 b = _mm256_add_ps (w, a);
-        return _mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (_mm256_mul_ps (a, f), b), f), c), f), y0);
-    }
+        static constexpr int width = 8;
+        using Floats = __m256;
+        using Ints = __m256i;
 
-    /** The neighbours of two read points, one in each half of a register. */
-    ORVO_AVX2_FUNCTION inline __m256 loadPair (const float* channel, int k, int kHigh) noexcept
-    {
-        return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (channel + k - 1)),
-                                     _mm_loadu_ps (channel + kHigh - 1), 1);
-    }
-
-    /** One channel at eight read points: as readFour, with the neighbours of points n
-        and n + 4 in the two halves of one register. The transpose works within halves. */
-    ORVO_AVX2_FUNCTION inline __m256 readEight (const float* channel, const int* k, __m256 f) noexcept
-    {
-        const __m256 r0 = loadPair (channel, k[0], k[4]);
-        const __m256 r1 = loadPair (channel, k[1], k[5]);
-        const __m256 r2 = loadPair (channel, k[2], k[6]);
-        const __m256 r3 = loadPair (channel, k[3], k[7]);
-
-        const __m256 t0 = _mm256_unpacklo_ps (r0, r1);
-        const __m256 t1 = _mm256_unpackhi_ps (r0, r1);
-        const __m256 t2 = _mm256_unpacklo_ps (r2, r3);
-        const __m256 t3 = _mm256_unpackhi_ps (r2, r3);
-        const __m256 ym1 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0));
-        const __m256 y0 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
-        const __m256 y1 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0));
-        const __m256 y2 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
-        return catmullRom (ym1, y0, y1, y2, f);
-    }
-
-    /** As splitFrames, in both halves at once. */
-    ORVO_AVX2_FUNCTION inline void splitFrames (__m256d a, __m256d b, __m256& left, __m256& right) noexcept
-    {
-        left = _mm256_shuffle_ps (_mm256_castpd_ps (a), _mm256_castpd_ps (b), _MM_SHUFFLE (2, 0, 2, 0));
-        right = _mm256_shuffle_ps (_mm256_castpd_ps (a), _mm256_castpd_ps (b), _MM_SHUFFLE (3, 1, 3, 1));
-    }
-
-    /** Both channels of interleaved frames at eight read points: as readFourFrames,
-        with the frames of points n and n + 4 in the two halves of one register. */
-    ORVO_AVX2_FUNCTION inline void readEightFrames (const float* frames, const int* k, __m256 f,
-                                                    __m256& left, __m256& right) noexcept
-    {
-        __m256d near[4], far[4];
-        for (int n = 0; n < 4; ++n)
+        ORVO_AVX2_FUNCTION static Floats load (const float* p) noexcept { return _mm256_loadu_ps (p); }
+        ORVO_AVX2_FUNCTION static void store (float* p, Floats x) noexcept { _mm256_storeu_ps (p, x); }
+        ORVO_AVX2_FUNCTION static void store (int* p, Ints x) noexcept
         {
-            near[n] = _mm256_castps_pd (loadPair (frames, 2 * k[n] - 1, 2 * k[n + 4] - 1));
-            far[n] = _mm256_castps_pd (loadPair (frames, 2 * k[n] + 3, 2 * k[n + 4] + 3));
+            _mm256_store_si256 (reinterpret_cast<__m256i*> (p), x);
+        }
+        ORVO_AVX2_FUNCTION static Floats broadcast (float x) noexcept { return _mm256_set1_ps (x); }
+        ORVO_AVX2_FUNCTION static Floats lesser (Floats x, float most) noexcept
+        {
+            return _mm256_min_ps (x, _mm256_set1_ps (most));
+        }
+        ORVO_AVX2_FUNCTION static Ints truncated (Floats x) noexcept { return _mm256_cvttps_epi32 (x); }
+        ORVO_AVX2_FUNCTION static Floats toFloats (Ints x) noexcept { return _mm256_cvtepi32_ps (x); }
+
+        /** n, n + 1, ... n + 7. */
+        ORVO_AVX2_FUNCTION static Floats ramp (int n) noexcept
+        {
+            return _mm256_cvtepi32_ps (_mm256_add_epi32 (_mm256_set1_epi32 (n), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7)));
         }
 
-        __m256 l[4], r[4];
-        splitFrames (_mm256_unpacklo_pd (near[0], near[1]), _mm256_unpacklo_pd (near[2], near[3]), l[0], r[0]);
-        splitFrames (_mm256_unpackhi_pd (near[0], near[1]), _mm256_unpackhi_pd (near[2], near[3]), l[1], r[1]);
-        splitFrames (_mm256_unpacklo_pd (far[0], far[1]), _mm256_unpacklo_pd (far[2], far[3]), l[2], r[2]);
-        splitFrames (_mm256_unpackhi_pd (far[0], far[1]), _mm256_unpackhi_pd (far[2], far[3]), l[3], r[3]);
-        left = catmullRom (l[0], l[1], l[2], l[3], f);
-        right = catmullRom (r[0], r[1], r[2], r[3], f);
-    }
+        /** table[i[n]] in lane n. */
+        ORVO_AVX2_FUNCTION static Floats gather (const float* table, const int* i) noexcept
+        {
+            return _mm256_setr_ps (table[i[0]], table[i[1]], table[i[2]], table[i[3]],
+                                   table[i[4]], table[i[5]], table[i[6]], table[i[7]]);
+        }
+
+        /** The read points p[n] - base (p aligned to 32 bytes): their whole parts into k,
+            their fractions back, four at a time in double precision. */
+        ORVO_AVX2_FUNCTION static Floats points (const double* p, double base, int* k) noexcept
+        {
+            const __m256d from = _mm256_set1_pd (base);
+            const __m256d low = _mm256_sub_pd (_mm256_load_pd (p), from);
+            const __m256d high = _mm256_sub_pd (_mm256_load_pd (p + 4), from);
+            const __m128i kLow = _mm256_cvttpd_epi32 (low);
+            const __m128i kHigh = _mm256_cvttpd_epi32 (high);
+            _mm_store_si128 (reinterpret_cast<__m128i*> (k), kLow);
+            _mm_store_si128 (reinterpret_cast<__m128i*> (k + 4), kHigh);
+
+            const __m128 fLow = _mm256_cvtpd_ps (_mm256_sub_pd (low, _mm256_cvtepi32_pd (kLow)));
+            const __m128 fHigh = _mm256_cvtpd_ps (_mm256_sub_pd (high, _mm256_cvtepi32_pd (kHigh)));
+            return _mm256_insertf128_ps (_mm256_castps128_ps256 (fLow), fHigh, 1);
+        }
+
+        /** As FourLanes::neighbours(), the transpose within halves. */
+        ORVO_AVX2_FUNCTION static void neighbours (const float* channel, const int* k, Floats* y) noexcept
+        {
+            const __m256 r0 = loadPair (channel, k[0], k[4]);
+            const __m256 r1 = loadPair (channel, k[1], k[5]);
+            const __m256 r2 = loadPair (channel, k[2], k[6]);
+            const __m256 r3 = loadPair (channel, k[3], k[7]);
+
+            const __m256 t0 = _mm256_unpacklo_ps (r0, r1);
+            const __m256 t1 = _mm256_unpackhi_ps (r0, r1);
+            const __m256 t2 = _mm256_unpacklo_ps (r2, r3);
+            const __m256 t3 = _mm256_unpackhi_ps (r2, r3);
+            y[0] = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0));
+            y[1] = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
+            y[2] = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0));
+            y[3] = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
+        }
+
+        /** As FourLanes::frameNeighbours(), in both halves at once. */
+        ORVO_AVX2_FUNCTION static void frameNeighbours (const float* frames, const int* k, Floats* l, Floats* r) noexcept
+        {
+            __m256d near[4], far[4];
+            for (int n = 0; n < 4; ++n)
+            {
+                near[n] = _mm256_castps_pd (loadPair (frames, 2 * k[n] - 1, 2 * k[n + 4] - 1));
+                far[n] = _mm256_castps_pd (loadPair (frames, 2 * k[n] + 3, 2 * k[n + 4] + 3));
+            }
+
+            split (_mm256_unpacklo_pd (near[0], near[1]), _mm256_unpacklo_pd (near[2], near[3]), l[0], r[0]);
+            split (_mm256_unpackhi_pd (near[0], near[1]), _mm256_unpackhi_pd (near[2], near[3]), l[1], r[1]);
+            split (_mm256_unpacklo_pd (far[0], far[1]), _mm256_unpacklo_pd (far[2], far[3]), l[2], r[2]);
+            split (_mm256_unpackhi_pd (far[0], far[1]), _mm256_unpackhi_pd (far[2], far[3]), l[3], r[3]);
+        }
+
+        /** The four floats from channel + at - 1 in the low half, from channel + atHigh - 1
+            in the high half. */
+        ORVO_AVX2_FUNCTION static __m256 loadPair (const float* channel, int at, int atHigh) noexcept
+        {
+            return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (channel + at - 1)),
+                                         _mm_loadu_ps (channel + atHigh - 1), 1);
+        }
+
+        /** As FourLanes::split(), in both halves at once. */
+        ORVO_AVX2_FUNCTION static void split (__m256d a, __m256d b, Floats& left, Floats& right) noexcept
+        {
+            left = _mm256_shuffle_ps (_mm256_castpd_ps (a), _mm256_castpd_ps (b), _MM_SHUFFLE (2, 0, 2, 0));
+            right = _mm256_shuffle_ps (_mm256_castpd_ps (a), _mm256_castpd_ps (b), _MM_SHUFFLE (3, 1, 3, 1));
+        }
+    };
 
     bool processorHasAvx2() noexcept
     {
@@ -366,159 +482,81 @@ namespace
         // so capping t before truncating gives the index that capping after does.
 
        #if ORVO_DROPS_SSE
-        /** Adds output samples j..j+3 and moves on by four. */
-        bool playFour (float* outL, float* outR, int j) noexcept
+        /** Adds output samples j..j+width-1 and moves on by `width`, Lanes' width. */
+        template <typename Lanes>
+        ORVO_LANES_INLINE bool playLanes (float* outL, float* outR, int j) noexcept
         {
-            double p[4];
+            using Floats = typename Lanes::Floats;
+            constexpr int width = Lanes::width;
+
+            alignas (32) double p[(size_t) width];
             p[0] = position;
-            for (int n = 1; n < 4; ++n)
+            for (int n = 1; n < width; ++n)
                 p[n] = p[n - 1] + increment;
-            if (! (insideWrap (p[0]) && insideWrap (p[3])))
+            if (! (insideWrap (p[0]) && insideWrap (p[width - 1])))
                 return false;
 
-            int k[4];
-            float f[4];
-            for (int n = 0; n < 4; ++n)
-            {
-                const double pos = p[n] - wrapBase;
-                k[n] = (int) pos;
-                f[n] = (float) (pos - k[n]);
-            }
-            if (! (clearOfSeam (k[0]) && clearOfSeam (k[3])))
+            alignas (32) int k[(size_t) width];
+            const Floats fraction = Lanes::points (p, wrapBase, k);
+            if (! (clearOfSeam (k[0]) && clearOfSeam (k[width - 1])))
                 return false;
 
-            const __m128 e = envelopeFour (j);
-            const __m128 fraction = _mm_loadu_ps (f);
-            __m128 l, r;
+            const Floats e = envelope<Lanes> (j);
+            Floats l, r;
             if (stride == 2)
             {
-                readFourFrames (left, k, fraction, l, r);
+                readFrames<Lanes> (left, k, fraction, l, r);
             }
             else
             {
-                l = readFour (left, k, fraction);
-                r = right != left ? readFour (right, k, fraction) : l;
+                l = readChannel<Lanes> (left, k, fraction);
+                r = right != left ? readChannel<Lanes> (right, k, fraction) : l;
             }
-            const __m128 addL = _mm_mul_ps (_mm_mul_ps (l, _mm_set1_ps (gainL)), e);
-            const __m128 addR = _mm_mul_ps (_mm_mul_ps (r, _mm_set1_ps (gainR)), e);
-            _mm_storeu_ps (outL + j, _mm_add_ps (_mm_loadu_ps (outL + j), addL));
-            _mm_storeu_ps (outR + j, _mm_add_ps (_mm_loadu_ps (outR + j), addR));
+            Lanes::store (outL + j, Lanes::load (outL + j) + l * gainL * e);
+            Lanes::store (outR + j, Lanes::load (outR + j) + r * gainR * e);
 
-            position = p[3] + increment;
-            age += 4;
+            position = p[width - 1] + increment;
+            age += width;
             return true;
         }
 
-        /** The envelope of output samples j..j+3. */
-        __m128 envelopeFour (int j) const noexcept
+        /** The envelope of output samples j..j+width-1. */
+        template <typename Lanes>
+        ORVO_LANES_INLINE typename Lanes::Floats envelope (int j) const noexcept
         {
-            const __m128i ages = _mm_add_epi32 (_mm_set1_epi32 (age), _mm_setr_epi32 (0, 1, 2, 3));
-            const __m128 t = _mm_mul_ps (_mm_cvtepi32_ps (ages), _mm_set1_ps (tableScale));
-            const __m128i index = _mm_cvttps_epi32 (_mm_min_ps (t, _mm_set1_ps (1023.0f)));
-            alignas (16) int i[4];
-            _mm_store_si128 (reinterpret_cast<__m128i*> (i), index);
+            const typename Lanes::Floats t = Lanes::ramp (age) * tableScale;
+            const auto index = Lanes::truncated (Lanes::lesser (t, 1023.0f));
+            alignas (32) int i[(size_t) Lanes::width];
+            Lanes::store (i, index);
 
-            __m128 below, above;
-            if (i[0] == i[3])
+            typename Lanes::Floats below, above;
+            if (i[0] == i[Lanes::width - 1])
             {
                 // Long drops stay on one step of the table for many samples.
-                below = _mm_set1_ps (table[i[0]]);
-                above = _mm_set1_ps (table[i[0] + 1]);
+                below = Lanes::broadcast (table[i[0]]);
+                above = Lanes::broadcast (table[i[0] + 1]);
             }
             else
             {
-                below = _mm_setr_ps (table[i[0]], table[i[1]], table[i[2]], table[i[3]]);
-                above = _mm_setr_ps (table[i[0] + 1], table[i[1] + 1], table[i[2] + 1], table[i[3] + 1]);
+                below = Lanes::gather (table, i);
+                above = Lanes::gather (table + 1, i);
             }
-            const __m128 step = _mm_sub_ps (t, _mm_cvtepi32_ps (index));
-            return _mm_mul_ps (_mm_add_ps (below, _mm_mul_ps (step, _mm_sub_ps (above, below))), _mm_loadu_ps (row + j));
-        }
-       #endif
-
-       #if ORVO_DROPS_AVX2
-        /** Adds output samples j..j+7 and moves on by eight. */
-        ORVO_AVX2_FUNCTION bool playEight (float* outL, float* outR, int j) noexcept
-        {
-            alignas (32) double p[8];
-            p[0] = position;
-            for (int n = 1; n < 8; ++n)
-                p[n] = p[n - 1] + increment;
-            if (! (insideWrap (p[0]) && insideWrap (p[7])))
-                return false;
-
-            const __m256d base = _mm256_set1_pd (wrapBase);
-            const __m256d low = _mm256_sub_pd (_mm256_load_pd (p), base);
-            const __m256d high = _mm256_sub_pd (_mm256_load_pd (p + 4), base);
-            const __m128i kLow = _mm256_cvttpd_epi32 (low);
-            const __m128i kHigh = _mm256_cvttpd_epi32 (high);
-            alignas (16) int k[8];
-            _mm_store_si128 (reinterpret_cast<__m128i*> (k), kLow);
-            _mm_store_si128 (reinterpret_cast<__m128i*> (k + 4), kHigh);
-            if (! (clearOfSeam (k[0]) && clearOfSeam (k[7])))
-                return false;
-
-            const __m128 fLow = _mm256_cvtpd_ps (_mm256_sub_pd (low, _mm256_cvtepi32_pd (kLow)));
-            const __m128 fHigh = _mm256_cvtpd_ps (_mm256_sub_pd (high, _mm256_cvtepi32_pd (kHigh)));
-            const __m256 fraction = _mm256_insertf128_ps (_mm256_castps128_ps256 (fLow), fHigh, 1);
-
-            const __m256 e = envelopeEight (j);
-            __m256 l, r;
-            if (stride == 2)
-            {
-                readEightFrames (left, k, fraction, l, r);
-            }
-            else
-            {
-                l = readEight (left, k, fraction);
-                r = right != left ? readEight (right, k, fraction) : l;
-            }
-            const __m256 addL = _mm256_mul_ps (_mm256_mul_ps (l, _mm256_set1_ps (gainL)), e);
-            const __m256 addR = _mm256_mul_ps (_mm256_mul_ps (r, _mm256_set1_ps (gainR)), e);
-            _mm256_storeu_ps (outL + j, _mm256_add_ps (_mm256_loadu_ps (outL + j), addL));
-            _mm256_storeu_ps (outR + j, _mm256_add_ps (_mm256_loadu_ps (outR + j), addR));
-
-            position = p[7] + increment;
-            age += 8;
-            return true;
-        }
-
-        /** The envelope of output samples j..j+7. */
-        ORVO_AVX2_FUNCTION __m256 envelopeEight (int j) const noexcept
-        {
-            const __m256i ages = _mm256_add_epi32 (_mm256_set1_epi32 (age), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
-            const __m256 t = _mm256_mul_ps (_mm256_cvtepi32_ps (ages), _mm256_set1_ps (tableScale));
-            const __m256i index = _mm256_cvttps_epi32 (_mm256_min_ps (t, _mm256_set1_ps (1023.0f)));
-            alignas (32) int i[8];
-            _mm256_store_si256 (reinterpret_cast<__m256i*> (i), index);
-
-            __m256 below, above;
-            if (i[0] == i[7])
-            {
-                below = _mm256_set1_ps (table[i[0]]);
-                above = _mm256_set1_ps (table[i[0] + 1]);
-            }
-            else
-            {
-                below = _mm256_setr_ps (table[i[0]], table[i[1]], table[i[2]], table[i[3]],
-                                        table[i[4]], table[i[5]], table[i[6]], table[i[7]]);
-                above = _mm256_setr_ps (table[i[0] + 1], table[i[1] + 1], table[i[2] + 1], table[i[3] + 1],
-                                        table[i[4] + 1], table[i[5] + 1], table[i[6] + 1], table[i[7] + 1]);
-            }
-            const __m256 step = _mm256_sub_ps (t, _mm256_cvtepi32_ps (index));
-            return _mm256_mul_ps (_mm256_add_ps (below, _mm256_mul_ps (step, _mm256_sub_ps (above, below))),
-                                  _mm256_loadu_ps (row + j));
+            const typename Lanes::Floats step = t - Lanes::toFloats (index);
+            return (below + step * (above - below)) * Lanes::load (row + j);
         }
        #endif
     };
 
     /** Plays samples j..end-1 of a drop: four at a time where it can, one at a time
-        across a seam or a wrap and for the last few. */
-    inline void play (DropPlayer& drop, RunAhead& ahead, float* outL, float* outR, int j, int end) noexcept
+        across a seam or a wrap and for the last few. Out of line, in playWide too:
+        inlined into its callers, its loop gets a worse register allocation (4 to 5 %
+        more instructions). */
+    [[gnu::noinline]] void play (DropPlayer& drop, RunAhead& ahead, float* outL, float* outR, int j, int end) noexcept
     {
        #if ORVO_DROPS_SSE
         for (; j + 4 <= end; j += 4)
         {
-            if (! drop.playFour (outL, outR, j))
+            if (! drop.playLanes<FourLanes> (outL, outR, j))
                 for (int m = 0; m < 4; ++m)
                     drop.playOne (outL, outR, j + m);
             ahead.next (4);
@@ -532,12 +570,15 @@ namespace
     }
 
    #if ORVO_DROPS_AVX2
-    /** As play, eight at a time first. */
-    ORVO_AVX2_FUNCTION void playWide (DropPlayer& drop, RunAhead& ahead, float* outL, float* outR, int j, int end) noexcept
+    /** As play, eight at a time first. Every call in it but play's is inlined, the
+        eight-lane instances of the lane templates and their calls of EightLanes with
+        them. */
+    ORVO_AVX2_FUNCTION __attribute__ ((flatten))
+    void playWide (DropPlayer& drop, RunAhead& ahead, float* outL, float* outR, int j, int end) noexcept
     {
         for (; j + 8 <= end; j += 8)
         {
-            if (drop.playEight (outL, outR, j))
+            if (drop.playLanes<EightLanes> (outL, outR, j))
                 ahead.next (8);
             else
                 play (drop, ahead, outL, outR, j, j + 8);

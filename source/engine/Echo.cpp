@@ -74,10 +74,8 @@ void Echo::prepare (double rate)
 
 void Echo::clear() noexcept
 {
-    // The lines themselves are left as they are: `written` makes them read as silence.
-    written = 0;
-    lineL.restart();
-    lineR.restart();
+    // The lines themselves are left as they are: the restart makes them read as silence.
+    lines.restart();
     delay = 0.0;
     wowPhase = flutterPhase = 0.0;
     lowL = lowR = highL = highR = low2L = low2R = 0.0f;
@@ -150,7 +148,6 @@ void Echo::processType (const Block& b, const float* dropsL, const float* dropsR
     double delayNow = delay;
     double wow = wowPhase, flutter = flutterPhase;
     double headPhase = reversePhase;
-    int fresh = written;
     float lpL = lowL, lpR = lowR, lp2L = low2L, lp2R = low2R;   // the feedback filters' states
     float hpL = highL, hpR = highR;
 
@@ -190,8 +187,8 @@ void Echo::processType (const Block& b, const float* dropsL, const float* dropsR
             const auto s2 = lineL.around (std::clamp (1.0 + 2.0 * q2 * window, 1.0, b.longestRead));
             const float g1 = (float) (1.0 - std::abs (2.0 * q1 - 1.0));
             const float g2 = (float) (1.0 - std::abs (2.0 * q2 - 1.0));
-            yL = g1 * lineL.readHermite (s1, fresh) + g2 * lineL.readHermite (s2, fresh);
-            yR = g1 * lineR.readHermite (s1, fresh) + g2 * lineR.readHermite (s2, fresh);
+            yL = g1 * lines.readHermite (lineL, s1) + g2 * lines.readHermite (lineL, s2);
+            yR = g1 * lines.readHermite (lineR, s1) + g2 * lines.readHermite (lineR, s2);
 
             headPhase += 1.0 / window;
             headPhase -= std::floor (headPhase);
@@ -199,8 +196,8 @@ void Echo::processType (const Block& b, const float* dropsL, const float* dropsR
         else
         {
             const auto s = lineL.around (std::clamp (delayNow + mod, 1.0, b.longestRead));
-            yL = lineL.readHermite (s, fresh);
-            yR = lineR.readHermite (s, fresh);
+            yL = lines.readHermite (lineL, s);
+            yR = lines.readHermite (lineR, s);
         }
 
         // A cubic through a sparse dying tail can land in the subnormal range at a
@@ -243,8 +240,7 @@ void Echo::processType (const Block& b, const float* dropsL, const float* dropsR
         const float intoR = fx::flush (fbL);
         DelayLine::pushPair (lineL, lineR, intoL, intoR);
         loud |= fx::magnitudeBits (intoL) | fx::magnitudeBits (intoR);
-        if (fresh < length)
-            ++fresh;
+        lines.step();
 
         if constexpr (type == bucket)
         {
@@ -262,7 +258,6 @@ void Echo::processType (const Block& b, const float* dropsL, const float* dropsR
     wowPhase = wow;
     flutterPhase = flutter;
     reversePhase = headPhase;
-    written = fresh;
     lowL = lpL;
     lowR = lpR;
     low2L = lp2L;
@@ -324,8 +319,8 @@ void Echo::skipSilence (const Settings& settings, std::int64_t samples) noexcept
     // Silence writes zeros; the newest `quietRun` samples hold them already.
     lineL.pushZeros (samples, quietRun);
     lineR.pushZeros (samples, quietRun);
+    lines.skip (samples);
 
-    written = (int) std::min<std::int64_t> (length, written + samples);
     quietRun = (int) std::min<std::int64_t> (length, quietRun + samples);
 }
 

@@ -57,6 +57,7 @@ private:
     // Pushed together and restarted together, so that a span behind the one's head lies
     // as far behind the other's: both are read over the left one's spans.
     DelayLine lineL, lineR;
+    DelayLine::Group lines { lineL, lineR };
     double delay = 0.0;           // smoothed, in samples; 0 = not set yet
     double wowPhase = 0.0, flutterPhase = 0.0;
     float lowL = 0.0f, lowR = 0.0f;
@@ -64,9 +65,6 @@ private:
     float low2L = 0.0f, low2R = 0.0f;
     double reversePhase = 0.0;
     fx::StageSwitch switches;
-
-    // Samples written since the last clear, up to the line length: the lines' `fresh`.
-    int written = 0;
 
     // Samples since a nonzero value was last written into either line, up to the line
     // length, counted a sub-block at a time (0 after a clear).

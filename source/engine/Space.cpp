@@ -74,6 +74,14 @@ namespace
         return now + (target - now) * step;
     }
 
+    /** One sample of a phase in turns (the modulator's, the shifter's): the step that
+        fastForward::phase takes many at a time over silence. */
+    inline void stepPhase (double& phase, double step) noexcept
+    {
+        phase += step;
+        phase -= std::floor (phase);
+    }
+
     // A sleep may begin while SIZE still glides only this close to where the glide
     // stands still: a wake steps the rest of it sample by sample.
     constexpr double landingSeconds = 1.0;
@@ -113,7 +121,6 @@ struct Space::Run
 {
     float sizeNow;
     double phase;                   // the modulator's
-    int fresh;                      // the lines' `fresh`: samples written since the clear
     std::uint32_t loud = 0;         // nonzero once any line has been written a nonzero value
 
     // Once SIZE has come to rest the line delays stand still, and so do the decay gains
@@ -154,42 +161,28 @@ struct Space::Run
 void Space::prepare (double rate)
 {
     sampleRate = rate;
-    settled = 0;
-
-    auto size = [this] (DelayLine& line, int length)
-    {
-        line.setLength (length);
-        settled = std::max (settled, line.length());
-    };
-
-    size (predelayLine, (int) (rate * 0.26) + 8);
+    predelayLine.setLength ((int) (rate * 0.26) + 8);
 
     for (int d = 0; d < numDiffusers; ++d)
-        size (diffusers[(size_t) d], (int) std::lround (rate * diffuserMs[d] / 1000.0));
+        diffusers[(size_t) d].setLength ((int) std::lround (rate * diffuserMs[d] / 1000.0));
 
     for (int k = 0; k < numLines; ++k)
-        size (lines[(size_t) k], (int) (lineMs[k] * largestScale * rate / 1000.0) + lineMargin);
+        lines[(size_t) k].setLength ((int) (lineMs[k] * largestScale * rate / 1000.0) + lineMargin);
 
-    size (shimmerLine, (int) (rate * 0.1) + 8);
+    shimmerLine.setLength ((int) (rate * 0.1) + 8);
     clear();
 }
 
 void Space::clear() noexcept
 {
-    // The lines themselves are left as they are: `written` makes them read as silence.
-    written = 0;
+    // The lines themselves are left as they are: the restart makes them read as silence.
+    allLines.restart();
     quietRun = 0;
-    predelayLine.restart();
-    for (auto& diffuser : diffusers)
-        diffuser.restart();
-    for (auto& line : lines)
-        line.restart();
     damp.fill (0.0f);
     modPhase = 0.0;
     springIn.fill (0.0f);
     springOut.fill (0.0f);
     springLow = springHigh = 0.0f;
-    shimmerLine.restart();
     shimmerPhase = 0.0;
     shimmerIn = shimmerHigh = shimmerOut = 0.0f;
 }
@@ -221,7 +214,7 @@ Space::Block Space::blockFor (const Settings& settings) const noexcept
     b.kLow = fx::onePoleStep (4200.0, rate);
     b.kBand = fx::onePoleStep (180.0, rate);
     b.kShimmer = fx::onePoleStep (300.0, rate);
-    b.predelay = std::max (0, std::min ((int) (rate * 12.0 / 1000.0), predelayLine.length() - 2));
+    b.predelay = std::max (1, std::min ((int) (rate * 12.0 / 1000.0), predelayLine.length() - 2));
     b.diffusion = character.diffusion;
     b.damping = 1.0f - 0.85f * std::clamp (0.45f * character.damping, 0.0f, 1.0f);
     b.modStep = (type == cloud ? 0.17 : 0.31) / rate;
@@ -270,7 +263,7 @@ void Space::process (const Settings& settings, const float* inL, const float* in
 
 bool Space::holdsSilence() const noexcept
 {
-    if (quietRun < written)
+    if (quietRun < allLines.count())
         return false;
 
     std::uint32_t any = fx::magnitudeBits (springLow) | fx::magnitudeBits (springHigh)
@@ -310,43 +303,46 @@ void Space::skipSilence (const Settings& settings, std::int64_t samples) noexcep
         return;
 
     const auto b = blockFor (settings);
-    const auto count = (std::uint64_t) samples;
-
-    modPhase = fastForward::phase (modPhase, b.modStep, count);
-
-    // SIZE glides on sample by sample, as the loops step it, until a step leaves it
-    // where it is: from there on it stands still. Its work ends there, about a second's
-    // worth of samples at most, however long the silence.
-    for (std::uint64_t i = 0; i < count; ++i)
-    {
-        const float next = sizeGlide (sizeSmoothed, b.size, b.kSize);
-        if (juce::exactlyEqual (next, sizeSmoothed))
-            break;
-        sizeSmoothed = next;
-    }
 
     // Once every slot of every line has been written silent, writing zeros again
     // changes nothing: only the heads move.
-    const int silent = written >= settled && quietRun >= settled ? settled : 0;
+    const int full = allLines.full();
+    const int silent = allLines.count() >= full && quietRun >= full ? full : 0;
     predelayLine.pushZeros (samples, silent);
-    pushZerosIntoNetwork (samples, silent);
-
     if (b.type == shimmer)
-    {
         shimmerLine.pushZeros (samples, silent);
-        shimmerPhase = fastForward::phase (shimmerPhase, 1.0 / b.shimmerWindow, count);
-    }
 
-    written = (int) std::min<std::int64_t> (settled, written + samples);
-    quietRun = (int) std::min<std::int64_t> (settled, quietRun + samples);
+    passSilence (b, samples, silent);
 }
 
-void Space::pushZerosIntoNetwork (std::int64_t n, int silent) noexcept
+void Space::passSilence (const Block& b, std::int64_t n, int silent) noexcept
 {
+    const auto count = (std::uint64_t) n;
+    modPhase = fastForward::phase (modPhase, b.modStep, count);
+    if (b.type == shimmer)
+        shimmerPhase = fastForward::phase (shimmerPhase, 1.0 / b.shimmerWindow, count);
+
+    // SIZE glides on sample by sample, as the full loop steps it, until a step leaves
+    // it where it is: from there on it stands still. Its work ends there, about a
+    // second's worth of samples at most, however long the silence.
+    float size = sizeSmoothed;
+    for (std::uint64_t i = 0; i < count; ++i)
+    {
+        const float next = sizeGlide (size, b.size, b.kSize);
+        if (juce::exactlyEqual (next, size))
+            break;
+        size = next;
+    }
+    sizeSmoothed = size;
+
+    // The diffusers and the lines write flushed values, +0 in silence.
     for (auto& diffuser : diffusers)
         diffuser.pushZeros (n, silent);
     for (auto& line : lines)
         line.pushZeros (n, silent);
+
+    allLines.skip (n);
+    quietRun = (int) std::min<std::int64_t> (allLines.full(), quietRun + n);
 }
 
 //==============================================================================
@@ -354,7 +350,7 @@ template <int type>
 void Space::processType (const Block& b, const float* inL, const float* inR, float* wetL, float* wetR,
                          int n) noexcept
 {
-    Run run { sizeSmoothed, modPhase, written };
+    Run run { sizeSmoothed, modPhase };
 
     // Only SHIMMER's shifter sounds in the loop.
     if constexpr (type != shimmer)
@@ -376,15 +372,12 @@ void Space::processType (const Block& b, const float* inL, const float* inR, flo
         tapLines<type> (b, run, taps);
         feedLines (run, taps, u);
         addOutput<type> (b, taps, wetL[j], wetR[j]);
-
-        if (run.fresh < settled)
-            ++run.fresh;
+        allLines.step();
     }
 
     sizeSmoothed = run.sizeNow;
     modPhase = run.phase;
-    written = run.fresh;
-    quietRun = run.loud == 0 ? std::min (settled, quietRun + n) : 0;
+    quietRun = run.loud == 0 ? std::min (allLines.full(), quietRun + n) : 0;
 }
 
 float Space::springChain (float u) noexcept
@@ -404,23 +397,21 @@ float Space::shiftOctave (const Block& b, Run& run) noexcept
 {
     // Octave-up pitch shift inside the loop: two heads close in on the write head at one
     // sample per sample, so each reads at twice the speed, in windows cross-faded by
-    // triangle gains that are zero at the seams. The last output goes in first and is
-    // readable at once (fresh + 1).
-    shimmerLine.write (shimmerIn);
-    run.loud |= fx::magnitudeBits (shimmerIn);
+    // triangle gains that are zero at the seams. The heads stay two samples or more
+    // behind the write head, so the last output, which goes in now, is not read yet.
     const double q1 = shimmerPhase;
     double q2 = q1 + 0.5;
     if (q2 >= 1.0)
         q2 -= 1.0;
-    const float r1 = shimmerLine.readLinear ((1.0 - q1) * b.shimmerWindow + 2.0, run.fresh + 1);
-    const float r2 = shimmerLine.readLinear ((1.0 - q2) * b.shimmerWindow + 2.0, run.fresh + 1);
+    const float r1 = allLines.readLinear (shimmerLine, (1.0 - q1) * b.shimmerWindow + 2.0);
+    const float r2 = allLines.readLinear (shimmerLine, (1.0 - q2) * b.shimmerWindow + 2.0);
+    shimmerLine.push (shimmerIn);
+    run.loud |= fx::magnitudeBits (shimmerIn);
     // A head right at its seam has a vanishing gain; flushing keeps the product of that
     // gain and a faint tail out of the subnormal range.
     const float sh = fx::flush ((float) (1.0 - std::abs (2.0 * q1 - 1.0)) * r1
                                 + (float) (1.0 - std::abs (2.0 * q2 - 1.0)) * r2);
-    shimmerLine.advance();
-    shimmerPhase += 1.0 / b.shimmerWindow;
-    shimmerPhase -= std::floor (shimmerPhase);
+    stepPhase (shimmerPhase, 1.0 / b.shimmerWindow);
 
     shimmerHigh = fx::flush (shimmerHigh + (sh - shimmerHigh) * b.kShimmer);
     shimmerOut = sh - shimmerHigh;
@@ -429,11 +420,11 @@ float Space::shiftOctave (const Block& b, Run& run) noexcept
 
 float Space::predelayed (const Block& b, Run& run, float u) noexcept
 {
-    // The value written now is readable at once (fresh + 1).
-    predelayLine.write (u);
+    // Read before the push: the predelay is a sample or more, so what it lets out went
+    // in before now.
+    const float out = allLines.tap (predelayLine, b.predelay);
+    predelayLine.push (u);
     run.loud |= fx::magnitudeBits (u);
-    const float out = predelayLine.tap (b.predelay, run.fresh + 1);
-    predelayLine.advance();
     return out;
 }
 
@@ -443,7 +434,7 @@ float Space::diffused (const Block& b, Run& run, float u) noexcept
     // the new one into its slot.
     for (auto& diffuser : diffusers)
     {
-        const float v = diffuser.oldest (run.fresh);
+        const float v = allLines.oldest (diffuser);
         const float y = v - b.diffusion * u;
         const float x = fx::flush (u + b.diffusion * y);
         diffuser.push (x);
@@ -460,8 +451,7 @@ void Space::tapLines (const Block& b, Run& run, float* taps) noexcept
 
     const float m1 = (float) std::sin (juce::MathConstants<double>::twoPi * run.phase);
     const float m2 = (float) std::sin (juce::MathConstants<double>::twoPi * 1.53 * run.phase + 1.1);
-    run.phase += b.modStep;
-    run.phase -= std::floor (run.phase);
+    stepPhase (run.phase, b.modStep);
 
     for (int k = 0; k < numLines; ++k)
     {
@@ -475,7 +465,7 @@ void Space::tapLines (const Block& b, Run& run, float* taps) noexcept
             d += (double) (character.modulation * m2);
         d = std::max (2.0, std::min (d, (double) (line.length() - 4)));
 
-        const float tapped = line.readLinear (d, run.fresh);
+        const float tapped = allLines.readLinear (line, d);
         // Flushed as it goes: the taps of a dying tail turn sparse, and each gap would
         // otherwise let the state sink through the subnormal range again.
         float& lineDamp = damp[(size_t) k];
@@ -543,50 +533,29 @@ void Space::processSilence (const Block& b, const float* inL, const float* inR, 
     // mix x +0 to the wet pair; adding the same keeps a -0 there turning into +0.
     const float silentWet = b.mix * 0.0f;
 
-    float sizeNow = sizeSmoothed;
-    double phase = modPhase;
-    int fresh = written;
-
     for (int j = 0; j < n; ++j)
     {
-        sizeNow = sizeGlide (sizeNow, b.size, b.kSize);
-
         // The input's zeros reach the predelay with the signs the full loop gives them.
         float u = (inL[j] + inR[j]) * 0.5f;
-
         if constexpr (type == spring)
-        {
             u = springChain (u);
-        }
         else if constexpr (type == shimmer)
-        {
-            shimmerLine.push (shimmerIn);
-            shimmerIn = 0.0f;
-            shimmerPhase += 1.0 / b.shimmerWindow;
-            shimmerPhase -= std::floor (shimmerPhase);
             u += 0.0f;      // the shifter's saturated +0, which turns a -0 into +0
-        }
 
         predelayLine.push (u);
-
-        phase += b.modStep;
-        phase -= std::floor (phase);
-
         wetL[j] += silentWet;
         wetR[j] += silentWet;
-
-        if (fresh < settled)
-            ++fresh;
     }
 
-    // The diffusers and lines write flushed values, +0 when silent.
-    pushZerosIntoNetwork (n, 0);
-
-    sizeSmoothed = sizeNow;
-    modPhase = phase;
-    written = fresh;
+    // The shifter's last output goes in first, as in the full loop; its zeros follow.
+    if constexpr (type == shimmer)
+    {
+        shimmerLine.push (shimmerIn);
+        shimmerLine.pushZeros (n - 1);
+    }
     shimmerIn = shimmerOut = 0.0f;
-    quietRun = std::min (settled, quietRun + n);
+
+    passSilence (b, n, 0);
 }
 
 } // namespace orvo::velunor

@@ -75,15 +75,18 @@ private:
     bool silentThrough (const float* inL, const float* inR, int n) const noexcept;
 
     /** The silent form of processType: steps what carries over (size glide, modulator
-        and shimmer phases, heads, `written`) with the same arithmetic and writes the
-        zeros the full loop would, without the reads and gains that only scale zeros. */
+        and shimmer phases, heads, the lines' count) to where the full loop would and
+        writes the zeros it would, without the reads and gains that only scale zeros. */
     template <int type>
     void processSilence (const Block& b, const float* inL, const float* inR, float* wetL, float* wetR,
                          int n) noexcept;
 
-    /** What n silent samples write into the diffusers and the eight lines, but for the
-        newest `silent` samples of each, which hold zero already. */
-    void pushZerosIntoNetwork (std::int64_t n, int silent) noexcept;
+    /** What n silent samples step alike in the silent loop and the skip: SIZE's glide,
+        the modulator and shifter phases, the zeros into the diffusers and the eight
+        lines (but for the newest `silent` samples of each, which hold zero already), the
+        lines' count and the quiet run. The predelay and the shimmer line are the
+        caller's: the silent loop writes them the full loop's signed zeros. */
+    void passSilence (const Block& b, std::int64_t n, int silent) noexcept;
 
     double sampleRate = 44100.0;
     DelayLine predelayLine;
@@ -101,14 +104,13 @@ private:
     float shimmerOut = 0.0f;
     fx::StageSwitch switches;
 
-    // Samples written since the last clear, up to `settled`, the longest line's length
-    // (from there on every slot of every line is fresh): the lines' `fresh`.
-    int written = 0;
-    int settled = 0;
+    // A clear restarts every line at once; the group counts the samples written since,
+    // for their reads.
+    DelayLine::Group allLines { predelayLine, diffusers, lines, shimmerLine };
 
-    // Samples (up to `settled`) since the last clear or the last nonzero value written
-    // into any line, counted a sub-block at a time. Once it reaches `written`, every
-    // index a line may read holds zero.
+    // Samples (up to the longest line's length) since the last clear or the last
+    // nonzero value written into any line, counted a sub-block at a time. Once it
+    // reaches the group's count, every index a line may read holds zero.
     int quietRun = 0;
 
     // Whether a silent sub-block takes the lean loop; off only where a test compares the
