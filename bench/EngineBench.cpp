@@ -43,6 +43,9 @@ void runPadRampBench (int runs);
 // An idle instance of the CLAP module as a host drives it (ClapIdleBench.cpp).
 void runClapIdleBench (double seconds);
 
+// How reading a state or an XML document grows with what it holds (WideInputBench.cpp).
+void runWideInputBench (int turns);
+
 // The editor in a real window while the processor plays in real time (EditorWindowBench.cpp);
 // runs the rows whose name contains `only` (all for an empty one).
 void runEditorWindowBench (double seconds, const juce::String& only);
@@ -382,6 +385,9 @@ int main (int argc, char** argv)
 
     if (only.isEmpty() || juce::String ("pad automation").containsIgnoreCase (only))
         runPadRampBench (3);
+
+    if (only.isEmpty() || juce::String ("wide input").containsIgnoreCase (only))
+        runWideInputBench (5);
 
     bool auditioned = true;
     if (only.isEmpty() || juce::String ("MAP auditions").containsIgnoreCase (only))

@@ -772,7 +772,7 @@ TEST_F (ClapModule, PresetChosenInsideReachesTheHostAsGestures)
     plugin.deactivate();
 
     OutputList flushed;
-    EXPECT_TRUE (plugin.pumpUntil ([&] { return host.dirty > 0; }, 5000, &flushed));
+    EXPECT_TRUE (plugin.pumpUntil ([&] { return host.dirty > 0; }, 60000, &flushed));
     const auto& e = flushed.events;
     ASSERT_FALSE (e.empty());
     ASSERT_EQ (e.size() % 3, 0u);
@@ -1143,9 +1143,7 @@ TEST_F (ClapModule, WithoutHostTimersItPlaysKeepsStateAndRunsItsOwnMessages)
     EXPECT_LE (peak, 1.0f);
 
     // The preset comes on the plug-in's own thread, which asks for a flush.
-    for (int i = 0; i < 500 && bare.flushRequests == 0; ++i)
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    EXPECT_GT (bare.flushRequests.load(), 0);
+    EXPECT_TRUE (testkit::eventually ([&] { return bare.flushRequests > 0; }));
 
     const auto saved = plugin.save();
     EXPECT_TRUE (plugin.load (saved));

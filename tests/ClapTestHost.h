@@ -521,9 +521,11 @@ public:
         }
     }
 
-    /** Runs the main loop until `done` holds, for at most `limitMs`; says whether it held. */
+    /** Runs the main loop until `done` holds, for at most `limitMs`; says whether it held.
+        The limit only ends a test whose `done` never comes: far past what a busy machine
+        takes. */
     template <typename Done>
-    bool pumpUntil (Done&& done, int limitMs = 5000, OutputList* flushed = nullptr)
+    bool pumpUntil (Done&& done, int limitMs = 60000, OutputList* flushed = nullptr)
     {
         for (int waited = 0; ! done(); waited += 20)
         {

@@ -182,7 +182,7 @@ TEST_F (EditorDocksTest, ACloseFromTheDockIsPostedAndActsOnlyOnItsOwnDock)
         randomDockOf (editor)->setTicked ({ "KEYS" });
         EXPECT_TRUE (randomDockOf (editor)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
         EXPECT_NE (randomDockOf (editor), nullptr);
-        testkit::pumpMessages (30);
+        EXPECT_TRUE (testkit::pumpPosted());
         EXPECT_EQ (randomDockOf (editor), nullptr);
         EXPECT_EQ (stored ("random"), "60|KEYS");
 
@@ -191,14 +191,14 @@ TEST_F (EditorDocksTest, ACloseFromTheDockIsPostedAndActsOnlyOnItsOwnDock)
         randomDockOf (editor)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
         randomKey (editor).onClick();
         randomKey (editor).onClick();
-        testkit::pumpMessages (30);
+        EXPECT_TRUE (testkit::pumpPosted());
         EXPECT_NE (randomDockOf (editor), nullptr);
 
         // The CANCEL key of RESET goes the same way.
         resetKey (editor).onClick();
         keyOf (*resetDockOf (editor), "CANCEL")->onClick();
         EXPECT_NE (resetDockOf (editor), nullptr);
-        testkit::pumpMessages (30);
+        EXPECT_TRUE (testkit::pumpPosted());
         EXPECT_EQ (resetDockOf (editor), nullptr);
 
         // A close still waiting when the window goes.

@@ -195,8 +195,9 @@ TEST (EditorGestures, ChangesArrivingLateAreNamedLaterUnlessAnotherPressCame)
         processor.setParameterValue (pid::density, 30.0f);
         processor.flushParameterWrites();
         EXPECT_EQ (stepNames (processor), Names { "CHANGE" });
-        testkit::pumpMessages (400);
-        EXPECT_EQ (stepNames (processor), Names { "DENSITY  14 / s > 30 / s" });
+        const Names named { "DENSITY  14 / s > 30 / s" };
+        testkit::pumpUntil ([&] { return stepNames (processor) == named; });
+        EXPECT_EQ (stepNames (processor), named);
 
         // When a new press comes first, the step is named at that press, before the
         // new press's own step opens.
@@ -207,9 +208,9 @@ TEST (EditorGestures, ChangesArrivingLateAreNamedLaterUnlessAnotherPressCame)
         editor.mouseDown (press);
         processor.setParameterValue (pid::chaos, 0.1f);
         editor.mouseUp (press);
-        testkit::pumpMessages (400);
-        EXPECT_EQ (stepNames (processor), (Names { "DENSITY  14 / s > 30 / s", "CHAOS  35% > 80%",
-                                                               "CHAOS  80% > 10%" }));
+        const Names namedAtThePress { "DENSITY  14 / s > 30 / s", "CHAOS  35% > 80%", "CHAOS  80% > 10%" };
+        testkit::pumpUntil ([&] { return stepNames (processor) == namedAtThePress; });
+        EXPECT_EQ (stepNames (processor), namedAtThePress);
     });
 }
 
@@ -247,8 +248,9 @@ TEST (EditorGestures, StepsThatNameThemselvesKeepTheirNames)
         timerOf (editor).timerCallback();
         editorkit::click (*color, editor);
 
-        testkit::pumpMessages (400);
-        EXPECT_EQ (stepNames (processor), (Names { "VAIV\xc3\x89N  THE FERRY", "RANDOM  ALL 40%", "SIZE", "COLOR  Off > On" }));
+        const Names kept { "VAIV\xc3\x89N  THE FERRY", "RANDOM  ALL 40%", "SIZE", "COLOR  Off > On" };
+        testkit::pumpUntil ([&] { return stepNames (processor) == kept; });
+        EXPECT_EQ (stepNames (processor), kept);
         ASSERT_TRUE (history.undo() && history.undo());
         EXPECT_FLOAT_EQ (plain (processor, pid::size), 140.0f);
         EXPECT_FLOAT_EQ (plain (processor, pid::vaivenPos), 0.8f);
@@ -270,10 +272,11 @@ TEST (EditorGestures, PresetLoadRightAfterAKnobMoveStaysItsOwnStep)
         editor.mouseUp (press);
         processor.loadFactoryPreset (1);
 
-        testkit::pumpMessages (400);
+        const std::string knobStep ("PITCH  0 st > +5 st");
+        testkit::pumpUntil ([&] { const auto now = stepNames (processor); return now.size() == 2 && now[0] == knobStep; });
         const auto names = stepNames (processor);
         ASSERT_EQ (names.size(), 2u);
-        EXPECT_EQ (names[0], "PITCH  0 st > +5 st");
+        EXPECT_EQ (names[0], knobStep);
         EXPECT_EQ (names[1].rfind ("PRESET  ", 0), 0u);
     });
 }
@@ -312,7 +315,7 @@ TEST (EditorGestures, RightPressOnTheCanvasOpensTheMenuOfTheModuleUnderIt)
             const auto e = eventAt (*canvas, at, at, juce::ModifierKeys::rightButtonModifier);
             editor.mouseDown (e);
             const bool shown = juce::PopupMenu::dismissAllActiveMenus();
-            testkit::pumpMessages (50);   // the dismissed menus go
+            testkit::pumpPosted();   // the dismissed menus go
             editor.mouseUp (e);
             return shown;
         };

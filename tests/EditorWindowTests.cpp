@@ -527,6 +527,16 @@ TEST (EditorWindow, ModuleZonesHoldTheirOwnControls)
 //==============================================================================
 namespace
 {
+/** Runs the message loop until the component holds the keyboard focus (its window
+    confirmed by the display server), for at most ten seconds, far past the few
+    milliseconds the display takes: only a focus that some other window took first waits
+    that long, and its round is tried again. The key is delivered as soon as the focus is
+    there. */
+bool focusArrives (juce::Component& component)
+{
+    return testkit::pumpUntil ([&] { return component.hasKeyboardFocus (true); }, 10000);
+}
+
 /** A window of its own that takes the keyboard focus while it is open, as a menu's does
     when it is clicked, or a file chooser's. */
 struct FocusTaker : juce::Component
@@ -538,21 +548,9 @@ struct FocusTaker : juce::Component
         addToDesktop (0);
         setVisible (true);
         grabKeyboardFocus();
-        testkit::pumpMessages (60);
+        focusArrives (*this);
     }
 };
-
-/** Runs the message loop until the editor holds the keyboard focus (its window confirmed
-    by the display server), for at most two seconds. Other test processes share the
-    display, so the key is delivered as soon as the focus is there. */
-bool focusArrives (juce::Component& editor)
-{
-    const auto end = juce::Time::getMillisecondCounter() + 2000;
-    while (! editor.hasKeyboardFocus (true) && juce::Time::getMillisecondCounter() < end)
-        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    return editor.hasKeyboardFocus (true);
-}
 } // namespace
 
 TEST (EditorWindow, KeysReachTheEditorWhenItOpensAndOnceItsMenusAndChoosersClose)
@@ -723,7 +721,10 @@ TEST (EditorWindow, APressOrAWheelPutsATipAwayAndTheTipWindowGoesAndComesWithThe
                 ASSERT_TRUE (tips->isVisible()) << window << ": " << c.what;
                 juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
                 c.put();
-                testkit::pumpMessages (400);
+                if (c.away)
+                    testkit::pumpUntil ([&] { return ! tips->isVisible(); });
+                else
+                    testkit::pumpMessages (400);   // time to go, were it going
                 juce::ModifierKeys::currentModifiers = modifiers;
                 EXPECT_EQ (! tips->isVisible(), c.away) << window << ": " << c.what;
                 tips->hideTip();
@@ -731,20 +732,19 @@ TEST (EditorWindow, APressOrAWheelPutsATipAwayAndTheTipWindowGoesAndComesWithThe
         };
 
         sendAt (at, juce::ModifierKeys());
-        testkit::pumpMessages (100);
+        EXPECT_TRUE (testkit::pumpUntil ([&] { return tipsOf() != nullptr; }));
         putAway ("the window the editor opened with");
 
         // The pointer leaves for no window of ours: the tip window stays a second, then
-        // goes, and comes back hidden with the pointer.
+        // goes (a busy machine's ticks only come later), and comes back hidden with the
+        // pointer.
+        const auto left = juce::Time::getMillisecondCounter();
         sendAt ({ -50.0f, -50.0f }, juce::ModifierKeys());
-        testkit::pumpMessages (500);
-        EXPECT_NE (tipsOf(), nullptr);
-        for (int waited = 0; waited < 3000 && tipsOf() != nullptr; waited += 50)   // a busy machine's ticks come late
-            testkit::pumpMessages (50);
-        EXPECT_EQ (tipsOf(), nullptr);
+        EXPECT_TRUE (testkit::pumpUntil ([&] { return tipsOf() == nullptr; }));
+        EXPECT_GE (juce::Time::getMillisecondCounter() - left, 1000u);
 
         sendAt (at, juce::ModifierKeys());
-        testkit::pumpMessages (100);
+        EXPECT_TRUE (testkit::pumpUntil ([&] { return tipsOf() != nullptr; }));
         ASSERT_NE (tipsOf(), nullptr);
         EXPECT_FALSE (tipsOf()->isVisible());
         putAway ("the window made anew");

@@ -11,17 +11,6 @@
 #include <thread>
 #include <vector>
 
-namespace
-{
-/** Runs the message loop until `done`, for five seconds at most. */
-bool pumpUntil (const std::function<bool()>& done)
-{
-    for (int waited = 0; ! done() && waited < 5000; waited += 10)
-        testkit::pumpMessages (10);
-    return done();
-}
-} // namespace
-
 TEST (MessageDoorbell, RingsFromOtherThreadsShareACallOnTheMessageThread)
 {
     int calls = 0;
@@ -43,14 +32,14 @@ TEST (MessageDoorbell, RingsFromOtherThreadsShareACallOnTheMessageThread)
     for (auto& t : ringers)
         t.join();
 
-    EXPECT_TRUE (pumpUntil ([&] { return calls > 0; }));
+    EXPECT_TRUE (testkit::pumpUntil ([&] { return calls > 0; }));
     testkit::pumpMessages (50);
     EXPECT_EQ (calls, 1);
 
     // A ring after the call brings the next; so does one made during the call.
     ringAgain = true;
     std::thread ([&] { bell->ring(); }).join();
-    EXPECT_TRUE (pumpUntil ([&] { return calls == 3; }));
+    EXPECT_TRUE (testkit::pumpUntil ([&] { return calls == 3; }));
     testkit::pumpMessages (50);
     EXPECT_EQ (calls, 3);
     EXPECT_TRUE (onMessageThread);

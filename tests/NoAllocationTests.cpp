@@ -323,10 +323,7 @@ TEST (NoAllocation, APadAxisOnALearnedControllerWakesThePadWithoutAllocating)
     // Until the target has followed and the pad sleeps again.
     const auto settle = [&] (int value)
     {
-        const auto followed = [&] { return std::abs (position.getValue() - (float) value / 127.0f) < 1.0e-4f; };
-        for (int waited = 0; (! followed() || pad.isTimerRunning()) && waited < 5000; waited += 10)
-            pumpMessages (10);
-        return followed() && ! pad.isTimerRunning();
+        return pumpUntil ([&] { return std::abs (position.getValue() - (float) value / 127.0f) < 1.0e-4f && ! pad.isTimerRunning(); });
     };
 
     // The framework's listener lists grow on their first call; that is not the pad's.
@@ -359,11 +356,7 @@ TEST (NoAllocation, ALearnedControllerMovesItsParameterAndTellsItsListenersOnThe
     juce::ParameterAttachment control (density, [&] (float plain) { shown = plain; });
 
     juce::AudioBuffer<float> audio (2, 512);
-    const auto toldAll = [&] (float plain) {
-        for (int waited = 0; ! juce::exactlyEqual (shown, plain) && waited < 5000; waited += 10)
-            pumpMessages (10);
-        return juce::exactlyEqual (shown, plain);
-    };
+    const auto toldAll = [&] (float plain) { return pumpUntil ([&] { return juce::exactlyEqual (shown, plain); }); };
 
     // `plain` is the value as the tree and the controls take it from the parameter.
     struct Seen { long allocations = 0; float moved = 0.0f, plain = 0.0f, heardNext = 0.0f; };
@@ -485,7 +478,14 @@ TEST (NoAllocation, HostAutomationThroughClapIsHeardOnTheMessageThreadOnly)
         EXPECT_EQ (sizeHeard, sizeMoved);   // played in the block that moved it
 
         // Every listener hears the last values, and the host hears nothing back.
-        pumpMessages (100);
+        const auto treeHasAll = [&] {
+            for (auto* p : automated)
+                if (! juce::exactlyEqual (processor.apvts.getRawParameterValue (p->getParameterID())->load(),
+                                          p->convertFrom0to1 (p->getValue())))
+                    return false;
+            return true;
+        };
+        EXPECT_TRUE (pumpUntil ([&] { return ears.onMessageThread.load() >= 2 * (int) automated.size() && treeHasAll(); }));
         EXPECT_GE (ears.onMessageThread.load(), 2 * (int) automated.size());
         for (size_t n = 0; n < automated.size(); ++n)
         {
@@ -545,7 +545,6 @@ TEST (NoAllocation, AWrapperThatNotifiesOnTheAudioThreadLeavesTheEditorsControls
                 if (counted)
                     allocations = counter->count();
             }).join();
-            pumpMessages (100);   // three ticks of the editor's timer
         };
 
         // The framework's listener lists allocate once, the first time a thread calls them.
@@ -553,13 +552,21 @@ TEST (NoAllocation, AWrapperThatNotifiesOnTheAudioThreadLeavesTheEditorsControls
         automate (41, true);
         EXPECT_EQ (allocations, 0);
 
-        for (int n = 0; n < (int) std::size (knobs); ++n)
-        {
+        const auto knobShows = [&] (int n) {
             auto* knob = editorkit::controlOf<juce::Slider> (editor, knobs[n]);
-            ASSERT_NE (knob, nullptr) << n;
-            EXPECT_NEAR (knob->getValue(), processor.params[knobs[n]]->convertFrom0to1 (valueAt (40, n)),
-                         1.0e-4 * (knob->getMaximum() - knob->getMinimum())) << n;
-        }
+            return knob != nullptr
+                && std::abs (knob->getValue() - processor.params[knobs[n]]->convertFrom0to1 (valueAt (40, n)))
+                       <= 1.0e-4 * (knob->getMaximum() - knob->getMinimum());
+        };
+        EXPECT_TRUE (pumpUntil ([&] {   // the editor's timer's next ticks
+            for (int n = 0; n < (int) std::size (knobs); ++n)
+                if (! knobShows (n))
+                    return false;
+            return echoSwitch->getToggleState() && spaceType->getSelectedItemIndex() == 40 % 6;
+        }));
+
+        for (int n = 0; n < (int) std::size (knobs); ++n)
+            EXPECT_TRUE (knobShows (n)) << n;
         EXPECT_TRUE (echoSwitch->getToggleState());
         EXPECT_EQ (spaceType->getSelectedItemIndex(), 40 % 6);
     });

@@ -461,8 +461,7 @@ TEST_F (PadEngineTest, TheTimerRunsOnlyWhileThereIsWork)
     // target at once and ticks on.
     std::thread ([this] { set ("padY", 0.7f); }).join();
     EXPECT_FALSE (engine->isTimerRunning());
-    for (int waited = 0; std::abs (value ("b") - 0.7f) > 1.0e-6f && waited < 5000; waited += 10)
-        testkit::pumpMessages (10);
+    EXPECT_TRUE (testkit::pumpUntil ([this] { return std::abs (value ("b") - 0.7f) <= 1.0e-6f; }));
     EXPECT_FLOAT_EQ (value ("b"), 0.7f);
     EXPECT_TRUE (engine->isTimerRunning());
     tick (500.0);

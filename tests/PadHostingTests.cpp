@@ -87,7 +87,7 @@ TEST (PadHosting, CloseKeyActsThroughTheMessageLoopOnlyWhileTheEditorLives)
 
         pad->closeKey.onClick();
         EXPECT_NE (editorkit::childOfType<orvo::pad::Panel> (editor), nullptr);
-        testkit::pumpMessages (50);
+        EXPECT_TRUE (testkit::pumpPosted());
         EXPECT_EQ (editorkit::childOfType<orvo::pad::Panel> (editor), nullptr);
         EXPECT_FALSE (padKeyOf (editor).getToggleState());
 
@@ -96,7 +96,7 @@ TEST (PadHosting, CloseKeyActsThroughTheMessageLoopOnlyWhileTheEditorLives)
         editorkit::childOfType<orvo::pad::Panel> (editor)->closeKey.onClick();
         asEditor (editor).toggleOrvoPad();
         asEditor (editor).toggleOrvoPad();
-        testkit::pumpMessages (50);
+        EXPECT_TRUE (testkit::pumpPosted());
         EXPECT_NE (editorkit::childOfType<orvo::pad::Panel> (editor), nullptr);
 
         // Asked for, then the editor goes with its pad.

@@ -54,12 +54,6 @@ TEST_F (PadSetupTest, AnAxisMovedOffTheMessageThreadMovesItsTargetWhetherTheHost
     // reaches its target through the message loop, with the processor's own timer
     // running (prepared) or not, and the pad falls asleep again once its gestures end.
     using orvo::velunor::pid::position;
-    const auto pumpUntil = [] (const std::function<bool()>& done)
-    {
-        for (int waited = 0; ! done() && waited < 5000; waited += 10)
-            testkit::pumpMessages (10);
-        return done();
-    };
 
     for (const bool prepared : { false, true })
     {
@@ -73,10 +67,10 @@ TEST_F (PadSetupTest, AnAxisMovedOffTheMessageThreadMovesItsTargetWhetherTheHost
         for (const float value : { 0.9f, 0.3f })
         {
             std::thread ([&] { engine.axisParams[0]->setValueNotifyingHost (value); }).join();
-            EXPECT_TRUE (pumpUntil ([&] { return std::abs (fresh.params[position]->getValue() - value) < 1.0e-6f; }));
+            EXPECT_TRUE (testkit::pumpUntil ([&] { return std::abs (fresh.params[position]->getValue() - value) < 1.0e-6f; }));
         }
 
-        EXPECT_TRUE (pumpUntil ([&] { return ! engine.isTimerRunning(); }));
+        EXPECT_TRUE (testkit::pumpUntil ([&] { return ! engine.isTimerRunning(); }));
         if (prepared)
             fresh.releaseResources();
     }

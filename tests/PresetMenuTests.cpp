@@ -187,8 +187,7 @@ TEST_F (PresetMenuTest, ColumnsHoldWholeCategoriesAndNeverEndWithAHeading)
                 auto* key = editorkit::buttonWithText (editor, processor.presetName);
                 ASSERT_NE (key, nullptr);
                 key->onClick();
-                for (int waited = 0; waited < 2000 && desktop.getNumComponents() == before; waited += 10)
-                    testkit::pumpMessages (10);
+                testkit::pumpUntil ([&] { return desktop.getNumComponents() != before; });
                 ASSERT_EQ (desktop.getNumComponents(), before + 1);
 
                 // The window's rows in the menu's order: a column ends where the next row

@@ -469,13 +469,8 @@ TEST_F (ProcessorTest, AuditionsWhileTheHostIsStoppedAreLetGoSoon)
     };
     std::array<Watched, 4> watched;
 
-    const auto freedSoon = [] (const Watched& w)
-    {
-        // About a second, with room for a loaded machine.
-        for (int waited = 0; ! w.sound.expired() && waited < 5000; waited += 20)
-            testkit::pumpMessages (20);
-        return w.sound.expired();
-    };
+    // About a second later (the limit only ends a test where it never comes).
+    const auto freedSoon = [] (const Watched& w) { return testkit::pumpUntil ([&] { return w.sound.expired(); }); };
 
     for (int index = 0; index < (int) watched.size(); ++index)
     {

@@ -55,7 +55,7 @@ namespace
     void press (juce::Button& key)
     {
         key.triggerClick();
-        testkit::pumpMessages (20);
+        EXPECT_TRUE (testkit::pumpPosted());
     }
 
     /** What onRoll was last called with, and how often. */

@@ -442,13 +442,14 @@ inline const std::vector<MalformedUtf8>& malformedUtf8()
     return ::mkfifo (file.getFullPathName().toRawUTF8(), 0600) == 0;
 }
 
-/** True when work ends within a few seconds. A reader still waiting on the pipe then is
-    let go (writers come and go until work ends), so that the test fails and ends. */
+/** True when work ends without waiting for a writer: within a minute, far past the
+    moment it takes. A reader still waiting on the pipe then is let go (writers come and
+    go until work ends), so that the test fails and ends. */
 inline bool endsWithoutWaitingOn (const juce::File& pipe, const std::function<void()>& work)
 {
     std::atomic<bool> done { false };
     std::thread worker ([&] { work(); done = true; });
-    const bool inTime = eventually ([&] { return done.load(); }, 5000);
+    const bool inTime = eventually ([&] { return done.load(); });
 
     while (! done)
     {

@@ -34,11 +34,7 @@ inline float defaultOf (int index) { return paramSpecs()[(size_t) index].default
 /** Runs the message loop until the view has placed every file it was given. */
 inline bool settle (const ThreadView& view)
 {
-    const auto end = juce::Time::getMillisecondCounter() + 20000;
-    while (view.isLoading() && juce::Time::getMillisecondCounter() < end)
-        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    return ! view.isLoading();
+    return testkit::pumpUntil ([&] { return ! view.isLoading(); });
 }
 
 /** The name of a thread's sound, or "-" for none. */

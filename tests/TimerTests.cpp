@@ -125,8 +125,7 @@ TEST_F (TimerTest, RunsOnlyWhilePrepared)
     // Prepared on another thread, it starts on the message thread.
     std::thread ([this] { processor->prepareToPlay (44100.0, 256); }).join();
     EXPECT_FALSE (timer.isTimerRunning());
-    pumpMessages (50);
-    EXPECT_TRUE (timer.isTimerRunning());
+    EXPECT_TRUE (pumpUntil ([&] { return timer.isTimerRunning(); }));
 }
 
 TEST_F (TimerTest, AProgramChosenOffTheMessageThreadLoadsOnIt)
@@ -144,8 +143,7 @@ TEST_F (TimerTest, AProgramChosenOffTheMessageThreadLoadsOnIt)
 
     OrvoVelunorProcessor idle;
     std::thread ([&idle] { idle.setCurrentProgram (1); }).join();
-    pumpMessages (300);
-    EXPECT_EQ (idle.getCurrentProgram(), 1);
+    EXPECT_TRUE (pumpUntil ([&] { return idle.getCurrentProgram() == 1; }));
     EXPECT_EQ (idle.presetName, presets[1].name);
 
     // On the message thread it loads at once, as before.

@@ -80,7 +80,7 @@ TEST_F (TopBarTest, ACloseFromInsideThePanelWaitsForTheLoopAndClosesOnlyThatPane
         press (editor, IconKey::clock);
         EXPECT_TRUE (panelOf (editor)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
         EXPECT_NE (panelOf (editor), nullptr);   // not while its own callback runs
-        testkit::pumpMessages (50);
+        EXPECT_TRUE (testkit::pumpPosted());
         EXPECT_EQ (panelOf (editor), nullptr);
         EXPECT_FALSE (iconKey (editor, IconKey::clock)->getToggleState());
 
@@ -90,7 +90,7 @@ TEST_F (TopBarTest, ACloseFromInsideThePanelWaitsForTheLoopAndClosesOnlyThatPane
         panelOf (editor)->onClose();
         press (editor, IconKey::clock);
         press (editor, IconKey::clock);
-        testkit::pumpMessages (50);
+        EXPECT_TRUE (testkit::pumpPosted());
         EXPECT_NE (panelOf (editor), nullptr);
 
         // A request left waiting when the editor goes.
@@ -136,7 +136,7 @@ TEST_F (TopBarTest, PresetMidiAndViewKeysOpenTheirMenus)
             ASSERT_NE (key, nullptr);
             editorkit::click (*key, editor);
             EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
-            testkit::pumpMessages (20);
+            testkit::pumpPosted();   // the dismissed menus go
         };
 
         juce::Component* presetKey = nullptr;

@@ -213,7 +213,12 @@ TEST (Vst3Module, ARestorePutsEverySwitchBackWhereTheStateHasIt)
     }
 
     instance->setStateInformation (state.getData(), (int) state.getSize());
-    testkit::pumpMessages (50);
+    testkit::pumpUntil ([&] {
+        for (size_t i = 0; i < switches.size(); ++i)
+            if (! juce::exactlyEqual (switches[i]->getValue(), saved[i]))
+                return false;
+        return true;
+    });
 
     for (size_t i = 0; i < switches.size(); ++i)
         EXPECT_EQ (switches[i]->getValue(), saved[i]) << switches[i]->getName (100);
@@ -349,13 +354,7 @@ TEST (Vst3Module, TheHostsProgramFollowsTheLabelThroughUndoAndRedo)
 
     auto programBecomes = [&instance] (int program)
     {
-        for (int waited = 0; waited < 3000; waited += 20)
-        {
-            if (instance->getCurrentProgram() == program)
-                return true;
-            testkit::pumpMessages (20);
-        }
-        return false;
+        return testkit::pumpUntil ([&] { return instance->getCurrentProgram() == program; });
     };
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
@@ -404,7 +403,7 @@ TEST (Vst3Module, OpensItsEditorInAHost)
         // The host's window takes the editor's own size: 1000 x 864 with no stored scale.
         editor->addToDesktop (0);
         editor->setVisible (true);
-        testkit::pumpMessages (150);
+        testkit::pumpUntil ([&] { return editor->getWidth() == 1000 && editor->getHeight() == 864; });
         EXPECT_EQ (editor->getWidth(), 1000);
         EXPECT_EQ (editor->getHeight(), 864);
         EXPECT_EQ (instance->getActiveEditor(), editor.get());
