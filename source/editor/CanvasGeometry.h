@@ -55,9 +55,10 @@ namespace canvas
     /** The band of the threads' header that holds the status hint. */
     inline const juce::Rectangle<int> hintBand = threadsZone.withHeight (30);
 
-    /** The LFO zone's three columns of controls, one every 312: how far in from the
-        zone's left edge column `lfo` (0..2) starts. */
-    constexpr int lfoColumnOffset (int lfo) { return 14 + 312 * lfo; }
+    /** The LFO zone's three columns of controls, one every `lfoColumnStep`: how far in
+        from the zone's left edge column `lfo` (0..2) starts. */
+    inline constexpr int lfoColumnStep = 312;
+    constexpr int lfoColumnOffset (int lfo) { return 14 + lfoColumnStep * lfo; }
 
     /** The panels over the canvas. A RANDOM or RESET dock lies over the lower left, its
         bottom on the LFO zone's, one row of 30 taller for each row of chips; the pad
