@@ -49,8 +49,10 @@ namespace canvas
     inline const juce::Rectangle<int> firstBarKey { 768, 16, 26, 26 };
     inline const juce::Rectangle<int> skinKeySpot { 951, 16, 26, 26 };
 
-    /** The transient message line under the top bar. */
+    /** The transient message line under the top bar, and its strip, a row taller above
+        and below: what a new or cleared message repaints, and all it may touch. */
     inline const juce::Rectangle<int> messageLine { 200, 49, 600, 13 };
+    inline const juce::Rectangle<int> messageStrip = messageLine.expanded (0, 1);
 
     /** The band of the threads' header that holds the status hint. */
     inline const juce::Rectangle<int> hintBand = threadsZone.withHeight (30);
