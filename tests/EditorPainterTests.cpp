@@ -47,7 +47,7 @@ bool sameIn (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> re
     return true;
 }
 
-const juce::Rectangle<int> wholeCanvas (0, 0, 1000, 864);
+const juce::Rectangle<int> wholeCanvas (0, 0, canvas::width, canvas::height);
 } // namespace
 
 TEST (EditorPainter, SameStatePaintsTheSamePixelsInBothSkins)
@@ -133,10 +133,10 @@ TEST (EditorPainter, MessageAndFrostTouchOnlyTheirOwnRegions)
 
         ed.showMessage ("SHORE B  |  DEW AT NOON  |  UNDO TAKES IT BACK");
         const auto withMessage = paintCanvas (canvas);
-        const juce::Rectangle<int> strip (200, 48, 600, 15);
+        const auto strip = canvas::messageStrip;
         EXPECT_FALSE (sameIn (plain, withMessage, strip));
-        EXPECT_TRUE (sameIn (plain, withMessage, { 0, 0, 1000, 48 }));
-        EXPECT_TRUE (sameIn (plain, withMessage, { 0, 63, 1000, 801 }));
+        EXPECT_TRUE (sameIn (plain, withMessage, wholeCanvas.withBottom (strip.getY())));
+        EXPECT_TRUE (sameIn (plain, withMessage, wholeCanvas.withTop (strip.getBottom())));
         ed.showMessage ({});
         EXPECT_TRUE (sameIn (plain, paintCanvas (canvas), wholeCanvas));
 

@@ -23,8 +23,8 @@ TEST (Skins, PalettesByNumber)
                                    0xff2a3340, 0xff7d8b99, 0xffdfe4e8, 0xff9cc4d0, 0xffdcc58e, 0xffc7a25e };
     for (size_t i = 0; i < 12; ++i)
     {
-        EXPECT_EQ (paletteOf (0).colours[i].getARGB(), orvo[i]) << i;
-        EXPECT_EQ (paletteOf (1).colours[i].getARGB(), noche[i]) << i;
+        EXPECT_EQ (paletteOf (0)[(PaletteRole) i].getARGB(), orvo[i]) << i;
+        EXPECT_EQ (paletteOf (1)[(PaletteRole) i].getARGB(), noche[i]) << i;
     }
     EXPECT_FALSE (paletteOf (0).titleFace);
     EXPECT_TRUE (paletteOf (1).titleFace);

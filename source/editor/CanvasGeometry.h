@@ -49,20 +49,29 @@ namespace canvas
     inline const juce::Rectangle<int> firstBarKey { 768, 16, 26, 26 };
     inline const juce::Rectangle<int> skinKeySpot { 951, 16, 26, 26 };
 
-    /** The transient message line under the top bar. */
+    /** The transient message line under the top bar, and its strip, a row taller above
+        and below: what a new or cleared message repaints, and all it may touch. */
     inline const juce::Rectangle<int> messageLine { 200, 49, 600, 13 };
+    inline const juce::Rectangle<int> messageStrip = messageLine.expanded (0, 1);
 
     /** The band of the threads' header that holds the status hint. */
     inline const juce::Rectangle<int> hintBand = threadsZone.withHeight (30);
 
-    /** The LFO zone's three columns of controls, one every 312: how far in from the
-        zone's left edge column `lfo` (0..2) starts. */
-    constexpr int lfoColumnOffset (int lfo) { return 14 + 312 * lfo; }
+    /** The LFO zone's three columns of controls, one every `lfoColumnStep`: how far in
+        from the zone's left edge column `lfo` (0..2) starts. */
+    inline constexpr int lfoColumnStep = 312;
+    constexpr int lfoColumnOffset (int lfo) { return 14 + lfoColumnStep * lfo; }
 
-    /** The panels over the canvas. A RANDOM or RESET dock lies over the lower left, its
-        bottom on the LFO zone's, one row of 30 taller for each row of chips; the pad
-        over the lower modules; HISTORY over the right-hand modules, beside any other. */
-    inline juce::Rectangle<int> dockArea (int chipRows) { return { 24, 724 - 30 * chipRows, 600, 116 + 30 * chipRows }; }
+    /** The panels over the canvas. A RANDOM or RESET dock lies over the lower left, as
+        wide as the left-hand modules, its bottom on the LFO zone's and its top halfway
+        between that zone and the one above, one row of 30 higher for each row of chips;
+        the pad over the lower modules; HISTORY over the right-hand modules, beside any
+        other. */
+    inline juce::Rectangle<int> dockArea (int chipRows)
+    {
+        const int gapMiddle = (mixerZone.getBottom() + lfoZone.getY()) / 2;
+        return lfoZone.withRight (mixerZone.getRight()).withTop (gapMiddle - 30 * chipRows);
+    }
     inline const juce::Rectangle<int> padArea { 150, 540, 700, 300 };
     inline const juce::Rectangle<int> historyArea { 656, 64, 320, 400 };
 }

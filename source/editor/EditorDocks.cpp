@@ -1,6 +1,7 @@
 // The RANDOM and RESET docks: how each is built, and what their keys do.
 
 #include "editor/OrvoVelunorEditor.h"
+#include "editor/Settings.h"
 
 using namespace orvo::velunor;
 using orvo::velunor::ui::RandomDock;
@@ -62,7 +63,7 @@ juce::Component& OrvoVelunorEditor::buildRandomDock()
 {
     randomDock = makeRandomDock();
     if (settings != nullptr)
-        randomDock->restoreState (settings->getValue ("random"));
+        randomDock->restoreState (settings->getValue (settingKeys::randomDock));
 
     randomDock->onRoll = [this] (const juce::StringArray& groups, float amount)
     {
@@ -81,7 +82,7 @@ juce::Component& OrvoVelunorEditor::buildResetDock()
 {
     resetDock = makeResetDock();
     if (settings != nullptr)
-        resetDock->restoreState (settings->getValue ("reset"));
+        resetDock->restoreState (settings->getValue (settingKeys::resetDock));
 
     resetDock->onRoll = [this] (const juce::StringArray& groups, float) { resetGroups (groups); };
     resetDock->onClose = closeRequest (CanvasPanel::reset, *resetDock);

@@ -1,4 +1,6 @@
-// Where every control sits on the design canvas.
+// Where every control sits on the design canvas. The top bar follows the title's width;
+// each module zone's controls are rows of one table, in canvas units from the zone's top
+// left, placed by one function.
 
 #include "editor/CanvasGeometry.h"
 #include "editor/ModuleZones.h"
@@ -23,17 +25,49 @@ namespace
             control.toBehind (next);
     }
 
-    /** A row of knobs in the KEYS, COLOR and ECHO zones: `reserved` units of the zone's
-        width are kept for its key and boxes, the rest is shared into cells from x0. */
-    void placeKnobRow (juce::Rectangle<int> zone, int reserved, int x0, std::initializer_list<juce::Slider*> knobs)
+    /** One control at its place in a zone, measured from the zone's top left; or a row of
+        them, the first there and each next one `step` further right (at the same place
+        with a step of 0: controls shown by turns). */
+    struct Place
     {
-        const int cell = (zone.getWidth() - reserved) / (int) knobs.size();
-        const int side = std::min (cell, 38);
-        int x = x0;
-        for (auto* knob : knobs)
+        Place (juce::Component& control, juce::Rectangle<int> at) : controls { &control }, first (at) {}
+        Place (std::vector<juce::Component*> row, juce::Rectangle<int> at, int stepRight)
+            : controls (std::move (row)), first (at), step (stepRight)
         {
-            knob->setBounds (x + (cell - (side - 4)) / 2, zone.getY() + 27 + (38 - side) / 2, side - 4, side - 4);
-            x += cell;
+        }
+
+        std::vector<juce::Component*> controls;
+        juce::Rectangle<int> first;
+        int step = 0;
+    };
+
+    /** A zone of the canvas and the places of its controls. */
+    struct ZonePlaces
+    {
+        juce::Rectangle<int> zone;
+        std::vector<Place> places;
+    };
+
+    /** Every control of an array, for a row. */
+    template <typename Control, size_t size>
+    std::vector<juce::Component*> eachOf (std::array<Control, size>& controls)
+    {
+        std::vector<juce::Component*> row;
+        for (auto& control : controls)
+            row.push_back (&control);
+        return row;
+    }
+
+    void placeControls (const ZonePlaces& zone)
+    {
+        for (const auto& place : zone.places)
+        {
+            auto at = place.first + zone.zone.getPosition();
+            for (auto* control : place.controls)
+            {
+                control->setBounds (at);
+                at.translate (place.step, 0);
+            }
         }
     }
 }
@@ -41,13 +75,7 @@ namespace
 void OrvoVelunorEditor::layoutContent()
 {
     layoutTopBar();
-    layoutThreads (canvas::threadsZone);
-    layoutDrops (canvas::dropsZone);
-    layoutSwitchModules();
-    layoutSpace (canvas::spaceZone);
-    layoutMixer (canvas::mixerZone);
-    layoutVaiven (canvas::vaivenZone);
-    layoutLfos (canvas::lfoZone);
+    layoutZones();
     layoutPanels();
 }
 
@@ -73,145 +101,118 @@ void OrvoVelunorEditor::layoutTopBar()
     skinKey.setBounds (canvas::skinKeySpot);
 }
 
-void OrvoVelunorEditor::layoutThreads (juce::Rectangle<int> zone)
+void OrvoVelunorEditor::layoutZones()
 {
-    threadView.setBounds (zone.getX() + 12, zone.getY() + 32, zone.getWidth() - 24, 262);
-    mapView.setBounds (threadView.getBounds());
-    threadsTab.setBounds (zone.getRight() - 158, zone.getY() + 6, 70, 20);
-    mapTab.setBounds (zone.getRight() - 84, zone.getY() + 6, 70, 20);
-    sourceBox.setBounds (zone.getX() + 14, threadView.getBottom() + 16, 92, 24);
-    loadKey.setBounds (zone.getX() + 14, threadView.getBottom() + 46, 92, 24);
-
-    int x = zone.getX() + 114;
-    for (auto* knob : { &threadKnob, &positionKnob, &scanKnob, &sprayKnob, &sizeKnob, &densityKnob, &chaosKnob })
-    {
-        knob->setBounds (x, zone.getY() + 308, 42, 42);
-        x += 53;
-    }
-    escarchaKey.setBounds (zone.getRight() - 110, zone.getY() + 308, 96, 28);
-    gridBox.setBounds (zone.getRight() - 110, zone.getY() + 340, 96, 24);
-}
-
-void OrvoVelunorEditor::layoutDrops (juce::Rectangle<int> zone)
-{
-    const int x = zone.getX(), y = zone.getY();
-    pitchKnob.setBounds (x + 18, y + 30, 40, 40);
-    fineKnob.setBounds (x + 78, y + 30, 40, 40);
-    scatterKnob.setBounds (x + 138, y + 30, 40, 40);
-    stepsBox.setBounds (x + 204, y + 38, 122, 24);
-    reverseKnob.setBounds (x + 18, y + 96, 40, 40);
-    panKnob.setBounds (x + 78, y + 96, 40, 40);
-    shapeBox.setBounds (x + 204, y + 104, 122, 24);
-}
-
-void OrvoVelunorEditor::layoutSwitchModules()
-{
-    // KEYS, COLOR and ECHO: a switch at the left, then boxes, then knobs.
-    const auto placeSwitch = [] (juce::Component& key, juce::Rectangle<int> zone)
-    {
-        key.setBounds (zone.getX() + 14, zone.getY() + 33, 70, 24);
+    // VAIVÉN shows a line of shores, or the square when PAD is on.
+    padShown = ui::isOnNow (processor, pid::vaivenPad);
+    const std::vector<Place> vaivenLine {
+        { vaivenStrip, { 14, 70, 312, 52 } },
+        { ferryKnob, { 18, 134, 40, 40 } },
+        { crossingBox, { 74, 142, 86, 24 } },
+        { tideKey, { 172, 142, 56, 24 } },
+        { tideRateBox, { 234, 142, 92, 24 } },
+        { tideShapeBox, { 234, 172, 92, 24 } },
+    };
+    const std::vector<Place> vaivenSquare {
+        { vaivenStrip, { 14, 68, 312, 132 } },
+        { padXSlider, { 14, 202, 132, 18 } },
+        { padYSlider, { 148, 68, 18, 132 } },
+        { crossingBox, { 174, 156, 70, 22 } },
+        { tideKey, { 250, 156, 76, 22 } },
+        { tideRateBox, { 174, 182, 74, 22 } },
+        { tideShapeBox, { 252, 182, 74, 22 } },
     };
 
-    const auto keys = canvas::keysZone;
-    placeSwitch (keysKey, keys);
-    keysModeBox.setBounds (keys.getX() + 92, keys.getY() + 33, 80, 24);
-    placeKnobRow (keys, 196, keys.getX() + 182, { &attackKnob, &releaseKnob });
+    const ZonePlaces zones[] {
+        { canvas::threadsZone,
+          {
+              { { &threadView, &mapView }, { 12, 32, 576, 262 }, 0 },   // shown by turns
+              { threadsTab, { 442, 6, 70, 20 } },
+              { mapTab, { 516, 6, 70, 20 } },
+              { sourceBox, { 14, 310, 92, 24 } },
+              { loadKey, { 14, 340, 92, 24 } },
+              { { &threadKnob, &positionKnob, &scanKnob, &sprayKnob, &sizeKnob, &densityKnob, &chaosKnob },
+                { 114, 308, 42, 42 },
+                53 },
+              { escarchaKey, { 490, 308, 96, 28 } },
+              { gridBox, { 490, 340, 96, 24 } },
+          } },
+        { canvas::dropsZone,
+          {
+              { { &pitchKnob, &fineKnob, &scatterKnob }, { 18, 30, 40, 40 }, 60 },
+              { stepsBox, { 204, 38, 122, 24 } },
+              { { &reverseKnob, &panKnob }, { 18, 96, 40, 40 }, 60 },
+              { shapeBox, { 204, 104, 122, 24 } },
+          } },
+        // KEYS, COLOR and ECHO: a switch at the left, then boxes, then knobs.
+        { canvas::keysZone,
+          {
+              { keysKey, { 14, 33, 70, 24 } },
+              { keysModeBox, { 92, 33, 80, 24 } },
+              { { &attackKnob, &releaseKnob }, { 201, 27, 34, 34 }, 72 },
+          } },
+        { canvas::colorZone,
+          {
+              { colorKey, { 14, 33, 70, 24 } },
+              { { &toneKnob, &resonanceKnob, &driveKnob, &bitsKnob }, { 104, 27, 34, 34 }, 58 },
+          } },
+        { canvas::echoZone,
+          {
+              { echoKey, { 14, 33, 70, 24 } },
+              { echoTypeBox, { 92, 33, 70, 24 } },
+              { echoTimeBox, { 166, 33, 56, 24 } },
+              { { &feedbackKnob, &wowKnob, &echoMixKnob }, { 229, 30, 30, 30 }, 32 },
+          } },
+        // The standalone application's TEMPO sits below the room's controls.
+        { canvas::spaceZone,
+          {
+              { spaceKey, { 14, 36, 70, 24 } },
+              { spaceTypeBox, { 92, 36, 84, 24 } },
+              { { &spaceSizeKnob, &decayKnob, &spaceMixKnob }, { 16, 74, 40, 40 }, 59 },
+              { tempoKnob, { 20, 186, 36, 36 } },
+          } },
+        { canvas::mixerZone,
+          {
+              { mixKnob, { 18, 46, 62, 62 } },
+              { dryKey, { 22, 140, 54, 24 } },
+              { mixLockKey, { 22, 170, 54, 24 } },
+              { eachOf (levelFaders), { 102, 36, 28, 118 }, 38 },
+              { weaveKnob, { 104, 178, 40, 40 } },
+              { { &lowCutKnob, &widthKnob }, { 172, 182, 34, 34 }, 56 },
+              { volumeFader, { 332, 36, 36, 168 } },
+          } },
+        { canvas::vaivenZone,
+          {
+              { vaivenKey, { 14, 36, 84, 24 } },
+              { routeBox, { 106, 36, 96, 24 } },
+              { vaivenPadKey, { 210, 36, 48, 24 } },
+              { keepKey, { 274, 36, 52, 24 } },
+          } },
+        { canvas::vaivenZone, padShown ? vaivenSquare : vaivenLine },
+        // Three columns of the same five controls and a scope, from the first column.
+        { canvas::lfoZone.withTrimmedLeft (canvas::lfoColumnOffset (0)),
+          {
+              { eachOf (lfoKeys), { 0, 34, 58, 24 }, canvas::lfoColumnStep },
+              { eachOf (waveBoxes), { 64, 34, 92, 24 }, canvas::lfoColumnStep },
+              { eachOf (rateBoxes), { 162, 34, 76, 24 }, canvas::lfoColumnStep },
+              { eachOf (targetBoxes), { 0, 66, 156, 24 }, canvas::lfoColumnStep },
+              { eachOf (lfoScopes), { 162, 66, 76, 24 }, canvas::lfoColumnStep },
+              { eachOf (depthKnobs), { 248, 36, 42, 42 }, canvas::lfoColumnStep },
+          } },
+    };
 
-    const auto color = canvas::colorZone;
-    placeSwitch (colorKey, color);
-    placeKnobRow (color, 106, color.getX() + 92, { &toneKnob, &resonanceKnob, &driveKnob, &bitsKnob });
-
-    const auto echo = canvas::echoZone;
-    placeSwitch (echoKey, echo);
-    echoTypeBox.setBounds (echo.getX() + 92, echo.getY() + 33, 70, 24);
-    echoTimeBox.setBounds (echoTypeBox.getX() + 74, echoTypeBox.getY(), 56, 24);
-    const int cell = (echo.getRight() - echoTypeBox.getX() - 150) / 3;
-    int x = echoTypeBox.getX() + 136;
-    for (auto* knob : { &feedbackKnob, &wowKnob, &echoMixKnob })
-    {
-        knob->setBounds (x + (cell - 30) / 2, echoTypeBox.getY() - 3, 30, 30);
-        x += cell;
-    }
-}
-
-void OrvoVelunorEditor::layoutSpace (juce::Rectangle<int> zone)
-{
-    // The standalone application's TEMPO sits below the room's controls.
-    const int x = zone.getX(), y = zone.getY();
-    spaceKey.setBounds (x + 14, y + 36, 70, 24);
-    spaceTypeBox.setBounds (x + 92, y + 36, 84, 24);
-    spaceSizeKnob.setBounds (x + 16, y + 74, 40, 40);
-    decayKnob.setBounds (x + 75, y + 74, 40, 40);
-    spaceMixKnob.setBounds (x + 134, y + 74, 40, 40);
-    tempoKnob.setBounds (x + 20, y + 186, 36, 36);
-}
-
-void OrvoVelunorEditor::layoutMixer (juce::Rectangle<int> zone)
-{
-    const int x = zone.getX(), y = zone.getY();
-    mixKnob.setBounds (x + 18, y + 46, 62, 62);
-    dryKey.setBounds (x + 22, y + 140, 54, 24);
-    mixLockKey.setBounds (x + 22, y + 170, 54, 24);
-    for (int slot = 0; slot < 5; ++slot)
-        levelFaders[(size_t) slot].setBounds (x + 102 + 38 * slot, y + 36, 28, 118);
-    weaveKnob.setBounds (x + 104, y + 178, 40, 40);
-    lowCutKnob.setBounds (x + 172, y + 182, 34, 34);
-    widthKnob.setBounds (x + 228, y + 182, 34, 34);
-    volumeFader.setBounds (x + 332, y + 36, 36, 168);
-}
-
-void OrvoVelunorEditor::layoutVaiven (juce::Rectangle<int> zone)
-{
-    // A line of shores, or the square when PAD is on.
-    const int x = zone.getX(), y = zone.getY();
-    padShown = ui::isOnNow (processor, pid::vaivenPad);
-    vaivenKey.setBounds (x + 14, y + 36, 84, 24);
-    routeBox.setBounds (x + 106, y + 36, 96, 24);
-    vaivenPadKey.setBounds (x + 210, y + 36, 48, 24);
-    keepKey.setBounds (zone.getRight() - 66, y + 36, 52, 24);
+    for (const auto& zone : zones)
+        placeControls (zone);
 
     routeBox.setVisible (! padShown);
     ferryKnob.setVisible (! padShown);
     padXSlider.setVisible (padShown);
     padYSlider.setVisible (padShown);
 
+    // The square's controls lie on the strip: each one just above it.
     if (padShown)
-    {
-        vaivenStrip.setBounds (x + 14, y + 68, 312, 132);
-        padXSlider.setBounds (x + 14, y + 202, 132, 18);
-        padYSlider.setBounds (x + 148, y + 68, 18, 132);
-        crossingBox.setBounds (x + 174, y + 156, 70, 22);
-        tideKey.setBounds (x + 250, y + 156, 76, 22);
-        tideRateBox.setBounds (x + 174, y + 182, 74, 22);
-        tideShapeBox.setBounds (x + 252, y + 182, 74, 22);
-
-        for (auto* control : std::initializer_list<juce::Component*> { &padXSlider, &padYSlider, &crossingBox, &tideKey,
-                                                                       &tideRateBox, &tideShapeBox })
-            placeJustAbove (*control, vaivenStrip);
-    }
-    else
-    {
-        vaivenStrip.setBounds (x + 14, y + 70, 312, 52);
-        ferryKnob.setBounds (x + 18, y + 134, 40, 40);
-        crossingBox.setBounds (x + 74, y + 142, 86, 24);
-        tideKey.setBounds (x + 172, y + 142, 56, 24);
-        tideRateBox.setBounds (x + 234, y + 142, 92, 24);
-        tideShapeBox.setBounds (x + 234, y + 172, 92, 24);
-    }
-}
-
-void OrvoVelunorEditor::layoutLfos (juce::Rectangle<int> zone)
-{
-    // Three columns of the same five controls and a scope.
-    for (int lfo = 0; lfo < 3; ++lfo)
-    {
-        const auto k = (size_t) lfo;
-        const int x0 = zone.getX() + canvas::lfoColumnOffset (lfo), y = zone.getY();
-        lfoKeys[k].setBounds (x0, y + 34, 58, 24);
-        waveBoxes[k].setBounds (x0 + 64, y + 34, 92, 24);
-        rateBoxes[k].setBounds (x0 + 162, y + 34, 76, 24);
-        targetBoxes[k].setBounds (x0, y + 66, 156, 24);
-        lfoScopes[k].setBounds (x0 + 162, y + 66, 76, 24);
-        depthKnobs[k].setBounds (x0 + 248, y + 36, 42, 42);
-    }
+        for (const auto& place : vaivenSquare)
+            for (auto* control : place.controls)
+                if (control != &vaivenStrip)
+                    placeJustAbove (*control, vaivenStrip);
 }

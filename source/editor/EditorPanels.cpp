@@ -31,12 +31,12 @@ OrvoVelunorEditor::PanelParts OrvoVelunorEditor::partsOf (CanvasPanel panel)
     {
         case CanvasPanel::random:
             return { .open = randomDock.get(), .key = randomKey, .build = &OrvoVelunorEditor::buildRandomDock,
-                     .drop = [this] { storeSetting (settings.get(), "random", randomDock->saveState()); randomDock.reset(); },
+                     .drop = [this] { storeSetting (settings.get(), settingKeys::randomDock, randomDock->saveState()); randomDock.reset(); },
                      .bounds = dockBounds (randomDock.get()), .sharesBottom = true, .takesKeys = true };
 
         case CanvasPanel::reset:
             return { .open = resetDock.get(), .key = resetKey, .build = &OrvoVelunorEditor::buildResetDock,
-                     .drop = [this] { storeSetting (settings.get(), "reset", resetDock->saveState()); resetDock.reset(); },
+                     .drop = [this] { storeSetting (settings.get(), settingKeys::resetDock, resetDock->saveState()); resetDock.reset(); },
                      .bounds = dockBounds (resetDock.get()), .sharesBottom = true, .takesKeys = true };
 
         case CanvasPanel::pad:

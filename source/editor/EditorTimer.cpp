@@ -95,7 +95,7 @@ void OrvoVelunorEditor::timerCallback()
     if (messageExpired (message, messageTime, now, processor.midiMap->learnTarget.load() >= 0))
     {
         message.clear();
-        content.repaint (canvas::messageLine.expanded (0, 1));
+        content.repaint (canvas::messageStrip);
     }
 
     followUndoSteps();

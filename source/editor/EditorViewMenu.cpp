@@ -46,7 +46,7 @@ void OrvoVelunorEditor::viewMenuResult (int result)
     const double scale = juce::jlimit ((double) minScale, (double) maxScale, viewScales[index]);
     const auto size = editorSizeAt ((float) scale);
     setSize (size.x, size.y);
-    storeSetting (settings.get(), "scale", scale);
+    storeSetting (settings.get(), settingKeys::scale, scale);
 }
 
 void OrvoVelunorEditor::showViewMenu()
@@ -74,7 +74,7 @@ void OrvoVelunorEditor::applySkin (Skin skin)
     }
 
     layoutContent();
-    storeSetting (settings.get(), "skin", (int) skin);
+    storeSetting (settings.get(), settingKeys::skin, (int) skin);
 
     // Not a bare repaint: combo boxes, labels and the like copy their colours from the
     // look when it changes, and would keep the old skin's text colours otherwise.

@@ -407,7 +407,7 @@ void OrvoVelunorEditor::showMessage (const juce::String& text)
     message = text;
     messageTime = juce::Time::getMillisecondCounter();
 
-    if (const auto line = canvas::messageLine.expanded (0, 1).getIntersection (content.getLocalBounds()); ! line.isEmpty())
+    if (const auto line = canvas::messageStrip.getIntersection (content.getLocalBounds()); ! line.isEmpty())
         content.repaint (line);
 }
 

@@ -195,16 +195,10 @@ private:
     /** Binds the module controls in their fixed order. */
     void bindModules();
 
-    /** The parts of layoutContent: the top bar, each module in its zone's rectangle, then
-        the panels open over the canvas. */
+    /** The parts of layoutContent: the top bar, each module's controls in its zone by one
+        table, then the panels open over the canvas. */
     void layoutTopBar();
-    void layoutThreads (juce::Rectangle<int> zone);
-    void layoutDrops (juce::Rectangle<int> zone);
-    void layoutSwitchModules();
-    void layoutSpace (juce::Rectangle<int> zone);
-    void layoutMixer (juce::Rectangle<int> zone);
-    void layoutVaiven (juce::Rectangle<int> zone);
-    void layoutLfos (juce::Rectangle<int> zone);
+    void layoutZones();
     void layoutPanels();
 
     /** Paints the canvas beneath the controls. */

@@ -53,7 +53,7 @@ int storedSkin (const juce::PropertiesFile* settings)
 {
     if (settings == nullptr)
         return 1;
-    return settings->getIntValue ("skin", 1) == 0 ? 0 : 1;
+    return settings->getIntValue (settingKeys::skin, 1) == 0 ? 0 : 1;
 }
 
 float storedScale (const juce::PropertiesFile* settings)
@@ -62,7 +62,7 @@ float storedScale (const juce::PropertiesFile* settings)
         return 1.0f;
 
     // The framework reads "nan" and "inf" as numbers; neither may size a window.
-    const double scale = settings->getDoubleValue ("scale", 1.0);
+    const double scale = settings->getDoubleValue (settingKeys::scale, 1.0);
     if (! std::isfinite (scale))
         return 1.0f;
 

@@ -13,6 +13,15 @@
 namespace orvo::velunor
 {
 
+/** The file's keys, each spelled here alone: what its reader and its writer call it. */
+namespace settingKeys
+{
+    inline constexpr const char* skin = "skin";          // 0 for ORVO, else NOCHE
+    inline constexpr const char* scale = "scale";        // the editor's size factor
+    inline constexpr const char* randomDock = "random";  // the RANDOM dock's ticks and amount
+    inline constexpr const char* resetDock = "reset";    // the RESET dock's ticks
+}
+
 constexpr float minScale = 0.7f;
 constexpr float maxScale = 1.75f;
 

@@ -12,15 +12,6 @@ int currentSkin = nocheSkin;
 
 namespace
 {
-    Palette makePalette (std::array<juce::uint32, 12> argb, bool titleFace)
-    {
-        Palette p;
-        for (size_t i = 0; i < argb.size(); ++i)
-            p.colours[i] = juce::Colour (argb[i]);
-        p.titleFace = titleFace;
-        return p;
-    }
-
     float relativeLuminance (juce::Colour c)
     {
         const auto linear = [] (juce::uint8 channel)
@@ -57,12 +48,12 @@ namespace
 
 const Palette& paletteOf (int skin)
 {
-    static const Palette orvo = makePalette ({ 0xff1a1917, 0xff1f1e1b, 0xff35342f, 0xff131211, 0xff242320, 0xff504f49,
-                                               0xff2e2d29, 0xff77756b, 0xffe4e2da, 0xff9fb8bf, 0xffd2b77a, 0xffc9a35a },
-                                             false);
-    static const Palette noche = makePalette ({ 0xff151a21, 0xff1b2129, 0xff2f3946, 0xff10141a, 0xff222a34, 0xff4b5868,
-                                                0xff2a3340, 0xff7d8b99, 0xffdfe4e8, 0xff9cc4d0, 0xffdcc58e, 0xffc7a25e },
-                                              true);
+    static const Palette orvo ({ 0xff1a1917, 0xff1f1e1b, 0xff35342f, 0xff131211, 0xff242320, 0xff504f49,
+                                 0xff2e2d29, 0xff77756b, 0xffe4e2da, 0xff9fb8bf, 0xffd2b77a, 0xffc9a35a },
+                               false);
+    static const Palette noche ({ 0xff151a21, 0xff1b2129, 0xff2f3946, 0xff10141a, 0xff222a34, 0xff4b5868,
+                                  0xff2a3340, 0xff7d8b99, 0xffdfe4e8, 0xff9cc4d0, 0xffdcc58e, 0xffc7a25e },
+                                true);
     return skin == orvoSkin ? orvo : noche;
 }
 

@@ -7,6 +7,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
+#include <cstddef>
 
 namespace orvo::velunor
 {
@@ -40,16 +41,30 @@ enum class PaletteRole
     deepGold             // no role in the look-and-feel; the views and the editor's hints
 };
 
-/** One skin: twelve colours by role, and whether titles use the display face. */
-struct Palette
+/** How many colours a palette holds: one a role. */
+inline constexpr std::size_t numPaletteRoles = (std::size_t) PaletteRole::deepGold + 1;
+
+/** One skin: its colours, read by role only, and whether titles use the display face. */
+class Palette
 {
-    std::array<juce::Colour, 12> colours;
-    bool titleFace = false;
+public:
+    /** The colours as 0xAARRGGBB in the roles' order: a list one short or one long does
+        not compile. */
+    template <std::size_t count>
+    Palette (const juce::uint32 (&argb)[count], bool useTitleFace) : titleFace (useTitleFace)
+    {
+        static_assert (count == numPaletteRoles, "a colour for every role");
+        for (std::size_t i = 0; i < count; ++i)
+            colours[i] = juce::Colour (argb[i]);
+    }
 
-    juce::Colour operator[] (PaletteRole role) const { return colours[(size_t) role]; }
+    juce::Colour operator[] (PaletteRole role) const { return colours[(std::size_t) role]; }
+
+    const bool titleFace;
+
+private:
+    std::array<juce::Colour, numPaletteRoles> colours;
 };
-
-static_assert ((size_t) PaletteRole::deepGold + 1 == sizeof (Palette::colours) / sizeof (juce::Colour), "a role for every colour");
 
 const Palette& paletteOf (int skin);
 const Palette& currentPalette();
