@@ -6,7 +6,8 @@
 //   - the audio thread's mean CPU per block, and its slowest block: wall time against
 //     its own CPU time, with the waits (voluntary context switches: the thread slept on
 //     something), preemptions (involuntary ones: the machine was busy) and page faults
-//     inside that block.
+//     inside that block; and how many blocks waited (slept on something), how many of
+//     them for longer than 0.1 ms, and the longest such wait.
 // A block whose wall time is far above its CPU time with waits in it waited for something;
 // one with preemptions only was pushed aside by other processes.
 //
@@ -60,6 +61,7 @@ namespace
 {
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
+constexpr double longWaitMs = 0.1;   // a wait longer than this is more than a few instructions' hold of a lock
 
 double threadCpuSeconds()
 {
@@ -128,6 +130,8 @@ public:
     const Block& busiestWithPreset() const { return mostCpuWithPreset; }
     double meanCpuMs() const { return blocks > 0 ? cpuSum / blocks : 0.0; }
     int blocksThatWaited() const { return blocksWaiting; }
+    int blocksThatWaitedLong() const { return blocksWaitingLong; }
+    double longestWaitMs() const { return longestWait; }
     int blocksLate() const { return blocksBehindCpu; }
     long pageFaults() const { return faults; }
     bool isRealTime() const { return realTime; }
@@ -207,6 +211,14 @@ private:
                     mostCpuWithPreset = b;
                 cpuSum += b.cpuMs;
                 blocksWaiting += b.waits > 0 ? 1 : 0;
+                // Off the processor in a block that waited: about the wait itself, as other
+                // processes do not push aside a real-time thread.
+                if (b.waits > 0)
+                {
+                    const double off = std::max (0.0, b.wallMs - b.cpuMs);
+                    longestWait = std::max (longestWait, off);
+                    blocksWaitingLong += off > longWaitMs ? 1 : 0;
+                }
                 blocksBehindCpu += b.wallMs - b.cpuMs > 1.0 ? 1 : 0;
                 faults += b.minorFaults + b.majorFaults;
                 ++blocks;
@@ -229,7 +241,8 @@ private:
     Block slowest, mostCpu, mostCpuWithPreset;
     std::array<float, numParams> lastHeard {};
     double cpuSum = 0.0;
-    int blocks = 0, blocksWaiting = 0, blocksBehindCpu = 0;
+    int blocks = 0, blocksWaiting = 0, blocksWaitingLong = 0, blocksBehindCpu = 0;
+    double longestWait = 0.0;
     long faults = 0;
     std::atomic<bool> realTime { false };
     std::thread worker;
@@ -326,7 +339,8 @@ struct RowResult
     double messagePercent = 0.0;
     RealTimePlayer::Block worst, busiest, busiestWithPreset;
     double meanBlockCpuMs = 0.0;
-    int blocksThatWaited = 0, blocksLate = 0;
+    int blocksThatWaited = 0, blocksThatWaitedLong = 0, blocksLate = 0;
+    double longestWaitMs = 0.0;
     long pageFaults = 0;
     bool realTime = false;
 };
@@ -388,6 +402,8 @@ RowResult runRow (const Row& row, const juce::File& sounds, double seconds)
         result.busiestWithPreset = player.busiestWithPreset();
         result.meanBlockCpuMs = player.meanCpuMs();
         result.blocksThatWaited = player.blocksThatWaited();
+        result.blocksThatWaitedLong = player.blocksThatWaitedLong();
+        result.longestWaitMs = player.longestWaitMs();
         result.blocksLate = player.blocksLate();
         result.pageFaults = player.pageFaults();
         result.realTime = player.isRealTime();
@@ -468,7 +484,10 @@ void runEditorWindowBench (double seconds, const juce::String& only)
 
     // A host automating 20 continuous parameters in every block, as the CLAP wrapper takes
     // it (the value at once, the listeners on the message thread) and as the framework's
-    // VST3 wrapper does (its notifying setter, every listener on the audio thread).
+    // VST3 wrapper does (its notifying setter, every listener on the audio thread, under
+    // the parameter's listener lock). Then the same while the message thread loads sounds
+    // and presets: a preset tells the listeners of the same parameters there, under the
+    // same lock.
     const std::vector<int> automated { pid::position, pid::scan, pid::spray, pid::size, pid::density, pid::chaos,
                                        pid::pitch, pid::fine, pid::scatter, pid::pan, pid::tone, pid::resonance,
                                        pid::drive, pid::echoWow, pid::echoFeedback, pid::spaceSize, pid::spaceMix,
@@ -539,6 +558,8 @@ void runEditorWindowBench (double seconds, const juce::String& only)
         { "the same, LFOs on POSITION and SIZE, a chord, 175 %", 1.75f, chord, -1, scanningWithLfos, {}, {} },
         { "host automation, 20 parameters, CLAP", 1.0f, chord, -1, loadFiveThreads, {}, {}, asClapTakesIt },
         { "host automation, 20 parameters, VST3", 1.0f, chord, -1, loadFiveThreads, {}, {}, asVst3TakesIt },
+        { "host automation while sounds and presets load, CLAP", 1.0f, chord, -1, loadFiveThreads, {}, loadWhilePlaying, asClapTakesIt },
+        { "host automation while sounds and presets load, VST3", 1.0f, chord, -1, loadFiveThreads, {}, loadWhilePlaying, asVst3TakesIt },
     };
 
     // Every row's message thread is also given as a multiple of the floor at its size in
@@ -564,11 +585,11 @@ void runEditorWindowBench (double seconds, const juce::String& only)
         const auto& w = r.worst;
         const auto& b = r.busiest;
         std::printf ("%-52s %8.2f%% %8s %8.3f ms  %.2f ms wall / %.2f ms CPU (#%d: %ld waits, %ld preempted, %ld faults); "
-                     "busiest %.2f ms CPU (#%d, %ld faults, %d values changed, %d drops); %d waited, %d over their CPU by 1 ms; "
-                     "%ld faults%s\n",
+                     "busiest %.2f ms CPU (#%d, %ld faults, %d values changed, %d drops); %d waited (%d over %.1f ms, longest %.2f ms), "
+                     "%d over their CPU by 1 ms; %ld faults%s\n",
                      row.name, r.messagePercent, ratio.toRawUTF8(), r.meanBlockCpuMs, w.wallMs, w.cpuMs, w.index, w.waits,
                      w.preemptions, w.minorFaults + w.majorFaults, b.cpuMs, b.index, b.minorFaults + b.majorFaults,
-                     b.valuesChanged, b.drops, r.blocksThatWaited, r.blocksLate, r.pageFaults, r.realTime ? "" : "; not real-time");
+                     b.valuesChanged, b.drops, r.blocksThatWaited, r.blocksThatWaitedLong, longWaitMs, r.longestWaitMs, r.blocksLate, r.pageFaults, r.realTime ? "" : "; not real-time");
 
         if (const auto& p = r.busiestWithPreset; p.valuesChanged > 0)
             std::printf ("%-52s busiest block a preset arrived in: %.2f ms CPU (#%d, %d values changed, %d drops)\n", "",

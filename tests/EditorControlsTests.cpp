@@ -1,6 +1,7 @@
 // Every control of the editor: one per MIDI target, bound to its parameter with the
 // right kind, range, default on double-click, and its help text as tooltip.
 
+#include "EditorPartsKit.h"
 #include "EditorTestKit.h"
 #include "TestKit.h"
 #include "editor/OrvoVelunorEditor.h"
@@ -191,7 +192,8 @@ TEST (EditorControls, DoubleClickReturnsEveryKnobAndFaderToItsDefault)
             SCOPED_TRACE (index);
             auto& parameter = *processor.params[index];
             testkit::setPlain (parameter, (float) slider->getMaximum());
-            EXPECT_FLOAT_EQ ((float) slider->getValue(), (float) slider->getMaximum());   // the attachment follows
+            editorkit::timerOf (editor).timerCallback();
+            EXPECT_FLOAT_EQ ((float) slider->getValue(), (float) slider->getMaximum());   // the attachment follows at the tick
 
             slider->mouseDoubleClick (editorkit::mouseEvent (*slider, juce::ModifierKeys::leftButtonModifier, 2));
             if (index == pid::tempo)

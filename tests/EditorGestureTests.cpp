@@ -57,6 +57,20 @@ juce::String text (OrvoVelunorProcessor& processor, int index, float value)
     auto& p = *processor.params[index];
     return p.getText (p.convertTo0to1 (value), 24);
 }
+
+/** A wheel notch on a control as the framework delivers it: the control under the pointer
+    first, then the editor, which listens to every nested child. A few milliseconds after
+    the one before, as a hand makes them (one event met twice counts once). */
+void wheelNotch (juce::AudioProcessorEditor& editor, juce::Slider& control, float deltaY)
+{
+    juce::Thread::sleep (5);
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = deltaY;
+    const auto at = control.getLocalBounds().getCentre().toFloat();
+    const auto e = eventAt (control, at, at, {});
+    control.mouseWheelMove (e, wheel);
+    editor.mouseWheelMove (e, wheel);
+}
 } // namespace
 
 //==============================================================================
@@ -428,6 +442,26 @@ TEST (EditorGestures, ModuleResetReturnsEveryControlOfItsZone)
     });
 }
 
+TEST (EditorGestures, WheelNotchesBetweenTwoTicksEachTurnTheKnobOn)
+{
+    // The knob shows its parameter's value at the editor's next tick; notches that come
+    // faster each step on from where the one before left the parameter.
+    withEditor ([] (OrvoVelunorProcessor& processor, juce::AudioProcessorEditor& editor)
+    {
+        auto* density = editorkit::controlOf<juce::Slider> (editor, pid::density);
+        ASSERT_NE (density, nullptr);
+
+        std::vector<float> values { plain (processor, pid::density) };
+        for (int i = 0; i < 3; ++i)
+        {
+            wheelNotch (editor, *density, 0.25f);
+            values.push_back (plain (processor, pid::density));
+        }
+        for (size_t i = 1; i < values.size(); ++i)
+            EXPECT_GT (values[i], values[i - 1]) << "notch " << i;
+    });
+}
+
 TEST (EditorGestures, MessageSinksDoNothingOnceTheEditorIsGone)
 {
     OrvoVelunorProcessor processor;
@@ -441,18 +475,10 @@ TEST (EditorGestures, WheelNotchesInARowAreOneStepNamedLikeADrag)
 {
     withEditor ([] (OrvoVelunorProcessor& processor, juce::AudioProcessorEditor& editor)
     {
-        // A notch as the framework delivers it: the control under the pointer first, then
-        // the editor, which listens to every nested child. Notches a few milliseconds apart,
-        // as a hand makes them (one event met twice counts once).
+        // Each notch followed by a tick of the editor's timer.
         const auto notch = [&] (juce::Slider& control, float deltaY)
         {
-            juce::Thread::sleep (5);
-            juce::MouseWheelDetails wheel {};
-            wheel.deltaY = deltaY;
-            const auto at = control.getLocalBounds().getCentre().toFloat();
-            const auto e = eventAt (control, at, at, {});
-            control.mouseWheelMove (e, wheel);
-            editor.mouseWheelMove (e, wheel);
+            wheelNotch (editor, control, deltaY);
             timerOf (editor).timerCallback();
         };
 

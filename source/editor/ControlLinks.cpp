@@ -1,5 +1,4 @@
 #include "editor/ControlLinks.h"
-#include "processor/ParameterMoves.h"
 
 namespace orvo::velunor::ui
 {
@@ -17,31 +16,22 @@ ParameterLink::~ParameterLink()
 
 void ParameterLink::sendInitialUpdate()
 {
-    isWaiting = false;
+    changed = false;
     showNormalised (parameter.getValue());
 }
 
 void ParameterLink::catchUp()
 {
-    if (isWaiting.exchange (false))
-        showNormalised (waiting.load());
+    // The value as it is now, whoever set it last: the flag only says there is one.
+    if (changed.exchange (false))
+        showNormalised (parameter.getValue());
 }
 
-void ParameterLink::parameterValueChanged (int index, float normalised)
+void ParameterLink::parameterValueChanged (int, float)
 {
-    // Moves made on the audio thread (a learned controller, a CLAP host's automation)
-    // are told on the message thread up to once a block: they too wait for the timer.
-    if (std::this_thread::get_id() == messageThread && ! ParameterMoves::isTelling (index))
-    {
-        // Anything waiting is older than this.
-        isWaiting = false;
-        showNormalised (normalised);
-        return;
-    }
-
-    // The value goes first: whoever sees the flag sees the value.
-    waiting.store (normalised);
-    isWaiting.store (true);
+    // Under the parameter's listener lock, on whatever thread changed it: nothing but
+    // the flag, so that no other thread waits for this one here.
+    changed = true;
 }
 
 void ParameterLink::showNormalised (float normalised)

@@ -4,19 +4,21 @@
 
 #include <atomic>
 #include <functional>
-#include <thread>
 
 namespace orvo::velunor::ui
 {
 
 /** Keeps an editor control and a parameter in step, both ways, as the framework's
-    parameter attachments do, with one difference: a change the parameter hears on
-    another thread only leaves its value here. A host's wrapper may tell the parameter's
-    listeners on its audio thread (the framework's VST3 wrapper does, for every change
-    of the host's automation); the framework's attachment posts a message from there,
-    which takes the message queue's lock and may grow its queue. The editor's timer
-    shows such a value with catchUp(), as it does a move made on the audio thread that
-    is told on the message thread; any other change on the message thread shows at once.
+    parameter attachments do, with one difference: a change of the parameter, on any
+    thread, only raises a flag here, and the editor's timer shows the parameter's value
+    with catchUp(). The framework calls a parameter's listeners under the parameter's
+    listener lock, and its VST3 wrapper sets a host's automation through the notifying
+    setter on the host's audio thread, which takes that lock: whatever a listener does
+    while the message thread tells it of a change (a preset, an undo, a drag), the audio
+    thread may wait for. Showing a value (the control's own listeners, its repaint, its
+    text) is done on the timer's tick instead, outside the lock; the framework's
+    attachment would also post a message from the audio thread, taking the message
+    queue's lock.
 
     Made, used and destroyed on the message thread. */
 class ParameterLink final : private juce::AudioProcessorParameter::Listener
@@ -29,7 +31,7 @@ public:
     /** Shows the parameter's value now. */
     void sendInitialUpdate();
 
-    /** Shows the last value heard on another thread, if one is waiting. */
+    /** Shows the parameter's value if it changed since it was last shown. */
     void catchUp();
 
     // The control's side, with plain values: each sets the parameter only when the
@@ -42,15 +44,13 @@ public:
     juce::RangedAudioParameter& parameter;
 
 private:
-    void parameterValueChanged (int, float normalised) override;
+    void parameterValueChanged (int, float) override;
     void parameterGestureChanged (int, bool) override {}
     void showNormalised (float normalised);
 
     juce::UndoManager* const undoManager;
     const std::function<void (float)> show;
-    const std::thread::id messageThread = std::this_thread::get_id();
-    std::atomic<float> waiting { 0.0f };
-    std::atomic<bool> isWaiting { false };
+    std::atomic<bool> changed { false };   // raised on any thread, lowered by the shows
 
     JUCE_DECLARE_NON_COPYABLE (ParameterLink)
 };

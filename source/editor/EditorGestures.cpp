@@ -176,7 +176,12 @@ void OrvoVelunorEditor::turnKnob (juce::Slider& knob, int index, const juce::Mou
 
     const auto amount = (std::abs (wheel.deltaX) > std::abs (wheel.deltaY) ? -wheel.deltaX : wheel.deltaY)
                       * (wheel.isReversed ? -1.0f : 1.0f);
-    const double before = knob.getValue();
+
+    // From the parameter's value, not the knob's: the knob shows a change at the timer's
+    // next tick, and notches may come faster.
+    auto& parameter = *processor.params[(size_t) index];
+    const float from = parameter.convertFrom0to1 (parameter.getValue());
+    const double before = from;
     const double target = knob.proportionOfLengthToValue (
         juce::jlimit (0.0, 1.0, knob.valueToProportionOfLength (before) + 0.15 * (double) amount));
     const double delta = target - before;
@@ -187,8 +192,6 @@ void OrvoVelunorEditor::turnKnob (juce::Slider& knob, int index, const juce::Mou
     const double value = knob.snapValue (juce::jlimit (knob.getMinimum(), knob.getMaximum(), before + step),
                                          juce::Slider::notDragging);
 
-    auto& parameter = *processor.params[(size_t) index];
-    const float from = parameter.convertFrom0to1 (parameter.getValue());
     const float to = parameter.convertFrom0to1 (parameter.convertTo0to1 ((float) value));
     if (juce::exactlyEqual (from, to))
         return;

@@ -51,7 +51,8 @@ void OrvoVelunorEditor::timerCallback()
 
     midiKey.setToggleState (processor.midiMap->learnTarget.load() >= 0, juce::dontSendNotification);
 
-    // Values a host's wrapper told the controls of on its audio thread.
+    // The controls show the values their parameters took since the last tick, on any
+    // thread: a parameter's change only raised a flag (see ControlLinks.h).
     for (auto& link : sliderLinks)
         link->catchUp();
     for (auto& link : buttonLinks)

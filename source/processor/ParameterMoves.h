@@ -16,11 +16,11 @@ namespace orvo::velunor
 /** Moves host parameters from the audio thread without waiting for anything.
 
     The framework's notifying setter calls every listener of a parameter on the calling
-    thread, under the parameter's listener lock: the parameter tree (behind a lock of its
-    own), an open editor's controls (which post a message, taking the message queue's
-    lock) and the host's wrapper. A move made here only sets the value, marks the
-    parameter and rings a doorbell; the message thread then tells the listeners, and
-    through them the host, once per marked parameter, with the value it holds by then.
+    thread: the parameter's own under its listener lock (the parameter tree, behind a lock
+    of its own; an open editor's controls), then the processor's (the host's wrapper, which
+    may call the host). A move made here only sets the value, marks the parameter and
+    rings a doorbell; the message thread then tells the listeners, and through them the
+    host, once per marked parameter, with the value it holds by then.
 
     Until they are told, the tree's copy of a moved value is behind: the audio thread
     hears such a parameter from the parameter itself (heard()), the very value the tree

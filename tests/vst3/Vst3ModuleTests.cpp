@@ -389,6 +389,76 @@ TEST (Vst3Module, TheHostsProgramFollowsTheLabelThroughUndoAndRedo)
     instance->releaseResources();
 }
 
+TEST (Vst3Module, AHostsAutomationGoesOnWhileTheHostHearsOfAPreset)
+{
+    // A preset loaded in the plug-in reaches the host from the message thread, one
+    // performEdit per value. Meanwhile the host's audio thread may automate one of those
+    // parameters, which the framework's wrapper sets through the notifying setter, taking
+    // the parameter's listener lock. The host hears of the preset outside that lock: a
+    // block the host plays while it is still busy hearing of a value ends all the same.
+    auto instance = openModule();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+
+    std::thread audio;
+    juce::WaitableEvent blockEnded (true);
+    bool heard = false, waited = false;
+
+    // The host's side of the parameters: the first value it hears on the message thread
+    // holds it there until a block that automates the same parameter ends, or for ten
+    // seconds, far longer than a block takes however busy the machine.
+    struct HostEar final : juce::AudioProcessorParameter::Listener
+    {
+        std::function<void (int)> onValue;
+        void parameterValueChanged (int index, float) override
+        {
+            if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+                onValue (index);
+        }
+        void parameterGestureChanged (int, bool) override {}
+    } ear;
+    ear.onValue = [&] (int index)
+    {
+        if (heard)
+            return;
+        heard = true;
+
+        audio = std::thread ([&instance, &blockEnded, index]
+        {
+            auto* automated = instance->getParameters()[index];
+            automated->setValue (automated->getValue() < 0.5f ? 0.9f : 0.1f);   // handed to the next block
+            juce::AudioBuffer<float> buffer (2, 512);
+            buffer.clear();
+            juce::MidiBuffer none;
+            instance->processBlock (buffer, none);
+            blockEnded.signal();
+        });
+        waited = ! blockEnded.wait (10000);
+    };
+    // The plug-in's own 79 parameters come first; the wrapper's bypass, program and MIDI
+    // controller ones follow, and it tells the host of its program outside any parameter.
+    constexpr int ours = 79;
+    ASSERT_GE (instance->getParameters().size(), ours);
+    for (int i = 0; i < ours; ++i)
+        instance->getParameters()[i]->addListener (&ear);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::programChange (1, 5), 0);
+    instance->processBlock (buffer, midi);
+    testkit::pumpUntil ([&] { return heard; });
+
+    if (audio.joinable())
+        audio.join();
+    for (int i = 0; i < ours; ++i)
+        instance->getParameters()[i]->removeListener (&ear);
+
+    ASSERT_TRUE (heard);
+    EXPECT_FALSE (waited) << "the host's block waited while the host heard of the preset";
+    instance->releaseResources();
+}
+
 TEST (Vst3Module, OpensItsEditorInAHost)
 {
     auto instance = openModule();
