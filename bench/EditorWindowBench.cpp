@@ -267,6 +267,28 @@ struct Row
     RealTimePlayer::Automation automation = {};
     bool floor = false;                                             // the window holds an empty component instead
     std::vector<juce::Rectangle<int>> tickAreas = {};               // areas it repaints every 33 ms (at 100 %); none: never
+    bool hostBehindAWrapper = false;                                // a VST3 host hears of the message thread's changes
+};
+
+/** The host behind the framework's VST3 wrapper. The wrapper listens to the processor and
+    tells the host of every change made on the message thread (a preset's values, an undo,
+    a drag: performEdit, beginEdit, endEdit); a host takes a little time to record each,
+    here 20 microseconds. Changes made on the audio thread the wrapper only keeps for the
+    host's next block. */
+struct HostBehindAWrapper final : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { record(); }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { record(); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { record(); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    static void record()
+    {
+        if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
+            return;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds (20);
+        while (std::chrono::steady_clock::now() < until) {}
+    }
 };
 
 /** What the floor's window holds: a component of the editor's size that paints once, when
@@ -351,6 +373,10 @@ RowResult runRow (const Row& row, const juce::File& sounds, double seconds)
     processor.setPlayConfigDetails (2, 2, rate, blockSize);
     processor.prepareToPlay (rate, blockSize);
 
+    HostBehindAWrapper host;
+    if (row.hostBehindAWrapper)
+        processor.addListener (&host);
+
     Stage stage { processor, sounds };
     if (row.beforeOpening)
         row.beforeOpening (stage);
@@ -414,6 +440,7 @@ RowResult runRow (const Row& row, const juce::File& sounds, double seconds)
         floorContent.reset();
     }
     processor.releaseResources();
+    processor.removeListener (&host);
     return result;
 }
 } // namespace
@@ -485,9 +512,9 @@ void runEditorWindowBench (double seconds, const juce::String& only)
     // A host automating 20 continuous parameters in every block, as the CLAP wrapper takes
     // it (the value at once, the listeners on the message thread) and as the framework's
     // VST3 wrapper does (its notifying setter, every listener on the audio thread, under
-    // the parameter's listener lock). Then the same while the message thread loads sounds
-    // and presets: a preset tells the listeners of the same parameters there, under the
-    // same lock.
+    // the parameter's listener lock), with a host behind that wrapper. Then the same while
+    // the message thread loads sounds and presets: a preset tells the listeners of the same
+    // parameters there, and the wrapper tells the host.
     const std::vector<int> automated { pid::position, pid::scan, pid::spray, pid::size, pid::density, pid::chaos,
                                        pid::pitch, pid::fine, pid::scatter, pid::pan, pid::tone, pid::resonance,
                                        pid::drive, pid::echoWow, pid::echoFeedback, pid::spaceSize, pid::spaceMix,
@@ -557,9 +584,9 @@ void runEditorWindowBench (double seconds, const juce::String& only)
         { "the same, LFOs on POSITION and SIZE, a chord, 100 %", 1.0f, chord, -1, scanningWithLfos, {}, {} },
         { "the same, LFOs on POSITION and SIZE, a chord, 175 %", 1.75f, chord, -1, scanningWithLfos, {}, {} },
         { "host automation, 20 parameters, CLAP", 1.0f, chord, -1, loadFiveThreads, {}, {}, asClapTakesIt },
-        { "host automation, 20 parameters, VST3", 1.0f, chord, -1, loadFiveThreads, {}, {}, asVst3TakesIt },
+        { "host automation, 20 parameters, VST3", 1.0f, chord, -1, loadFiveThreads, {}, {}, asVst3TakesIt, false, {}, true },
         { "host automation while sounds and presets load, CLAP", 1.0f, chord, -1, loadFiveThreads, {}, loadWhilePlaying, asClapTakesIt },
-        { "host automation while sounds and presets load, VST3", 1.0f, chord, -1, loadFiveThreads, {}, loadWhilePlaying, asVst3TakesIt },
+        { "host automation while sounds and presets load, VST3", 1.0f, chord, -1, loadFiveThreads, {}, loadWhilePlaying, asVst3TakesIt, false, {}, true },
     };
 
     // Every row's message thread is also given as a multiple of the floor at its size in
