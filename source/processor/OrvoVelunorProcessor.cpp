@@ -12,10 +12,9 @@ namespace
 
     bool nearWhole (float v, float tolerance) { return std::abs (v - std::round (v)) <= tolerance; }
 
-    /** The number with exactly `decimals` digits after the point, as the value itself
-        gives it: a small negative value keeps its minus ("-0.0"). */
-    /** An exact zero reads "0.0" whatever its sign (adding +0 turns -0 into +0); a value
-        below zero keeps its minus however it rounds. */
+    /** The number with exactly `decimals` digits after the point. A value below zero keeps
+        its minus however it rounds ("-0.0"); an exact zero reads "0.0" whatever its sign
+        (adding +0 turns -0 into +0). */
     juce::String withDecimals (float v, int decimals) { return juce::String (v + 0.0f, decimals); }
 
     juce::String whole (float v) { return juce::String (juce::roundToInt (v)); }
