@@ -111,3 +111,37 @@ TEST (WorkerPool, ReadsSeeTheirJobsStopRequestAndAThrowEndsOnlyItsJob)
     ASSERT_TRUE (testkit::eventually ([&] { return nextRan.load(); }));
     EXPECT_FALSE (orvo::velunor::stopRequested());   // this thread: nobody asked it
 }
+
+// A job is freed on its worker once it has run. While it goes it is no longer a running
+// job anyone may reach (a stop request written into it, its name read, as a folder change
+// does on the message thread), yet the pool still waits for it to be gone.
+TEST (WorkerPool, AJobBeingFreedIsOutOfReachButStillWaitedFor)
+{
+    struct SlowToFree final : WorkerPool::Job
+    {
+        SlowToFree (std::atomic<bool>& freeing, std::atomic<bool>& letGo)
+            : WorkerPool::Job ("slow to free"), isFreeing (freeing), mayGo (letGo) {}
+        ~SlowToFree() override
+        {
+            isFreeing = true;
+            while (! mayGo.load())
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+        void run() override {}
+        std::atomic<bool>& isFreeing;
+        std::atomic<bool>& mayGo;
+    };
+
+    std::atomic<bool> freeing { false }, letGo { false };
+    WorkerPool pool ("one", 1);
+    pool.add (std::make_unique<SlowToFree> (freeing, letGo));
+    ASSERT_TRUE (testkit::eventually ([&] { return freeing.load(); }));
+
+    EXPECT_TRUE (pool.getNamesOfRunningJobs().isEmpty());
+    EXPECT_FALSE (pool.stopAll (0));
+    EXPECT_EQ (pool.getNumJobs(), 1);
+
+    letGo = true;
+    EXPECT_TRUE (pool.stopAll (-1));
+    EXPECT_EQ (pool.getNumJobs(), 0);
+}

@@ -26,13 +26,13 @@ WorkerPool::WorkerPool (const juce::String& threadName, int numberOfThreads)
 
 WorkerPool::~WorkerPool()
 {
+    jassert (! isWorker());   // a worker would wait for itself
     std::deque<std::unique_ptr<Job>> dropped;   // goes after the lock is let go
     {
         const std::lock_guard<std::mutex> hold (lock);
         ending = true;
         dropped.swap (queue);
-        for (auto* job : running)
-            job->stop = true;
+        askRunningToStop();
     }
     wake.notify_all();
 
@@ -54,11 +54,11 @@ void WorkerPool::add (std::unique_ptr<Job> job)
 
 bool WorkerPool::stopAll (int timeoutMs)
 {
+    jassert (timeoutMs >= 0 || ! isWorker());   // a worker would wait for itself
     std::deque<std::unique_ptr<Job>> dropped;
     std::unique_lock<std::mutex> hold (lock);
     dropped.swap (queue);
-    for (auto* job : running)
-        job->stop = true;
+    askRunningToStop();
 
     const auto noneRuns = [this] { return running.empty(); };
     if (timeoutMs < 0)
@@ -81,8 +81,22 @@ juce::StringArray WorkerPool::getNamesOfRunningJobs() const
     juce::StringArray names;
     const std::lock_guard<std::mutex> hold (lock);
     for (const auto* job : running)
-        names.add (job->getName());
+        if (job != nullptr)
+            names.add (job->getName());
     return names;
+}
+
+void WorkerPool::askRunningToStop()
+{
+    for (auto* job : running)
+        if (job != nullptr)
+            job->stop = true;
+}
+
+bool WorkerPool::isWorker() const
+{
+    const auto self = std::this_thread::get_id();
+    return std::any_of (threads.begin(), threads.end(), [self] (const std::thread& t) { return t.get_id() == self; });
 }
 
 void WorkerPool::work (const juce::String& threadName)
@@ -116,12 +130,16 @@ void WorkerPool::work (const juce::String& threadName)
             }
         }
 
-        // Gone before it counts as ended: whoever waited for it may free what it used.
-        const auto* const ended = job.get();
+        // Out of reach before it is freed (its place left empty, so that nobody asks it to
+        // stop or reads its name while it goes), and gone before it counts as ended:
+        // whoever waited for it may free what it used.
+        hold.lock();
+        *std::find (running.begin(), running.end(), job.get()) = nullptr;
+        hold.unlock();
         job.reset();
 
         hold.lock();
-        running.erase (std::find (running.begin(), running.end(), ended));
+        running.erase (std::find (running.begin(), running.end(), nullptr));
         jobEnded.notify_all();
     }
 }

@@ -64,12 +64,14 @@ public:
 
 private:
     void work (const juce::String& threadName);
+    void askRunningToStop();              // under the lock
+    bool isWorker() const;
 
     mutable std::mutex lock;              // guards queue, running and ending
     std::condition_variable wake;         // a job was queued, or the pool ends
     std::condition_variable jobEnded;
     std::deque<std::unique_ptr<Job>> queue;
-    std::vector<Job*> running;
+    std::vector<Job*> running;            // a job being freed: an empty place until it is gone
     bool ending = false;
     std::vector<std::thread> threads;
 
