@@ -552,8 +552,7 @@ TEST_F (StateTest, ASaveRightAfterChangesHoldsThemOnEveryThread)
 
     // The tree still hears of it all on the message thread (where the pad, given its
     // axes, moves its targets on).
-    EXPECT_TRUE (eventually ([&] {
-        pumpMessages (10);
+    EXPECT_TRUE (testkit::pumpUntil ([&] {
         for (auto* p : all)
             if (const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
                 ! juce::exactlyEqual ((float) processor.apvts.state.getChildWithProperty ("id", ranged->paramID)["value"],

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 
 using orvo::velunor::WorkerPool;
 
@@ -37,15 +36,21 @@ TEST (WorkerPool, EndingWaitsForAJobThatIgnoresItsStopRequest)
     {
         started = true;
         while (! letGo.load())
+        {
+            if (job.shouldExit())
+                asked = true;
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        asked = job.shouldExit();
+        }
         finished = true;
     }));
     ASSERT_TRUE (testkit::eventually ([&] { return started.load(); }));
 
+    // Let go once the pool's end has asked the job to stop, and a second after that: twice
+    // what the framework's pool would have given it.
     std::thread releaser ([&]
     {
-        std::this_thread::sleep_for (std::chrono::milliseconds (1500));
+        testkit::eventually ([&] { return asked.load(); });
+        std::this_thread::sleep_for (std::chrono::milliseconds (1000));
         letGo = true;
     });
     pool.reset();

@@ -269,8 +269,7 @@ TEST (Vst3Module, ASaveRightAfterTheHostsChangesHoldsThem)
     std::atomic<bool> saved { false };
     std::thread saver ([&] { instance->getStateInformation (elsewhere); saved = true; });
     juce::Thread::sleep (100);   // the save waits for the lock before the loop hears of anything
-    while (! saved)
-        juce::detail::dispatchNextMessageOnSystemQueue (true);
+    EXPECT_TRUE (testkit::pumpUntil ([&] { return saved.load(); }));
     saver.join();
     juce::MemoryBlock here;
     instance->getStateInformation (here);
