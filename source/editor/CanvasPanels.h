@@ -2,8 +2,8 @@
 
 // The panels that open over the canvas from the top bar. The editor opens, closes and
 // ESCs them all the same way, reading each one's facts from one lookup
-// (`OrvoVelunorEditor::partsOf`): a new panel is one value here, one row there and one
-// builder in the editor.
+// (`OrvoVelunorEditor::partsOf`): a new panel is one value here (which the build asks to
+// be named in `isCanvasPanel` too), one row there and one builder in the editor.
 
 #include <array>
 #include <cstddef>

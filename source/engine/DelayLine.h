@@ -79,7 +79,7 @@ public:
 
     /** What `n` samples of silence push: the head moves on n slots, and each slot it
         passes gets +0, but for the newest `silent` slots, which the caller knows hold
-        zero already. The group counts the n samples itself (Group::skip). */
+        zero already. The caller counts the n samples on the group (Group::skip). */
     void pushZeros (std::int64_t n, int silent = 0) noexcept
     {
         head = pushZeros (buffer.data(), slots, head, n, silent);
