@@ -253,3 +253,34 @@ TEST (EditorTimer, HandsTheViewsWhatTheProcessorShowsAtTheTick)
         EXPECT_FALSE (editorkit::near (trace[1], trace[0], 10));
     });
 }
+
+TEST (EditorTimer, AWindowOpensShowingTheProcessorAsItIs)
+{
+    // The first paint may come before the timer's first tick: the views already hold
+    // what a tick would hand them.
+    OrvoVelunorProcessor processor;
+    processor.missingPaths[1] = "/gone/lost.wav";
+    processor.takeSlot = 3;
+    testkit::setPlain (*processor.params[pid::lfoOn (1)], 1.0f);
+    hear (processor, pid::spray, 0.7f);
+
+    testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
+    {
+        auto* threads = editorkit::childOfType<ui::ThreadView> (editor);
+        ASSERT_NE (threads, nullptr);
+        EXPECT_EQ (threads->missingPaths[1], "/gone/lost.wav");
+        EXPECT_EQ (threads->takeSlot, 3);
+        EXPECT_TRUE (threads->values.fresh());
+        EXPECT_FLOAT_EQ (threads->values.heard (pid::spray), 0.7f);
+        EXPECT_FLOAT_EQ (threads->values.setting (pid::lfoOn (1)), 1.0f);
+        EXPECT_TRUE (threads->sourceText.startsWith ("THREAD "));
+
+        std::vector<ui::LfoScope*> scopes;
+        for (auto* child : editorkit::childOfType<OrvoVelunorEditor::Content> (editor)->getChildren())
+            if (auto* scope = dynamic_cast<ui::LfoScope*> (child))
+                scopes.push_back (scope);
+        ASSERT_EQ (scopes.size(), 3u);
+        EXPECT_FALSE (editorkit::near (editorkit::paintedImage (*scopes[1]).getPixelAt (38, 12),
+                                       editorkit::paintedImage (*scopes[0]).getPixelAt (38, 12), 10));
+    });
+}

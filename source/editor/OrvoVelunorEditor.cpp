@@ -108,6 +108,9 @@ OrvoVelunorEditor::OrvoVelunorEditor (OrvoVelunorProcessor& p)
     const auto size = editorSizeAt (storedScale (settings.get()));
     setSize (size.x, size.y);
 
+    // Everything is painted from what a tick took: the first paint, which may come
+    // before the timer's first tick, shows the processor as it is now too.
+    timerCallback();
     startTimer (33);
 }
 
