@@ -665,3 +665,38 @@ TEST (Glyphs, AFieldGivesTheStandInFontToTheLettersItHoldsWhateverTheirDirection
         expectEachLetterInItsFont (*place.field);
     }
 }
+
+TEST (Glyphs, AnUndoInAFittedFieldTakesBackOneTypingAndARedoBringsItBack)
+{
+    // Letters of another script typed into a field, a word at a time (the caret moved
+    // between, as a pause does), each letter fitted once shown.
+    FieldInProductLook place;
+    auto& field = *place.field;
+    const auto first = juce::String::fromUTF8 ("\xd0\x9c\xd0\xbe\xd1\x81"), second = juce::String::fromUTF8 ("\xd0\xba\xd0\xb2\xd0\xb0 \xce\x91\xce\xb8");
+    for (const auto& word : { first, second })
+    {
+        for (const auto c : word)
+        {
+            field.keyPressed (juce::KeyPress (0, {}, c));
+            showAndFit (field);
+        }
+        field.keyPressed (juce::KeyPress (juce::KeyPress::endKey));
+    }
+    ASSERT_EQ (field.getText(), first + second);
+    expectEachLetterInItsFont (field);
+
+    const struct
+    {
+        bool undo;
+        juce::String text;
+    } steps[] = { { true, first }, { true, {} }, { false, first }, { false, first + second }, { true, first } };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (juce::String (step.undo ? "undo to " : "redo to ") + step.text);
+        EXPECT_TRUE (step.undo ? field.undo() : field.redo());
+        EXPECT_EQ (field.getText(), step.text);
+        showAndFit (field);
+        EXPECT_EQ (field.getText(), step.text);
+        expectEachLetterInItsFont (field);
+    }
+}
