@@ -184,6 +184,91 @@ juce::Image paintedWithRoom (juce::Rectangle<int> control, float scale, const st
     draw (g);
     return image;
 }
+
+/** A software renderer that notes each glyph it is asked to draw, with its font. */
+class GlyphNotingRenderer : public juce::LowLevelGraphicsSoftwareRenderer
+{
+public:
+    using juce::LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
+
+    void drawGlyphs (juce::Span<const uint16_t> glyphs, juce::Span<const juce::Point<float>> positions,
+                     const juce::AffineTransform& transform) override
+    {
+        for (const auto glyph : glyphs)
+            drawn.emplace_back (getFont(), glyph);
+        juce::LowLevelGraphicsSoftwareRenderer::drawGlyphs (glyphs, positions, transform);
+    }
+
+    std::vector<std::pair<juce::Font, uint16_t>> drawn;
+};
+
+/** The font each letter of a field's text is drawn in, by the letter: a drawn glyph is
+    the letter whose glyph it is in the face it is drawn in. */
+std::map<juce::juce_wchar, juce::Font> fontsOfFieldLetters (juce::TextEditor& field)
+{
+    juce::Image image (juce::Image::ARGB, std::max (1, field.getWidth()), std::max (1, field.getHeight()), true);
+    GlyphNotingRenderer renderer (image);
+    {
+        juce::Graphics g (renderer);
+        field.paintEntireComponent (g, false);
+    }
+
+    std::map<juce::juce_wchar, juce::Font> fonts;
+    for (const auto& [font, glyph] : renderer.drawn)
+        for (const auto c : field.getText())
+            if (const auto face = font.getTypefacePtr(); face != nullptr && face->getNominalGlyphForCodepoint (c) == glyph)
+                fonts.insert_or_assign (c, font);
+    return fonts;
+}
+
+/** Paints a field, which hands its text to the look, and lets the fitting this posts run. */
+void showAndFit (juce::TextEditor& field)
+{
+    fontsOfFieldLetters (field);
+    ASSERT_TRUE (testkit::pumpPosted());
+}
+
+/** Each letter of the field's text is drawn in the field's font when its face has it,
+    else in the stand-in font the product's own texts draw it in. */
+void expectEachLetterInItsFont (juce::TextEditor& field)
+{
+    const auto own = field.getFont();
+    const auto drawn = fontsOfFieldLetters (field);
+    for (const auto c : field.getText())
+    {
+        if (c == ' ')
+            continue;
+
+        SCOPED_TRACE (juce::String::formatted ("U+%04X", (int) c).toStdString());
+        const auto letter = juce::String::charToString (c);
+        const auto runs = standInRuns (own, letter);
+        const auto expected = runs.empty() ? own : runs.front().font;
+        const auto found = drawn.find (c);
+        ASSERT_NE (found, drawn.end()) << "not drawn in a face that has it";
+        EXPECT_EQ (found->second.getTypefacePtr()->getName(), expected.getTypefacePtr()->getName());
+        EXPECT_NEAR (found->second.getHeight(), expected.getHeight(), 0.01f);
+    }
+}
+
+/** A text field as a dialog of the framework makes it, the product's look the default
+    one (whose sans face is the product's). */
+struct FieldInProductLook
+{
+    FieldInProductLook()
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (&look);
+        field = std::make_unique<juce::TextEditor>();
+        field->setSize (400, 24);
+    }
+    ~FieldInProductLook()
+    {
+        field.reset();
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    }
+
+    LookAndFeel look;
+    std::unique_ptr<juce::TextEditor> field;
+};
 } // namespace
 
 TEST (Glyphs, TheProductFacesHaveEveryLatinLetterOfTheirTypefaces)
@@ -559,4 +644,59 @@ TEST (Glyphs, NamesInOtherScriptsStandAsTallAsLatinOnesWhereTheFrameworkLaysThem
                     EXPECT_NEAR (padLetter (other) / own, 1.0f, 0.1f) << "pad's line: " << other;
             }
     });
+}
+
+TEST (Glyphs, AFieldGivesTheStandInFontToTheLettersItHoldsWhateverTheirDirection)
+{
+    // A right-to-left name is seen in another order than it is written; the field holds
+    // its letters as written, and each stretch of stand-in letters is fitted there.
+    const auto shalom = juce::String::fromUTF8 ("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d");
+    if (! systemHasFaceFor (shalom))
+        GTEST_SKIP() << "no face of the system has Hebrew letters";
+
+    FieldInProductLook place;
+    const juce::String names[] = { shalom, shalom + " RAIN", "RAIN " + shalom, shalom + " 12 " + otherScripts, otherScripts };
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE (name);
+        place.field->setText (name);
+        showAndFit (*place.field);
+        EXPECT_EQ (place.field->getText(), name);
+        expectEachLetterInItsFont (*place.field);
+    }
+}
+
+TEST (Glyphs, AnUndoInAFittedFieldTakesBackOneTypingAndARedoBringsItBack)
+{
+    // Letters of another script typed into a field, a word at a time (the caret moved
+    // between, as a pause does), each letter fitted once shown.
+    FieldInProductLook place;
+    auto& field = *place.field;
+    const auto first = juce::String::fromUTF8 ("\xd0\x9c\xd0\xbe\xd1\x81"), second = juce::String::fromUTF8 ("\xd0\xba\xd0\xb2\xd0\xb0 \xce\x91\xce\xb8");
+    for (const auto& word : { first, second })
+    {
+        for (const auto c : word)
+        {
+            field.keyPressed (juce::KeyPress (0, {}, c));
+            showAndFit (field);
+        }
+        field.keyPressed (juce::KeyPress (juce::KeyPress::endKey));
+    }
+    ASSERT_EQ (field.getText(), first + second);
+    expectEachLetterInItsFont (field);
+
+    const struct
+    {
+        bool undo;
+        juce::String text;
+    } steps[] = { { true, first }, { true, {} }, { false, first }, { false, first + second }, { true, first } };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (juce::String (step.undo ? "undo to " : "redo to ") + step.text);
+        EXPECT_TRUE (step.undo ? field.undo() : field.redo());
+        EXPECT_EQ (field.getText(), step.text);
+        showAndFit (field);
+        EXPECT_EQ (field.getText(), step.text);
+        expectEachLetterInItsFont (field);
+    }
 }

@@ -16,9 +16,34 @@ namespace
         return fitted != nullptr && fitted->toString() == text;
     }
 
+    /** Holds a field read only while its letters are fitted, for the framework records no
+        undo step for what is put into a read-only field. A disabled field, whose own
+        setting cannot be read back, is left as it is. */
+    class UnrecordedEdits
+    {
+    public:
+        explicit UnrecordedEdits (juce::TextEditor& f) : field (f), held (f.isEnabled() && ! f.isReadOnly())
+        {
+            if (held)
+                field.setReadOnly (true);
+        }
+        ~UnrecordedEdits()
+        {
+            if (held)
+                field.setReadOnly (false);
+        }
+
+    private:
+        juce::TextEditor& field;
+        const bool held;
+    };
+
     /** Puts each stretch of stand-in letters in again in its own font, as a typed letter
-        is put in: the field keeps its text, its caret and its selection, and an undo takes
-        the typing and its fitting back together. */
+        is put in: the field keeps its text, its caret and its selection. The fitting is no
+        step of the field's undo: an undo or a redo brings a text back, and one recorded
+        fitting after it would take the next undo for itself and clear what there is to
+        redo; so an undo takes the typing back at once, and what a redo brings back in the
+        field's own font is fitted again. */
     void fitNow (juce::TextEditor& field)
     {
         const auto text = field.getText();
@@ -30,6 +55,8 @@ namespace
         const auto runs = standInRuns (font, text);
         if (runs.empty())
             return;
+
+        const UnrecordedEdits unrecorded (field);
 
         const int caret = field.getCaretPosition();
         const auto selected = field.getHighlightedRegion();

@@ -1,11 +1,12 @@
 #pragma once
 
-// Text fields that the framework makes and lays out itself: the name field of a save
-// dialog, the one of the pad's naming dialog. The framework draws a letter their font's
-// face lacks in a face of the system at the font's nominal height, where its capitals
-// stand a third taller than the field's own; here each stretch of such letters is given
-// the font that draws them as tall as the field's own capitals, as the product's own texts
-// draw them (FittedText.h). A field of the face's own letters is left as it is.
+// Text fields that the framework makes and lays out itself, every one the look paints:
+// the name field of a save dialog, the one of the pad's naming dialog, a label being
+// edited. The framework draws a letter their font's face lacks in a face of the system at
+// the font's nominal height, where its capitals stand a third taller than the field's
+// own; here each stretch of such letters is given the font that draws them as tall as the
+// field's own capitals, as the product's own texts draw them (FittedText.h). A field of
+// the face's own letters is left as it is.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

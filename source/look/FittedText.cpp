@@ -135,11 +135,9 @@ namespace
                                .withFallbackEnabled (false));
     }
 
-    /** `text` cut into runs: the font's own letters, and each stand-in face's. A text
-        that may run right to left is cut as it is seen, left to right (orvo::inSeenOrder). */
-    std::vector<Run> runsOf (const juce::Font& font, const juce::String& written)
+    /** `text` cut as it stands into runs: the font's own letters, and each stand-in face's. */
+    std::vector<Run> runsAsWritten (const juce::Font& font, const juce::String& text)
     {
-        const auto text = orvo::inSeenOrder (written);
         const auto own = font.getTypefacePtr();
         std::vector<Run> runs;
         juce::Typeface::Ptr face;   // of the run being gathered; none for the font's own
@@ -165,6 +163,13 @@ namespace
         }
         close();
         return runs;
+    }
+
+    /** `text` cut into runs to be laid out: a text that may run right to left is cut as
+        it is seen, left to right (orvo::inSeenOrder). */
+    std::vector<Run> runsOf (const juce::Font& font, const juce::String& written)
+    {
+        return runsAsWritten (font, orvo::inSeenOrder (written));
     }
 
     juce::Font squeezed (const juce::Font& font, float squeeze)
@@ -450,8 +455,9 @@ std::vector<StandInRun> standInRuns (const juce::Font& font, const juce::String&
     if (hasAllLetters (font, text))
         return found;
 
+    // Places in the text as it is written, where a field holds its letters.
     int start = 0;
-    for (const auto& run : runsOf (font, text))
+    for (const auto& run : runsAsWritten (font, text))
     {
         const int end = start + run.text.length();
         if (run.font.getTypefacePtr() != font.getTypefacePtr())

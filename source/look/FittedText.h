@@ -66,7 +66,8 @@ struct StandInRun
 };
 
 /** The stretches of `text` whose letters `font`'s own face lacks and a face of the system
-    has, in order; none for a text of the face's own letters. */
+    has, in order, by their places in `text` as it is written (a field's own), whatever
+    its direction; none for a text of the face's own letters. */
 std::vector<StandInRun> standInRuns (const juce::Font&, const juce::String& text);
 
 } // namespace orvo::velunor

@@ -336,7 +336,7 @@ juce::Font LookAndFeel::getComboBoxFont (juce::ComboBox&) { return sansFont (14.
 void LookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
     const auto font = getLabelFont (label);
-    if (label.isBeingEdited() || hasAllLetters (font, label.getText()))
+    if (label.isBeingEdited() || laidOutAsByFramework (font, label.getText()))
     {
         LookAndFeel_V4::drawLabel (g, label);
         return;
