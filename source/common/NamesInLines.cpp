@@ -14,7 +14,13 @@ namespace orvo
 
 namespace
 {
-    constexpr juce::juce_wchar rightToLeftIsolate = 0x2067, firstStrongIsolate = 0x2068, popDirectionalIsolate = 0x2069;
+    constexpr juce::juce_wchar leftToRightIsolate = 0x2066, rightToLeftIsolate = 0x2067, firstStrongIsolate = 0x2068, popDirectionalIsolate = 0x2069;
+
+    /** Letters gathered one by one, as one text. */
+    juce::String textOfLetters (const std::vector<juce::juce_wchar>& letters)
+    {
+        return juce::String (juce::CharPointer_UTF32 (letters.data()), juce::CharPointer_UTF32 (letters.data() + letters.size()));
+    }
 }
 
 bool isDirectionControl (juce::juce_wchar c)
@@ -38,7 +44,29 @@ juce::String nameInLine (const juce::String& name)
     if (! mayRunRightToLeft (name))
         return name;
 
-    return juce::String::charToString (firstStrongIsolate) + name + juce::String::charToString (popDirectionalIsolate);
+    // The closing mark after the name closes the isolate the name opened last and left
+    // open, and one the name closes without opening closes the name's own: each isolate
+    // left open is closed at the name's end and each stray close left out, so that the
+    // name's marks end with it. (Embeddings and overrides need nothing: an isolate's
+    // close ends those opened inside it.)
+    std::vector<juce::juce_wchar> inLine { firstStrongIsolate };
+    size_t open = 0;
+    for (const auto c : name)
+    {
+        if (c == popDirectionalIsolate)
+        {
+            if (open == 0)
+                continue;
+            --open;
+        }
+        else if (c >= leftToRightIsolate && c <= firstStrongIsolate)
+        {
+            ++open;
+        }
+        inLine.push_back (c);
+    }
+    inLine.insert (inLine.end(), open + 1, popDirectionalIsolate);
+    return textOfLetters (inLine);
 }
 
 juce::String inSeenOrder (const juce::String& text)
