@@ -80,7 +80,12 @@ juce::String inSeenOrder (const juce::String& text)
 
     const SBCodepointSequence sequence { SBStringEncodingUTF32, letters.data(), letters.size() };
     const auto algorithm = SBAlgorithmCreate (&sequence);
-    juce::String seen;
+
+    // Gathered letter by letter and made a text once: a name from a host's state may be
+    // of any length, and a text grown a letter at a time is copied whole each time.
+    std::vector<juce::juce_wchar> seen, stretch;
+    seen.reserve (letters.size());
+    const auto add = [&seen] (auto from, auto to) { seen.insert (seen.end(), from, to); };
 
     // Paragraph by paragraph, each a line: the stretches of a line come in the order
     // they are seen.
@@ -94,21 +99,21 @@ juce::String inSeenOrder (const juce::String& text)
             // Never for a text of whole letters; the rest as it is written rather than lost.
             if (paragraph != nullptr)
                 SBParagraphRelease (paragraph);
-            seen += text.substring ((int) start);
+            add (letters.begin() + (std::ptrdiff_t) start, letters.end());
             break;
         }
 
         const auto* runs = SBLineGetRunsPtr (line);
         for (SBUInteger i = 0; i < SBLineGetRunCount (line); ++i)
         {
-            juce::String stretch;
+            stretch.clear();
             for (auto k = runs[i].offset; k < runs[i].offset + runs[i].length; ++k)
                 if (! isDirectionControl ((juce::juce_wchar) letters[k]))
-                    stretch += (juce::juce_wchar) letters[k];
+                    stretch.push_back ((juce::juce_wchar) letters[k]);
 
             if (runs[i].level % 2 == 0)
             {
-                seen += stretch;
+                add (stretch.begin(), stretch.end());
                 continue;
             }
 
@@ -116,17 +121,20 @@ juce::String inSeenOrder (const juce::String& text)
             // they are seen, outside the isolate: one left last inside it at the end of
             // the line would be taken for the line's trailing blank and moved past it.
             const auto isBlank = [] (juce::juce_wchar c) { return SBCodepointGetBidiType ((SBCodepoint) c) == SBBidiTypeWS; };
-            int first = 0, end = stretch.length();
-            while (first < end && isBlank (stretch[first]))
+            auto first = stretch.begin(), end = stretch.end();
+            while (first < end && isBlank (*first))
                 ++first;
-            while (end > first && isBlank (stretch[end - 1]))
+            while (end > first && isBlank (*(end - 1)))
                 --end;
 
-            seen += stretch.substring (end);
+            add (end, stretch.end());
             if (end > first)
-                seen += juce::String::charToString (rightToLeftIsolate) + stretch.substring (first, end)
-                      + juce::String::charToString (popDirectionalIsolate);
-            seen += stretch.substring (0, first);
+            {
+                seen.push_back (rightToLeftIsolate);
+                add (first, end);
+                seen.push_back (popDirectionalIsolate);
+            }
+            add (stretch.begin(), first);
         }
 
         SBLineRelease (line);
@@ -135,7 +143,7 @@ juce::String inSeenOrder (const juce::String& text)
     }
 
     SBAlgorithmRelease (algorithm);
-    return seen;
+    return textOfLetters (seen);
 }
 
 } // namespace orvo
