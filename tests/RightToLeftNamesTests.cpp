@@ -9,9 +9,11 @@
 #include "ThreadViewTestKit.h"
 #include "common/NamesInLines.h"
 #include "editor/OrvoVelunorEditor.h"
+#include "editor/SkinPadStyle.h"
 #include "look/FittedText.h"
 #include "look/Fonts.h"
 #include "look/LookAndFeel.h"
+#include "pad/PadPanel.h"
 #include "processor/StepNames.h"
 #include "views/HistoryPanel.h"
 #include "views/MapGeometry.h"
@@ -327,6 +329,28 @@ TEST (RightToLeftNames, TheMapTitleKeepsItsCountAfterTheFoldersName)
             EXPECT_GT (count, place.start + place.firstLetter) << "the count stands before the name";
         }
     });
+}
+
+TEST (RightToLeftNames, ThePadsHintKeepsItsKeysAfterTheTemplatesName)
+{
+    // The pad's hint line begins with its template's name: a right-to-left name must not
+    // turn the line around, its keys first and the name cut at the far end.
+    OrvoVelunorProcessor processor;
+    const auto hint = [&] (float scale) -> QuotingLine
+    {
+        auto panel = std::make_shared<orvo::pad::Panel> (*processor.padEngine, orvo::velunor::skinPadStyle(), nullptr, nullptr);
+        panel->setSize (700, 300);
+        return [&processor, panel, scale] (const juce::String& name)
+        {
+            auto chosen = processor.padEngine->factoryTemplates[0];
+            chosen.name = name;
+            processor.padEngine->applyTemplate (chosen, false);
+            panel->timerCallback();
+            return paintedPart (*panel, scale, { 60, 12, 560, 24 });
+        };
+    };
+
+    expectEachNameInItsPlaceEverywhere ({ { "the pad's hint", hint } });
 }
 
 TEST (RightToLeftNames, NamesAloneReadInTheirOwnDirection)
