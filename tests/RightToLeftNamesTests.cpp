@@ -9,9 +9,11 @@
 #include "ThreadViewTestKit.h"
 #include "common/NamesInLines.h"
 #include "editor/OrvoVelunorEditor.h"
+#include "editor/SkinPadStyle.h"
 #include "look/FittedText.h"
 #include "look/Fonts.h"
 #include "look/LookAndFeel.h"
+#include "pad/PadPanel.h"
 #include "processor/StepNames.h"
 #include "views/HistoryPanel.h"
 #include "views/MapGeometry.h"
@@ -329,6 +331,28 @@ TEST (RightToLeftNames, TheMapTitleKeepsItsCountAfterTheFoldersName)
     });
 }
 
+TEST (RightToLeftNames, ThePadsHintKeepsItsKeysAfterTheTemplatesName)
+{
+    // The pad's hint line begins with its template's name: a right-to-left name must not
+    // turn the line around, its keys first and the name cut at the far end.
+    OrvoVelunorProcessor processor;
+    const auto hint = [&] (float scale) -> QuotingLine
+    {
+        auto panel = std::make_shared<orvo::pad::Panel> (*processor.padEngine, orvo::velunor::skinPadStyle(), nullptr, nullptr);
+        panel->setSize (700, 300);
+        return [&processor, panel, scale] (const juce::String& name)
+        {
+            auto chosen = processor.padEngine->factoryTemplates[0];
+            chosen.name = name;
+            processor.padEngine->applyTemplate (chosen, false);
+            panel->timerCallback();
+            return paintedPart (*panel, scale, { 60, 12, 560, 24 });
+        };
+    };
+
+    expectEachNameInItsPlaceEverywhere ({ { "the pad's hint", hint } });
+}
+
 TEST (RightToLeftNames, NamesAloneReadInTheirOwnDirection)
 {
     // A shore's name in the corner list and a MAP sound's name beside its dot: the whole
@@ -385,6 +409,32 @@ TEST (RightToLeftNames, LinesThatQuoteANameSetItApart)
     // leaves open would turn the rest of the line around.
     const auto overriding = juce::String ("RAIN") + juce::String::charToString ((juce::juce_wchar) 0x202e);
     EXPECT_EQ (orvo::nameInLine (overriding), apart (overriding));
+
+    // Whatever direction controls a name holds (a file's name may hold any), none reaches
+    // past it: the words before and after it read as they do around a name that reads
+    // alone. An isolate it leaves open would take the closing mark meant for the one
+    // around the name, one it closes without opening would close that one early.
+    const auto mark = [] (juce::juce_wchar c) { return juce::String::charToString (c); };
+    const juce::String closed = mark (0x2067) + geshem + mark (0x2069);
+    const struct { const char* what; juce::String name; } controlled[] = {
+        { "an override left open", overriding },
+        { "an embedding left open", shalom + mark (0x202b) + " RAIN 2" },
+        { "a left-to-right isolate left open", shalom + mark (0x2066) + " RAIN 2" },
+        { "a right-to-left isolate left open", shalom + " " + mark (0x2067) + "RAIN" },
+        { "a first-strong isolate left open", shalom + mark (0x2068) + " 7" },
+        { "isolates left open inside one that closes", mark (0x2066) + shalom + mark (0x2067) + mark (0x2068) + "RAIN" + mark (0x2069) },
+        { "an isolate closed that was never opened", shalom + mark (0x2069) + " " + geshem },
+        { "two closed first, then one opened", mark (0x2069) + mark (0x2069) + matar + mark (0x2066) + " 3" },
+        { "isolates that close", shalom + " " + closed + " " + closed },
+    };
+    const juce::String before ("MAP  "), after ("   12 SOUNDS");
+    for (const auto& name : controlled)
+    {
+        SCOPED_TRACE (name.what);
+        const auto inLine = orvo::nameInLine (name.name);
+        EXPECT_TRUE (inLine.startsWith (mark (0x2068)) && inLine.endsWith (mark (0x2069))) << "not set apart";
+        EXPECT_EQ (orvo::inSeenOrder (before + inLine + after), before + orvo::inSeenOrder (inLine) + after);
+    }
 
     testkit::TemporaryFolder folder ("orvo-rtl-lines-");
     for (const auto& quoted : quotedNames)

@@ -14,7 +14,13 @@ namespace orvo
 
 namespace
 {
-    constexpr juce::juce_wchar rightToLeftIsolate = 0x2067, firstStrongIsolate = 0x2068, popDirectionalIsolate = 0x2069;
+    constexpr juce::juce_wchar leftToRightIsolate = 0x2066, rightToLeftIsolate = 0x2067, firstStrongIsolate = 0x2068, popDirectionalIsolate = 0x2069;
+
+    /** Letters gathered one by one, as one text. */
+    juce::String textOfLetters (const std::vector<juce::juce_wchar>& letters)
+    {
+        return juce::String (juce::CharPointer_UTF32 (letters.data()), juce::CharPointer_UTF32 (letters.data() + letters.size()));
+    }
 }
 
 bool isDirectionControl (juce::juce_wchar c)
@@ -38,7 +44,29 @@ juce::String nameInLine (const juce::String& name)
     if (! mayRunRightToLeft (name))
         return name;
 
-    return juce::String::charToString (firstStrongIsolate) + name + juce::String::charToString (popDirectionalIsolate);
+    // The closing mark after the name closes the isolate the name opened last and left
+    // open, and one the name closes without opening closes the name's own: each isolate
+    // left open is closed at the name's end and each stray close left out, so that the
+    // name's marks end with it. (Embeddings and overrides need nothing: an isolate's
+    // close ends those opened inside it.)
+    std::vector<juce::juce_wchar> inLine { firstStrongIsolate };
+    size_t open = 0;
+    for (const auto c : name)
+    {
+        if (c == popDirectionalIsolate)
+        {
+            if (open == 0)
+                continue;
+            --open;
+        }
+        else if (c >= leftToRightIsolate && c <= firstStrongIsolate)
+        {
+            ++open;
+        }
+        inLine.push_back (c);
+    }
+    inLine.insert (inLine.end(), open + 1, popDirectionalIsolate);
+    return textOfLetters (inLine);
 }
 
 juce::String inSeenOrder (const juce::String& text)
@@ -52,7 +80,12 @@ juce::String inSeenOrder (const juce::String& text)
 
     const SBCodepointSequence sequence { SBStringEncodingUTF32, letters.data(), letters.size() };
     const auto algorithm = SBAlgorithmCreate (&sequence);
-    juce::String seen;
+
+    // Gathered letter by letter and made a text once: a name from a host's state may be
+    // of any length, and a text grown a letter at a time is copied whole each time.
+    std::vector<juce::juce_wchar> seen, stretch;
+    seen.reserve (letters.size());
+    const auto add = [&seen] (auto from, auto to) { seen.insert (seen.end(), from, to); };
 
     // Paragraph by paragraph, each a line: the stretches of a line come in the order
     // they are seen.
@@ -66,21 +99,21 @@ juce::String inSeenOrder (const juce::String& text)
             // Never for a text of whole letters; the rest as it is written rather than lost.
             if (paragraph != nullptr)
                 SBParagraphRelease (paragraph);
-            seen += text.substring ((int) start);
+            add (letters.begin() + (std::ptrdiff_t) start, letters.end());
             break;
         }
 
         const auto* runs = SBLineGetRunsPtr (line);
         for (SBUInteger i = 0; i < SBLineGetRunCount (line); ++i)
         {
-            juce::String stretch;
+            stretch.clear();
             for (auto k = runs[i].offset; k < runs[i].offset + runs[i].length; ++k)
                 if (! isDirectionControl ((juce::juce_wchar) letters[k]))
-                    stretch += (juce::juce_wchar) letters[k];
+                    stretch.push_back ((juce::juce_wchar) letters[k]);
 
             if (runs[i].level % 2 == 0)
             {
-                seen += stretch;
+                add (stretch.begin(), stretch.end());
                 continue;
             }
 
@@ -88,17 +121,20 @@ juce::String inSeenOrder (const juce::String& text)
             // they are seen, outside the isolate: one left last inside it at the end of
             // the line would be taken for the line's trailing blank and moved past it.
             const auto isBlank = [] (juce::juce_wchar c) { return SBCodepointGetBidiType ((SBCodepoint) c) == SBBidiTypeWS; };
-            int first = 0, end = stretch.length();
-            while (first < end && isBlank (stretch[first]))
+            auto first = stretch.begin(), end = stretch.end();
+            while (first < end && isBlank (*first))
                 ++first;
-            while (end > first && isBlank (stretch[end - 1]))
+            while (end > first && isBlank (*(end - 1)))
                 --end;
 
-            seen += stretch.substring (end);
+            add (end, stretch.end());
             if (end > first)
-                seen += juce::String::charToString (rightToLeftIsolate) + stretch.substring (first, end)
-                      + juce::String::charToString (popDirectionalIsolate);
-            seen += stretch.substring (0, first);
+            {
+                seen.push_back (rightToLeftIsolate);
+                add (first, end);
+                seen.push_back (popDirectionalIsolate);
+            }
+            add (stretch.begin(), first);
         }
 
         SBLineRelease (line);
@@ -107,7 +143,7 @@ juce::String inSeenOrder (const juce::String& text)
     }
 
     SBAlgorithmRelease (algorithm);
-    return seen;
+    return textOfLetters (seen);
 }
 
 } // namespace orvo

@@ -33,8 +33,9 @@ bool mayRunRightToLeft (const juce::String& text);
 
 /** `name` as it goes into a line beside fixed words or numbers: set apart between the
     isolates when it may run right to left, so that it reads in its own direction and
-    the line around it keeps its places; any other name unchanged, so that its line is
-    laid out exactly as before. */
+    the line around it keeps its places (an isolate the name leaves open is closed at its
+    end, one it closes without opening is left out); any other name unchanged, so that
+    its line is laid out exactly as before. */
 juce::String nameInLine (const juce::String& name);
 
 /** `text` rewritten for a layout that gets only a plain right-to-left stretch right, so

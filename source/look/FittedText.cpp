@@ -141,27 +141,30 @@ namespace
         const auto own = font.getTypefacePtr();
         std::vector<Run> runs;
         juce::Typeface::Ptr face;   // of the run being gathered; none for the font's own
-        juce::String gathered;
+        // Where the run being gathered begins: a run is copied out of the text once, not
+        // grown a letter at a time, which copies it whole each time.
+        auto gathered = text.getCharPointer();
 
-        const auto close = [&]
+        const auto close = [&] (juce::String::CharPointerType end)
         {
-            if (gathered.isNotEmpty())
-                runs.push_back ({ face == nullptr ? font : standInFont (font, face), gathered });
-            gathered.clear();
+            if (end != gathered)
+                runs.push_back ({ face == nullptr ? font : standInFont (font, face), juce::String (gathered, end) });
+            gathered = end;
         };
 
-        for (const auto c : text)
+        for (auto letter = text.getCharPointer(); ! letter.isEmpty();)
         {
+            const auto here = letter;
+            const auto c = letter.getAndAdvance();
             // A letter no face has stays with the font, which draws its empty box.
             const auto next = isOwnLetter (own.get(), c) ? nullptr : standInFace (font, c);
             if (next != face)
             {
-                close();
+                close (here);
                 face = next;
             }
-            gathered += c;
         }
-        close();
+        close (text.getCharPointer().findTerminatingNull());
         return runs;
     }
 

@@ -1,4 +1,5 @@
 #include "pad/PadPanel.h"
+#include "common/NamesInLines.h"
 
 #include <cmath>
 
@@ -71,8 +72,10 @@ void Panel::paint (juce::Graphics& g)
     g.setColour (style.dim);
     g.setFont (font (11.0f));
     auto hint = juce::String ("DRAG X / Y   ALT-DRAG Z   SHIFT-DRAG W   RIGHT-CLICK: MIDI LEARN");
+    // The template's name set apart: a right-to-left one would turn the whole line
+    // around, its keys first and the name cut at the far end.
     if (face.templateName.isNotEmpty())
-        hint = face.templateName + "   " + hint;
+        hint = orvo::nameInLine (face.templateName) + "   " + hint;
     // Squeezed before it is cut: the keys at its end are the point of it.
     const auto hintArea = juce::Rectangle<float> (64.0f, 12.0f, std::max (width - 150.0f, 0.0f), 24.0f).toNearestInt();
     if (style.drawFittedText)
