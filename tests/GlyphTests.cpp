@@ -582,7 +582,7 @@ TEST (Glyphs, NamesInOtherScriptsStandAsTallAsLatinOnesWhereTheFrameworkLaysThem
         {
             const auto draw = [&] { return paintedWithRoom (c.getLocalBounds(), scale, [&] (juce::Graphics& g) { c.paintEntireComponent (g, false); }); };
             draw();
-            testkit::pumpMessages (20);
+            testkit::pumpPosted();
             return draw();
         };
         const auto fieldPlace = [&painted] (juce::TextEditor& field)
@@ -632,6 +632,7 @@ TEST (Glyphs, NamesInOtherScriptsStandAsTallAsLatinOnesWhereTheFrameworkLaysThem
                 const auto padLetter = [&] (const juce::String& name)
                 {
                     processor.padEngine->setPadProperty (orvo::pad::templateId, name);
+                    pad->timerCallback();   // the panel takes the name at its tick
                     const auto part = (juce::Rectangle<float> (64.0f, 12.0f, 6.0f, 24.0f) * scale).getSmallestIntegerContainer();
                     const auto image = painted (*pad, scale).getClippedImage (part.translated (24, 24));
                     juce::Image ground (juce::Image::ARGB, image.getWidth(), image.getHeight(), true);

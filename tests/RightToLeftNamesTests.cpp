@@ -97,13 +97,13 @@ using QuotingLine = std::function<juce::Image (const juce::String& name)>;
 
 /** Where a line puts a name, in its picture at a scale: the first column a name's ink
     may reach, and the columns of about its first letter. */
-struct NamePlace
+struct QuotedNamePlace
 {
     int start = -1;
     int firstLetter = 0;
 };
 
-NamePlace namePlaceIn (const QuotingLine& line, float scale)
+QuotedNamePlace namePlaceIn (const QuotingLine& line, float scale)
 {
     return { firstClearDifference (line (nameProbe), line (otherNameProbe)), juce::roundToInt (4.0f * scale) };
 }
