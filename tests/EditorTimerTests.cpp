@@ -257,12 +257,12 @@ TEST (EditorTimer, HandsTheViewsWhatTheProcessorShowsAtTheTick)
 TEST (EditorTimer, AWindowOpensShowingTheProcessorAsItIs)
 {
     // The first paint may come before the timer's first tick: the views already hold
-    // what a tick would hand them.
+    // what a tick would hand them. (Not the heard values: whether they still count
+    // depends on how long the window took to open.)
     OrvoVelunorProcessor processor;
     processor.missingPaths[1] = "/gone/lost.wav";
     processor.takeSlot = 3;
     testkit::setPlain (*processor.params[pid::lfoOn (1)], 1.0f);
-    hear (processor, pid::spray, 0.7f);
 
     testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
     {
@@ -270,8 +270,6 @@ TEST (EditorTimer, AWindowOpensShowingTheProcessorAsItIs)
         ASSERT_NE (threads, nullptr);
         EXPECT_EQ (threads->missingPaths[1], "/gone/lost.wav");
         EXPECT_EQ (threads->takeSlot, 3);
-        EXPECT_TRUE (threads->values.fresh());
-        EXPECT_FLOAT_EQ (threads->values.heard (pid::spray), 0.7f);
         EXPECT_FLOAT_EQ (threads->values.setting (pid::lfoOn (1)), 1.0f);
         EXPECT_TRUE (threads->sourceText.startsWith ("THREAD "));
 
