@@ -2,6 +2,7 @@
 
 #include "ClapExtensions.h"
 #include "common/SafeInput.h"
+#include "params/TravelPositions.h"
 #include "processor/ParameterMoves.h"
 
 #include <algorithm>
@@ -155,6 +156,15 @@ bool Parameters::valueToText (clap_id id, double value, char* display, std::uint
     return true;
 }
 
+std::vector<double> Parameters::readings() const
+{
+    std::vector<double> values;
+    values.reserve (records.size());
+    for (const auto& record : records)
+        values.push_back (record.toPlain (record.parameter->getValue()));
+    return values;
+}
+
 bool Parameters::textToValue (clap_id id, const char* display, double& value) const
 {
     const auto* record = find (id);
@@ -186,9 +196,18 @@ void Parameters::apply (const clap_event_header_t& event)
     if (record == nullptr || ! std::isfinite (change.value))
         return;
 
-    const auto normalised = record->toNormalised (change.value);
-    if (juce::approximatelyEqual (record->parameter->getValue(), normalised))
+    auto normalised = record->toNormalised (change.value);
+    if (juce::exactlyEqual (record->parameter->getValue(), normalised))
         return;
+
+    // A continuous value goes onto the one position every instance gives what it will be
+    // heard at: the same sound, and a host reads the same value again after a save and
+    // load. A value the host reads back as it set it is its own such position.
+    if (! record->stepped)
+    {
+        const auto& range = record->parameter->getNormalisableRange();
+        normalised = travel::positionHearing (range, travel::heardAt (range, normalised), normalised);
+    }
 
     // Either way the tree, the pad and an open editor hear of the host's change, and the
     // host is not told back. Taken quietly, they hear of it on the message thread: on

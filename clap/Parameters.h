@@ -44,6 +44,9 @@ public:
     bool valueToText (clap_id id, double value, char* display, std::uint32_t size) const;
     bool textToValue (clap_id id, const char* display, double& value) const;
 
+    /** Every parameter's value as get_value gives it, in the parameters' order. */
+    std::vector<double> readings() const;
+
     //==============================================================================
     // process() or flush(): the audio thread, or the main thread while inactive.
 

@@ -240,6 +240,10 @@ public:
 
     const clap_host_t* clap() const { return &host; }
 
+    /** Whether the main loop runs the callbacks the plug-in asks for; a host that never
+        does only counts them. */
+    bool runsCallbacks = true;
+
     // What the plug-in did.
     std::map<clap_id, std::uint32_t> timers;
     std::set<int> fds;
@@ -509,8 +513,9 @@ public:
                 }
             }
 
-            for (int n = host.callbackRequests.exchange (0); n > 0; --n)
-                plugin->on_main_thread (plugin);
+            if (host.runsCallbacks)
+                for (int n = host.callbackRequests.exchange (0); n > 0; --n)
+                    plugin->on_main_thread (plugin);
 
             if (! active && host.flushRequests.exchange (0) > 0)
             {
