@@ -1,6 +1,7 @@
 #include "processor/OrvoVelunorProcessor.h"
 #include "common/SafeInput.h"
 #include "params/FactoryPresets.h"
+#include "params/TravelPositions.h"
 #include "processor/PadSetup.h"
 #include "processor/ProductFiles.h"
 
@@ -147,6 +148,12 @@ float OrvoVelunorProcessor::valueFromText (const ParamSpec& spec, const juce::St
     return value;
 }
 
+float OrvoVelunorProcessor::valueOnTravel (const ParamSpec& spec, float value)
+{
+    const auto shown = valueText (spec, value);
+    return travel::plainShowing (travelOf (spec), value, [&] (float held) { return valueText (spec, held) == shown; });
+}
+
 juce::AudioProcessorValueTreeState::ParameterLayout OrvoVelunorProcessor::createLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
@@ -163,7 +170,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout OrvoVelunorProcessor::create
                 const auto attributes = juce::AudioParameterFloatAttributes()
                     .withLabel (spec.unit)
                     .withStringFromValueFunction ([&spec] (float v, int) { return valueText (spec, v); })
-                    .withValueFromStringFunction ([&spec] (const juce::String& t) { return valueFromText (spec, t); });
+                    .withValueFromStringFunction ([&spec] (const juce::String& t) { return valueOnTravel (spec, valueFromText (spec, t)); });
                 layout.add (std::make_unique<juce::AudioParameterFloat> (id, spec.name, travelOf (spec),
                                                                          spec.defaultValue, attributes));
                 break;

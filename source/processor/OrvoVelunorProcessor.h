@@ -97,6 +97,12 @@ public:
     /** Reads any text that valueText produces (and plain numbers) back to a value. */
     static float valueFromText (const orvo::velunor::ParamSpec& spec, const juce::String& text);
 
+    /** The value a host parameter takes when a host gives it `value` as text: the nearest
+        one its travel holds that shows the same text and whose 0..1 position a host reads
+        back exactly as it set it (DECAY "10" holds a hair above 10, "10.0 s", not the
+        naive position's hair below, "10.00 s"). */
+    static float valueOnTravel (const orvo::velunor::ParamSpec& spec, float value);
+
     //==============================================================================
     // Thread slots (message thread only).
     void setThread (int slot, orvo::velunor::SamplePtr sound);

@@ -2,6 +2,7 @@
 #include "processor/ProductFiles.h"
 #include "common/SafeInput.h"
 #include "common/SafeXml.h"
+#include "params/TravelPositions.h"
 
 #include <cstring>
 #include <locale>
@@ -469,18 +470,34 @@ void OrvoVelunorProcessor::cleanParameterTree (juce::ValueTree& tree)
 
 void OrvoVelunorProcessor::matchHostValuesToTree()
 {
-    // The tree leaves a parameter alone when its plain value did not change, so a host
-    // that had set a switch to, say, 0.18 (off) would go on reading 0.18 after a restore
-    // to off. Every parameter is put on exactly the value the tree now holds.
+    // Every parameter is put where the state has it, as a host reads it. The tree leaves
+    // a parameter alone when its plain value is about the same, so a host that had set a
+    // switch to, say, 0.18 (off) would go on reading 0.18 after a restore to off; and it
+    // moves a continuous one to the naive position of the saved value, which may be heard
+    // (and read) a float step away from what was saved. The tree's values hold what each
+    // parameter was heard at when the state was saved: a continuous parameter heard at
+    // exactly that stays as it is (a fresh instance's defaults read as they did), any
+    // other takes the one position every instance gives that value.
     for (auto* p : getParameters())
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
-        auto* plain = ranged != nullptr ? apvts.getRawParameterValue (ranged->paramID) : nullptr;
-        if (plain == nullptr)
+        auto* heard = ranged != nullptr ? apvts.getRawParameterValue (ranged->paramID) : nullptr;
+        const auto node = ranged != nullptr ? apvts.state.getChildWithProperty ("id", ranged->paramID) : juce::ValueTree();
+        if (heard == nullptr || ! node.isValid())
             continue;
 
-        const auto restored = ranged->convertTo0to1 (plain->load());
-        if (! juce::exactlyEqual (ranged->getValue(), restored))
-            ranged->setValueNotifyingHost (restored);
+        const auto saved = (float) node["value"];
+        const auto& range = ranged->getNormalisableRange();
+
+        if (ranged->isDiscrete())
+        {
+            const auto restored = travel::positionOf (range, saved);
+            if (! juce::exactlyEqual (ranged->getValue(), restored))
+                ranged->setValueNotifyingHost (restored);
+        }
+        else if (! juce::exactlyEqual (heard->load(), saved))
+        {
+            ranged->setValueNotifyingHost (travel::positionHearing (range, saved, travel::positionOf (range, saved)));
+        }
     }
 }
