@@ -594,26 +594,7 @@ TEST (EditorWindow, KeysReachTheEditorWhenItOpensAndOnceItsMenusAndChoosersClose
         // Each menu the editor opens, dismissed after a window of its own took the focus
         // (as a menu's does when clicked): the keys are the editor's again.
         auto& canvas = canvasOf (editor);
-        juce::Component* presetKey = nullptr;
-        for (auto* child : canvas.getChildren())
-            if (child->getProperties()["style"] == juce::var ("preset"))
-                presetKey = child;
-        auto* knob = editorkit::controlOf<juce::Slider> (editor, pid::density);
-        auto* strip = editorkit::childOfType<ui::VaivenStrip> (editor);
-        ASSERT_TRUE (presetKey != nullptr && knob != nullptr && strip != nullptr);
-
-        const std::pair<const char*, std::function<void()>> openers[] = {
-            { "preset", [&] { editorkit::click (*presetKey, editor); } },
-            { "midi", [&] { editorkit::click (*editorkit::childOfType<ui::IconKey> (canvas), editor); } },
-            { "view", [&] { editorkit::click (*editorkit::childOfType<ui::SkinButton> (canvas), editor); } },
-            { "load", [&] { editorkit::click (*editorkit::buttonWithText (canvas, "LOAD"), editor); } },
-            { "thread", [&] { editorkit::childOfType<ui::ThreadView> (canvas)->onThreadMenu (0); } },
-            { "learn", [&] { editor.mouseDown (editorkit::mouseEvent (*knob, juce::ModifierKeys::rightButtonModifier)); } },
-            { "module", [&] { editor.mouseDown (editorkit::mouseEventAt (canvas, { 700.0f, 140.0f },
-                                                                          juce::ModifierKeys::rightButtonModifier)); } },
-            { "shore", [&] { strip->mouseDown (editorkit::mouseEventAt (*strip, ui::shoreTabBounds (1, 312.0f).getCentre())); } },
-        };
-        for (const auto& [name, open] : openers)
+        for (const auto& [name, open] : editorkit::canvasMenuOpeners (editor))
         {
             EXPECT_TRUE (inSomeRound ([&]
             {

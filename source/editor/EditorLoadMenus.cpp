@@ -135,8 +135,9 @@ void OrvoVelunorEditor::showThreadMenu (int thread)
         return;
     }
 
+    // Where the pointer is, at the scale of the view it was opened from.
     const auto facts = threadMenuFacts (slot);
-    threadMenu (facts).showMenuAsync (juce::PopupMenu::Options(),
+    threadMenu (facts).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&threadView).withMousePosition(),
                                       [safe = SafePointer<OrvoVelunorEditor> (this), facts] (int id)
                                       {
                                           if (safe == nullptr)
