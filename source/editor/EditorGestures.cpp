@@ -295,5 +295,6 @@ void OrvoVelunorEditor::moduleMenuResult (const juce::String& name, const Module
         return;
 
     processor.applyValues (step->values.data(), stepName (step->text));
+    followControls();
     showMessage (step->message);
 }

@@ -121,6 +121,7 @@ void OrvoVelunorEditor::loadMenuChosen (int id, int first)
         processor.flushParameterWrites();
         processor.undoManager.beginNewTransaction (stepName (live ? "SOURCE  SAMPLE" : "SOURCE  LIVE"));
         processor.setParameterValue (pid::source, live ? 0.0f : 1.0f);
+        followControls();
     }
 }
 
@@ -228,6 +229,7 @@ void OrvoVelunorEditor::threadMenuChosen (int id, const ThreadMenuFacts& facts)
             processor.flushParameterWrites();
             processor.undoManager.beginNewTransaction (stepName ("THREAD  " + n));
             processor.setParameterValue (pid::thread, (float) t);
+            followControls();
             break;
 
         case clearItem:

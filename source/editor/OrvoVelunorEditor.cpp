@@ -181,11 +181,13 @@ void OrvoVelunorEditor::buildTopBar()
     undoKey.onClick = [this]
     {
         processor.undoManager.undo();
+        followControls();
         vaivenStrip.repaint();
     };
     redoKey.onClick = [this]
     {
         processor.undoManager.redo();
+        followControls();
         vaivenStrip.repaint();
     };
     historyKey.onClick = [this] { toggleHistory(); };
@@ -462,12 +464,16 @@ bool OrvoVelunorEditor::keyPressed (const juce::KeyPress& key)
     if (key == juce::KeyPress ('z', ctrl, 0))
     {
         processor.undoManager.undo();
+        followControls();
+        vaivenStrip.repaint();
         return true;
     }
 
     if (key == juce::KeyPress ('z', ctrl | shift, 0) || key == juce::KeyPress ('y', ctrl, 0))
     {
         processor.undoManager.redo();
+        followControls();
+        vaivenStrip.repaint();
         return true;
     }
 
