@@ -9,6 +9,7 @@
 #include "editor/CanvasGeometry.h"
 #include "editor/OrvoVelunorEditor.h"
 #include "editor/Settings.h"
+#include "look/FittedText.h"
 #include "look/Fonts.h"
 #include "look/Skins.h"
 #include "params/ParamTable.h"
@@ -189,6 +190,71 @@ TEST (EditorPainter, ANameUnderAFaderIsSqueezedAndAnyCutNameIsWholeInItsTooltip)
         putOnThread (1, "rain");
         EXPECT_EQ (tip->getTooltip(), help);
     });
+}
+
+TEST (EditorPainter, SqueezedNamesKeepTheirWordSpacesAndAGapToTheirNeighbours)
+{
+    // Long names of two words and more under all five faders, squeezed and cut to their
+    // places: between two neighbours at least three columns of the standard window stay
+    // bare, and a blank between words keeps its whole width while the letters around it
+    // are squeezed, in a name the face has every letter of and in one it lacks some of.
+    const juce::String names[] = { juce::String::fromUTF8 ("MOCKBA \xd0\x9d\xd0\x9e\xd0\xa7\xd0\xac"), "RAIN ON THE ROOF",
+                                   "FIELD RECORDING TWO", juce::String::fromUTF8 ("NOCHE \xd0\x9d\xd0\x9e\xd0\xa7\xd0\xac"),
+                                   "KICK DRUM MACHINE" };
+    OrvoVelunorProcessor processor;
+    testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
+    {
+        auto& canvas = canvasOf (editor);
+        const auto paintWith = [&] (bool named)
+        {
+            for (int slot = 0; slot < 5; ++slot)
+                editorkit::putNamedSound (processor, slot, named ? names[slot] : juce::String());
+            timerOf (editor).timerCallback();
+            return paintCanvas (canvas);
+        };
+        const auto bare = paintWith (false);
+        const auto named = paintWith (true);
+
+        for (int slot = 0; slot + 1 < 5; ++slot)
+        {
+            const auto left = editorkit::controlOf<juce::Component> (editor, pid::threadLevel (slot))->getBounds();
+            const auto right = editorkit::controlOf<juce::Component> (editor, pid::threadLevel (slot + 1))->getBounds();
+            int widestBare = 0, bareRun = 0;
+            for (int x = left.getCentreX(); x < right.getCentreX(); ++x)
+            {
+                bool inked = false;
+                for (int y = left.getBottom() + 10; y < left.getBottom() + 24; ++y)
+                    inked = inked || contrastRatio (named.getPixelAt (x, y), bare.getPixelAt (x, y)) > 1.1f;
+                bareRun = inked ? 0 : bareRun + 1;
+                widestBare = std::max (widestBare, bareRun);
+            }
+            EXPECT_GE (widestBare, 3) << "between names " << slot + 1 << " and " << slot + 2;
+        }
+    });
+
+    const auto font = captionFont (1.0f);
+    for (const auto& name : { names[0], names[1] })
+    {
+        juce::GlyphArrangement natural, squeezed;
+        natural.addLineOfText (font, name, 0.0f, 0.0f);
+        addSqueezedWords (squeezed, font, name, { 34.0f, 10.0f }, juce::Justification::centred, squeezedTextScale);
+
+        float blank = 0.0f;
+        for (int i = 0; i < natural.getNumGlyphs(); ++i)
+            if (natural.getGlyph (i).isWhitespace())
+                blank = std::max (blank, natural.getGlyph (i).getBounds().getWidth());
+        ASSERT_GT (blank, 0.0f);
+
+        int blanks = 0;
+        for (int i = 0; i < squeezed.getNumGlyphs(); ++i)
+            if (const auto& glyph = squeezed.getGlyph (i); glyph.isWhitespace() && glyph.getLeft() > 0.0f)
+            {
+                EXPECT_NEAR (glyph.getBounds().getWidth(), blank, 0.01f) << name;
+                ++blanks;
+            }
+        EXPECT_GE (blanks, 1) << name;
+        EXPECT_LE (squeezed.getBoundingBox (0, -1, false).getRight(), 34.5f) << name;
+    }
 }
 
 TEST (EditorPainter, CaptionsStayReadableInTheSmallestWindowAndBothSkins)
