@@ -731,3 +731,38 @@ TEST (EditorWindow, APressOrAWheelPutsATipAwayAndTheTipWindowGoesAndComesWithThe
         putAway ("the window made anew");
     });
 }
+
+TEST (EditorWindow, TheFrameworksOwnChooserOpensOverTheEditorInAHost)
+{
+    // Where the desktop offers no chooser of its own, the framework's dialog is centred on
+    // the active top-level window; in a host none of ours is one, and it opened in the
+    // middle of the screen. The editor here stands on the display as a host's would, far
+    // from the middle: SAVE's and the MAP's choosers open centred over it.
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the desktop has a chooser of its own";
+
+    OrvoVelunorProcessor processor;
+    testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& base)
+    {
+        auto& editor = dynamic_cast<OrvoVelunorEditor&> (base);
+        const auto size = editorSizeAt (0.7f);
+        editor.setBounds (560, 400, size.x, size.y);
+        editor.addToDesktop (0);
+        editor.setVisible (true);
+
+        const std::pair<const char*, std::function<void()>> choosers[] = {
+            { "SAVE", [&] { editorkit::click (*editorkit::buttonWithText (canvasOf (editor), "SAVE"), editor); } },
+            { "the MAP's folder", [&] { editor.showMap (true); } },
+        };
+        for (const auto& [name, open] : choosers)
+        {
+            open();
+            auto* box = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
+            ASSERT_NE (box, nullptr) << name;
+            EXPECT_LE (box->getScreenBounds().getCentre().getDistanceFrom (editor.getScreenBounds().getCentre()), 2) << name;
+            box->exitModalState (0);   // cancelled
+            testkit::pumpPosted();
+            EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr) << name;
+        }
+    });
+}

@@ -269,8 +269,14 @@ void OrvoVelunorEditor::openChooser (const ChooserRequest& request, std::functio
     chooseFiles (request, [safe = SafePointer<OrvoVelunorEditor> (this), done = std::move (done)]
                           (const juce::Array<juce::File>& chosen)
     {
+        // Where the chooser stood, the window may be left showing its picture until
+        // something else repaints there (the display's word that the editor is uncovered
+        // can come late, or not at all): the editor paints itself whole at once.
         if (safe != nullptr)
+        {
             orvo::takeKeyFocusBack (*safe);
+            safe->repaint();
+        }
         done (chosen);
     });
 }
@@ -284,6 +290,13 @@ void OrvoVelunorEditor::launchFileChooser (const ChooserRequest& request,
     {
         done (chooser.getResults());
     });
+
+    // The framework's own dialog (where the desktop has no chooser of its own) opens modal
+    // at once, centred on the active top-level window: the application's, around the
+    // editor, but in a host, where no window of ours is one, the middle of the screen.
+    // It goes over the editor in both.
+    if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent()))
+        box->centreAroundComponent (this, box->getWidth(), box->getHeight());
 }
 
 //==============================================================================

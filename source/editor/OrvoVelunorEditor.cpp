@@ -78,6 +78,18 @@ OrvoVelunorEditor::OrvoVelunorEditor (OrvoVelunorProcessor& p)
     content.addChildComponent (mapView);
     mapView.onMessage = toMessageLine;
 
+    // The MAP's folder chooser is the editor's, as every other: placed over the editor,
+    // and the window whole again when it closes.
+    mapView.askForFolder = [this] (const juce::File& start, std::function<void (const juce::File&)> done)
+    {
+        const ChooserRequest request { "A folder of sounds for the MAP", start, {},
+                                       juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories };
+        openChooser (request, [done = std::move (done)] (const juce::Array<juce::File>& chosen)
+        {
+            done (chosen.isEmpty() ? juce::File() : chosen.getFirst());
+        });
+    };
+
     for (auto* tab : { &threadsTab, &mapTab })
     {
         tab->getProperties().set (role::style, role::pill);
