@@ -56,11 +56,15 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
     const auto on = [this] (int index) { return isOn (tickValues.setting (index)); };
 
     // The captions' colours: the dim text and the quiet one, and in a small window the
-    // more contrast that small letters need (the same as ever from full size up).
+    // more contrast that small letters need (the same as ever from full size up). The
+    // quiet ones (EMPTY, a control that cannot be turned, VAIVEN's caption beside an empty
+    // thread) and the names squeezed under the faders, whose strokes are thinner still,
+    // take the views' small lines' colours: theirs up to 175 %.
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto dim = skinColour (PaletteRole::dimText), raised = skinColour (PaletteRole::raisedBackground);
     const auto readableDim = readableColour (dim, raised, captionContrast (scale, 5.0f, 7.0f));
-    const auto quiet = readableColour (quietColour(), raised, captionContrast (scale, 3.0f, 5.5f));
+    const auto quiet = quietLineColour (scale);
+    const auto squeezedName = dimLineColour (scale);
 
     // The gradient and the dust.
     background.draw (g, content.getWidth(), content.getHeight());
@@ -199,7 +203,7 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
 
         const auto& sound = shownBand.sounds[(size_t) slot];
 
-        g.setColour (shownBand.sounding[(size_t) slot] ? skinColour (PaletteRole::coolAccent) : sound != nullptr ? readableDim : quiet);
+        g.setColour (shownBand.sounding[(size_t) slot] ? skinColour (PaletteRole::coolAccent) : sound != nullptr ? squeezedName : quiet);
         // Squeezed in its letters only: the blanks between its words keep their width.
         if (nameReached)
             drawSqueezedWords (g, sound != nullptr ? sound->name.toUpperCase() : juce::String ("EMPTY"), threadNameArea (slot),

@@ -61,7 +61,7 @@ void MapView::paintTopRow (juce::Graphics& g) const
         title << "   LISTENING " << taken.listened << " / " << taken.found;
 
     g.setFont (monoFont());
-    g.setColour (dimTextColour());
+    g.setColour (dimLineColour (g.getInternalContext().getPhysicalPixelScaleFactor()));
     drawCutLine (g, title, juce::Rectangle<int> (12, 7, inner - 284, 18).toFloat(), juce::Justification::centredLeft);
     g.drawText ("INTO", juce::Rectangle<int> (inner - 258, 6, 32, 18), juce::Justification::centredRight, true);
 
