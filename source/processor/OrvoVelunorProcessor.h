@@ -117,7 +117,11 @@ public:
     bool loadUserPreset (const juce::File& file);
 
     /** Overwrites the entries a preset load leaves alone with the current values. */
-    void keepHeldValues (float* values);
+    void keepHeldValues (float* values) const;
+
+    /** The 75 values loadFactoryPreset would put on the knobs now: the preset's own,
+        with the held values kept. Any thread: it reads only the parameters. */
+    std::array<float, orvo::velunor::numParams> factoryPresetValues (int index) const;
 
     /** Moves every parameter that differs into the 75-value snapshot as one undo
         transaction named `stepName` (a full step name, stamp included). */
@@ -417,12 +421,18 @@ private:
 
     // A host may choose a program on any thread, the audio thread included (automation of
     // its program parameter): a preset loads on the message thread only, so a choice made
-    // elsewhere waits here for the timer. -1: none.
+    // elsewhere waits here for the timer. Until it is loaded, it is the host's program
+    // already: getCurrentProgram() reports it and a state written meanwhile holds it.
+    // -1: none.
     std::atomic<int> hostProgram { -1 };
     std::atomic<bool> programToTell { false };   // a label changed off the message thread
     juce::Thread::ThreadID messageThread = nullptr;   // the thread that made the processor, if the message thread
 
     std::atomic<juce::uint32> changes { 0 };   // see changeCount()
+
+    /** Loads the program a host chose, if one waits and differs from the label's
+        (message thread). */
+    void loadHostProgram();
 
     void noteChange();
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override;
