@@ -218,6 +218,41 @@ TEST_F (TimerTest, AWaitingProgramGivesWayToTheHostsNextChoiceAndToARestore)
     EXPECT_FLOAT_EQ (plain (pid::size), 260.0f);
 }
 
+TEST_F (TimerTest, AProgramChangeWithTheAudioFollowsTheProgramChangeSwitch)
+{
+    // A VST3 host that forwards a MIDI program change as its program parameter, inside
+    // process() only: with program changes on, the tick loads it as a program the host
+    // chose and tells the host's program list, which never heard of it; off, it is
+    // dropped as one in the MIDI stream is. The audio thread only leaves it in the box.
+    const auto& presets = factoryPresets();
+    auto* listener = dynamic_cast<juce::VST3ProgramChangeListener*> (processor->getVST3ClientExtensions());
+    ASSERT_NE (listener, nullptr);
+    auto withTheAudio = [listener] (int program) { std::thread ([=] { listener->programChangedWithAudio (program); }).join(); };
+
+    processor->midiProgramChange = false;
+    withTheAudio (5);
+    EXPECT_EQ (processor->getCurrentProgram(), 0);
+    processor->runTimerOnce();
+    EXPECT_EQ (processor->presetName, "INIT");
+
+    processor->midiProgramChange = true;
+    withTheAudio (5);
+    EXPECT_EQ (processor->getCurrentProgram(), 5);
+    EXPECT_EQ (processor->presetName, "INIT");
+    processor->runTimerOnce();
+    EXPECT_EQ (processor->presetName, presets[5].name);
+    EXPECT_EQ (host.programsHeard, std::vector<int> { 5 });
+    EXPECT_TRUE (statuses.isEmpty());
+
+    // The host echoing its own value, or one past the list, changes nothing.
+    for (const int program : { 5, 101, -1 })
+        withTheAudio (program);
+    setPlain (*processor->params[pid::size], 260.0f);
+    processor->runTimerOnce();
+    EXPECT_EQ (processor->getCurrentProgram(), 5);
+    EXPECT_FLOAT_EQ (plain (pid::size), 260.0f);
+}
+
 //==============================================================================
 TEST_F (TimerTest, AnInputTakeBecomesAWavFileAndOneUndoStepOnItsThread)
 {

@@ -245,6 +245,8 @@ OrvoVelunorProcessor::OrvoVelunorProcessor (SamplePtr builtInSound)
     if (juce::MessageManager::existsAndIsCurrentThread())
         messageThread = juce::Thread::getCurrentThreadId();
 
+    vst3Extensions.onProgramWithAudio = [this] (int program) { chooseProgramWithAudio (program); };
+
     addListener (this);
 }
 
@@ -316,6 +318,20 @@ void OrvoVelunorProcessor::loadHostProgram()
     // meanwhile holds the choice. A newer one that came during the load stays.
     auto loaded = program;
     hostProgram.compare_exchange_strong (loaded, -1);
+}
+
+void OrvoVelunorProcessor::chooseProgramWithAudio (int program) noexcept
+{
+    // A host forwards a MIDI program change as its program parameter: the MIDI settings'
+    // switch decides, as for a program change in the MIDI stream. The channel stayed
+    // behind with the MIDI message, so the channel setting cannot apply. The timer loads
+    // the program as a host's choice and then tells the host's program list, which never
+    // heard of it.
+    if (! midiProgramChange.load() || ! juce::isPositiveAndBelow (program, getNumPrograms()))
+        return;
+
+    hostProgram.store (program);
+    programToTell.store (true);
 }
 
 const juce::String OrvoVelunorProcessor::getProgramName (int index)

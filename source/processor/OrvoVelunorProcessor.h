@@ -6,8 +6,8 @@
 #include "engine/SoundMap.h"
 #include "pad/PadEngine.h"
 #include "params/ParamTable.h"
-#include "processor/HostContextHold.h"
 #include "processor/MidiMap.h"
+#include "processor/Vst3Extensions.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -73,7 +73,7 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
-    juce::VST3ClientExtensions* getVST3ClientExtensions() override { return &hostContextHold; }
+    juce::VST3ClientExtensions* getVST3ClientExtensions() override { return &vst3Extensions; }
 
     /** Restores a state block as setStateInformation does, and says whether it did:
         false, with nothing at all changed, when the block is no state at all. A root of
@@ -357,7 +357,7 @@ private:
         the parameter tree starts its timer: the synthesis is most of the construction,
         and a tree made first would post its first tick while the host is still busy
         creating the plug-in. Such a tick is only extra work for the host; what kept a
-        waiting message from crashing some hosts is HostContextHold. */
+        waiting message from crashing some hosts is Vst3Extensions. */
     explicit OrvoVelunorProcessor (orvo::velunor::SamplePtr builtInSound);
 
     //==============================================================================
@@ -384,7 +384,7 @@ private:
     orvo::velunor::ShoreBlend shoreBlend;
 
     // Message thread only.
-    HostContextHold hostContextHold;   // the VST3 wrapper's extensions: a hold on the host context
+    Vst3Extensions vst3Extensions;   // the VST3 wrapper's extensions: a hold on the host context, programs with the audio
     std::vector<orvo::velunor::SamplePtr> keepAlive;   // every sound a slot, the history or the audition may hold
     int replacedTakeSlot = -1;       // the take a pending start replaces, should it finish first
     bool takeIdleSeen = false;       // the recorder read idle, with no start waiting, last tick
@@ -433,6 +433,9 @@ private:
     /** Loads the program a host chose, if one waits and differs from the label's
         (message thread). */
     void loadHostProgram();
+
+    /** A VST3 host's program change that came only with the audio (audio thread). */
+    void chooseProgramWithAudio (int program) noexcept;
 
     void noteChange();
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override;
