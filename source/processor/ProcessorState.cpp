@@ -206,14 +206,39 @@ juce::ValueTree OrvoVelunorProcessor::copyState()
     // right after its changes. What is not told yet is listed before the copy is made and
     // written into the copy from the parameters themselves.
     const auto untold = midiMap->moves.untold();
-    auto tree = apvts.copyState();
-    for (auto* parameter : untold)
-        for (auto node : tree)
-            if (node.hasType (paramType) && node["id"].toString() == parameter->paramID)
-                node.setProperty ("value", ParameterMoves::plainValueOf (*parameter), nullptr);
 
-    tree.setProperty ("presetName", presetName, nullptr);
-    tree.setProperty ("factory", currentProgram, nullptr);
+    // So is a program a host chose: it waits until the message thread has loaded it (at
+    // the timer's next tick when chosen elsewhere) and set the label. Read before the copy,
+    // a choice still waiting is written into the copy whether or not its load has begun
+    // or ended by then.
+    const int chosen = hostProgram.load();
+    juce::String name = presetName;
+    int program = currentProgram;
+
+    auto tree = apvts.copyState();
+    auto setValue = [&tree] (const juce::String& id, float value)
+    {
+        for (auto node : tree)
+            if (node.hasType (paramType) && node["id"].toString() == id)
+                node.setProperty ("value", value, nullptr);
+    };
+
+    for (auto* parameter : untold)
+        setValue (parameter->paramID, ParameterMoves::plainValueOf (*parameter));
+
+    if (chosen >= 0 && chosen != program)
+    {
+        const auto values = factoryPresetValues (chosen);
+        for (int i = 0; i < numParams; ++i)
+            if (wouldChange (i, values[(size_t) i]))
+                setValue (params[i]->paramID, values[(size_t) i]);
+
+        name = getProgramName (chosen);
+        program = chosen;
+    }
+
+    tree.setProperty ("presetName", name, nullptr);
+    tree.setProperty ("factory", program, nullptr);
     tree.setProperty ("version", stateVersion, nullptr);
     return tree;
 }
@@ -367,6 +392,9 @@ bool OrvoVelunorProcessor::restoreState (const void* data, int sizeInBytes)
     //    and RANDOM's snapshot stay.
     if (tree.hasType (apvts.state.getType()))
     {
+        // A program a host chose before is gone with the knobs it would have set.
+        hostProgram.store (-1);
+
         const Held label { tree.getProperty ("presetName", "INIT").toString(),
                            wholeIn (tree, "factory", 0, 0, juce::jmax (getNumPrograms() - 1, 0)) };
 
