@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 #include <thread>
 
 namespace
@@ -133,6 +134,42 @@ TEST_P (Vst3Programs, AProgramChangeThatComesOnlyWithTheAudioFollowsTheProgramCh
 
     playBlock (plugin, { { plugin.programId, plugin.programValue (9) } });
     EXPECT_EQ ((int) bare3::stateTreeOf (plugin.getState())["factory"], 7);
+}
+
+TEST_P (Vst3Programs, AHostAskingWhichParameterAMidiMessageMovesHearsOnlyOfControllers)
+{
+    // Hosts ask the edit controller which parameter each MIDI controller of each channel
+    // moves, and some also ask of the program change (130): only the 130 controllers of
+    // the 16 channels have one, each its own, and anything else has none (it read past
+    // the controllers' table, and sent channel 1's program changes to channel 2's bank
+    // select).
+    Steinberg::Vst::IMidiMapping* mapping = nullptr;
+    ASSERT_EQ (plugin.controller->queryInterface (Steinberg::Vst::IMidiMapping::iid, (void**) &mapping), Steinberg::kResultOk);
+
+    std::set<Steinberg::Vst::ParamID> moved;
+    for (Steinberg::int16 channel = 0; channel < 16; ++channel)
+    {
+        for (Steinberg::Vst::CtrlNumber number = 0; number < Steinberg::Vst::kCountCtrlNumber; ++number)
+        {
+            Steinberg::Vst::ParamID id = 0;
+            ASSERT_EQ (mapping->getMidiControllerAssignment (0, channel, number, id), Steinberg::kResultTrue);
+            moved.insert (id);
+        }
+    }
+    EXPECT_EQ (moved.size(), (size_t) 16 * Steinberg::Vst::kCountCtrlNumber);
+
+    const std::pair<Steinberg::int16, Steinberg::Vst::CtrlNumber> none[] = {
+        { 0, Steinberg::Vst::kCtrlProgramChange }, { 15, Steinberg::Vst::kCtrlProgramChange },
+        { 0, Steinberg::Vst::kCtrlPolyPressure }, { 16, 7 }, { -1, 7 }, { 0, -1 },
+    };
+    for (const auto& [channel, number] : none)
+    {
+        Steinberg::Vst::ParamID id = 12345;
+        EXPECT_EQ (mapping->getMidiControllerAssignment (0, channel, number, id), Steinberg::kResultFalse)
+            << "channel " << channel << ", controller " << number;
+    }
+
+    mapping->release();
 }
 
 INSTANTIATE_TEST_SUITE_P (Hosts, Vst3Programs, ::testing::Values (false, true),
