@@ -33,6 +33,10 @@ void runEditorBench (int runs);
 // The MAP view's paint with 5000 sounds on screen (MapViewBench.cpp).
 void runMapViewBench (int runs);
 
+// How long the message thread is held when the MAP is given a large folder
+// (MapFolderChoiceBench.cpp).
+void runMapFolderChoiceBench (int runs);
+
 // The memory MAP auditions hold while the host is stopped (AuditionBench.cpp); 0 when
 // every audition started.
 int runAuditionBench();
@@ -382,6 +386,9 @@ int main (int argc, char** argv)
 
     if (only.isEmpty() || juce::String ("MAP view").containsIgnoreCase (only))
         runMapViewBench (100);
+
+    if (only.isEmpty() || juce::String ("MAP folder choice").containsIgnoreCase (only))
+        runMapFolderChoiceBench (3);
 
     if (only.isEmpty() || juce::String ("pad automation").containsIgnoreCase (only))
         runPadRampBench (3);

@@ -141,6 +141,9 @@ void Instance::onMainThread()
 {
     if (stateChanged.exchange (false) && hostState != nullptr && hostState->mark_dirty != nullptr)
         hostState->mark_dirty (&host);
+
+    if (valuesChanged.exchange (false) && hostParams != nullptr && hostParams->rescan != nullptr)
+        hostParams->rescan (&host, CLAP_PARAM_RESCAN_VALUES);
 }
 
 void Instance::askToProcess (bool onlyAfterLongSleep)
@@ -187,15 +190,29 @@ bool Instance::loadState (const clap_istream_t& stream)
     if (! bytes.has_value() || bytes->isEmpty())
         return false;
 
-    // The host is told nothing of the values the state brings: it asked for them, and
-    // reads them when it wants (get_value, at any time). A rescan of values would say
-    // they changed, and a changed value makes the state dirty (clap/ext/state.h): a host
-    // that compares them with those it held before the load (the defaults) marks the
-    // song modified the moment it is opened. What changes after the load reaches the
-    // host as any change does.
-    const MessageThreadLock lock;
-    const Parameters::ScopedHostChange hostChange;
-    return Product::restoreState (*processor, *bytes);
+    const auto before = parameters->readings();
+    {
+        const MessageThreadLock lock;
+        const Parameters::ScopedHostChange hostChange;
+        if (! Product::restoreState (*processor, *bytes))
+            return false;
+    }
+
+    // Values the state changed are offered to the host for a rescan (clap/ext/params.h
+    // asks for one when a load changes values), and only from its main-thread callback,
+    // once the load has returned: nothing reaches the host during the load, where a rescan
+    // finds the values changed from those the host holds before it sets its own, and a
+    // host that compares them marks the song it opens as modified. A host that runs no
+    // callbacks hears nothing at all. Each value read then is the one the saving instance
+    // read, bit for bit.
+    if (parameters->readings() != before)
+    {
+        valuesChanged = true;
+        if (host.request_callback != nullptr)
+            host.request_callback (&host);
+    }
+
+    return true;
 }
 
 //==============================================================================

@@ -104,6 +104,7 @@ private:
     bool active = false;
     std::atomic<double> activeRate { 0.0 };
     std::atomic<bool> stateChanged { false };   // news for the main thread
+    std::atomic<bool> valuesChanged { false };  // a state the host loaded changed values
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Instance)
 };

@@ -2,6 +2,7 @@
 
 #include "ClapExtensions.h"
 #include "common/SafeInput.h"
+#include "params/TravelPositions.h"
 #include "processor/ParameterMoves.h"
 
 #include <algorithm>
@@ -98,6 +99,7 @@ Parameters::Parameters (juce::AudioProcessor& p, const std::function<juce::Strin
                                  [] (auto& a, auto& b) { return a.first == b.first; }) == byId.end());
 
     gestureOpen.assign (records.size(), false);
+    owed.assign (records.size(), Owed::nothing);
     processor.addListener (this);
 }
 
@@ -155,6 +157,15 @@ bool Parameters::valueToText (clap_id id, double value, char* display, std::uint
     return true;
 }
 
+std::vector<double> Parameters::readings() const
+{
+    std::vector<double> values;
+    values.reserve (records.size());
+    for (const auto& record : records)
+        values.push_back (record.toPlain (record.parameter->getValue()));
+    return values;
+}
+
 bool Parameters::textToValue (clap_id id, const char* display, double& value) const
 {
     const auto* record = find (id);
@@ -186,9 +197,18 @@ void Parameters::apply (const clap_event_header_t& event)
     if (record == nullptr || ! std::isfinite (change.value))
         return;
 
-    const auto normalised = record->toNormalised (change.value);
-    if (juce::approximatelyEqual (record->parameter->getValue(), normalised))
+    auto normalised = record->toNormalised (change.value);
+    if (juce::exactlyEqual (record->parameter->getValue(), normalised))
         return;
+
+    // A continuous value goes onto the one position every instance gives what it will be
+    // heard at: the same sound, and a host reads the same value again after a save and
+    // load. A value the host reads back as it set it is its own such position.
+    if (! record->stepped)
+    {
+        const auto& range = record->parameter->getNormalisableRange();
+        normalised = travel::positionHearing (range, travel::heardAt (range, normalised), normalised);
+    }
 
     // Either way the tree, the pad and an open editor hear of the host's change, and the
     // host is not told back. Taken quietly, they hear of it on the message thread: on
@@ -218,9 +238,12 @@ bool Parameters::drainTo (const clap_output_events_t* out)
     if (out == nullptr || out->try_push == nullptr)
         return false;
 
+    if (endsOwed > 0)
+        offerOwedEnds (*out);
+
     if (holding)
     {
-        if (! send (held, *out))
+        if (! sendValue (held, *out))
             return false;
         holding = false;
     }
@@ -228,7 +251,11 @@ bool Parameters::drainTo (const clap_output_events_t* out)
     ParamChange change;
     while (changes.pop (change))
     {
-        if (! send (change, *out))
+        if (change.kind != ParamChange::value)
+        {
+            offerGesture (change, *out);
+        }
+        else if (! sendValue (change, *out))
         {
             held = change;
             holding = true;
@@ -242,9 +269,11 @@ bool Parameters::drainTo (const clap_output_events_t* out)
         // every gesture still open and tell every value as it is now.
         for (int i = 0; i < (int) records.size(); ++i)
         {
-            const bool sent = (! gestureOpen[(size_t) i] || send ({ ParamChange::gestureEnd, i, 0.0 }, *out))
-                           && send ({ ParamChange::value, i, records[(size_t) i].parameter->getValue() }, *out);
-            if (! sent)
+            if (owed[(size_t) i] == Owed::begin)
+                owed[(size_t) i] = Owed::nothing;
+            offerGesture ({ ParamChange::gestureEnd, i, 0.0 }, *out);
+
+            if (! sendValue ({ ParamChange::value, i, records[(size_t) i].parameter->getValue() }, *out))
             {
                 changesLost = true;   // the host's list is full: all again next time
                 return false;
@@ -255,32 +284,94 @@ bool Parameters::drainTo (const clap_output_events_t* out)
     return true;
 }
 
-bool Parameters::send (const ParamChange& change, const clap_output_events_t& out)
+bool Parameters::push (const clap_output_events_t& out, int record, std::uint16_t gestureType)
 {
-    const auto& record = records[(size_t) change.record];
-    auto open = gestureOpen[(size_t) change.record];
+    clap_event_param_gesture_t event {};
+    event.header.size = sizeof (event);
+    event.header.space_id = CLAP_CORE_EVENT_SPACE_ID;
+    event.header.type = gestureType;
+    event.param_id = records[(size_t) record].id;
+    return out.try_push (&out, &event.header);
+}
 
-    if (change.kind != ParamChange::value)
+void Parameters::offerGesture (const ParamChange& change, const clap_output_events_t& out)
+{
+    // Only balanced gestures reach the host: a second begin, or an end without a begin
+    // the host took, is dropped. A gesture the host refuses never holds up the values
+    // behind it: a begin is offered once more with the parameter's next value, and left
+    // out if the host takes the value without it (it takes no gestures); an end is owed
+    // until the host takes it.
+    const auto r = (size_t) change.record;
+
+    if (change.kind == ParamChange::gestureBegin)
     {
-        // Only balanced gestures reach the host: a second begin or an end without a
-        // begin (after lost changes) is dropped.
-        const bool begin = change.kind == ParamChange::gestureBegin;
-        if (begin == open)
-            return true;
-
-        clap_event_param_gesture_t event {};
-        event.header.size = sizeof (event);
-        event.header.space_id = CLAP_CORE_EVENT_SPACE_ID;
-        event.header.type = begin ? CLAP_EVENT_PARAM_GESTURE_BEGIN : CLAP_EVENT_PARAM_GESTURE_END;
-        event.param_id = record.id;
-
-        if (! out.try_push (&out, &event.header))
-            return false;
-
-        gestureOpen[(size_t) change.record] = begin;
-        return true;
+        if (owed[r] == Owed::end)
+        {
+            // The host still holds the gesture before open: this one goes on in it.
+            owed[r] = Owed::nothing;
+            --endsOwed;
+        }
+        else if (! gestureOpen[r] && owed[r] == Owed::nothing)
+        {
+            if (push (out, change.record, CLAP_EVENT_PARAM_GESTURE_BEGIN))
+                gestureOpen[r] = true;
+            else
+                owed[r] = Owed::begin;
+        }
+        return;
     }
 
+    if (owed[r] == Owed::begin)
+    {
+        owed[r] = Owed::nothing;   // never told, nothing to close
+    }
+    else if (gestureOpen[r] && owed[r] == Owed::nothing)
+    {
+        if (push (out, change.record, CLAP_EVENT_PARAM_GESTURE_END))
+        {
+            gestureOpen[r] = false;
+        }
+        else
+        {
+            owed[r] = Owed::end;
+            ++endsOwed;
+        }
+    }
+}
+
+void Parameters::offerOwedEnds (const clap_output_events_t& out)
+{
+    for (size_t r = 0; r < owed.size() && endsOwed > 0; ++r)
+    {
+        if (owed[r] != Owed::end)
+            continue;
+        if (! push (out, (int) r, CLAP_EVENT_PARAM_GESTURE_END))
+            return;   // refused again: at the next call
+
+        owed[r] = Owed::nothing;
+        gestureOpen[r] = false;
+        --endsOwed;
+    }
+}
+
+bool Parameters::sendValue (const ParamChange& change, const clap_output_events_t& out)
+{
+    const auto r = (size_t) change.record;
+
+    // A gesture the host refused before goes first, in its place.
+    if (owed[r] == Owed::begin && push (out, change.record, CLAP_EVENT_PARAM_GESTURE_BEGIN))
+    {
+        owed[r] = Owed::nothing;
+        gestureOpen[r] = true;
+    }
+    else if (owed[r] == Owed::end && push (out, change.record, CLAP_EVENT_PARAM_GESTURE_END))
+    {
+        owed[r] = Owed::nothing;
+        gestureOpen[r] = false;
+        --endsOwed;
+    }
+
+    const auto& record = records[r];
     clap_event_param_value_t event {};
     event.header.size = sizeof (event);
     event.header.space_id = CLAP_CORE_EVENT_SPACE_ID;
@@ -291,7 +382,15 @@ bool Parameters::send (const ParamChange& change, const clap_output_events_t& ou
     event.channel = -1;
     event.key = -1;
     event.value = record.toPlain (change.normalised);
-    return out.try_push (&out, &event.header);
+    if (! out.try_push (&out, &event.header))
+        return false;   // the list is full: held, with the begin still owed
+
+    // The host took the value but not the begin before it: it takes no gestures, and the
+    // values of this one go without it.
+    if (owed[r] == Owed::begin)
+        owed[r] = Owed::nothing;
+
+    return true;
 }
 
 //==============================================================================

@@ -44,6 +44,9 @@ public:
     bool valueToText (clap_id id, double value, char* display, std::uint32_t size) const;
     bool textToValue (clap_id id, const char* display, double& value) const;
 
+    /** Every parameter's value as get_value gives it, in the parameters' order. */
+    std::vector<double> readings() const;
+
     //==============================================================================
     // process() or flush(): the audio thread, or the main thread while inactive.
 
@@ -62,8 +65,9 @@ public:
     void flush (const clap_input_events_t* in, const clap_output_events_t* out);
 
     /** Hands the changes waiting in the queue to the host, in order, with gestures kept
-        balanced. A change the host's list refuses stays for the next call. True when
-        nothing is left waiting. */
+        balanced. A value the host's list refuses stays, ahead of the rest, for the next
+        call; a gesture it refuses holds up nothing (see offerGesture). True when no value
+        is left waiting. */
     bool drainTo (const clap_output_events_t* out);
 
     /** A change the processor made inside process() without telling its listeners there
@@ -120,7 +124,10 @@ private:
     const Record* find (clap_id id) const noexcept;
     int recordAt (int processorIndex) const noexcept;   // -1 for none
     void queue (const ParamChange& change);
-    bool send (const ParamChange& change, const clap_output_events_t& out);
+    bool push (const clap_output_events_t& out, int record, std::uint16_t gestureType);
+    void offerGesture (const ParamChange& change, const clap_output_events_t& out);
+    void offerOwedEnds (const clap_output_events_t& out);
+    bool sendValue (const ParamChange& change, const clap_output_events_t& out);
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue) override;
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override;
@@ -135,8 +142,12 @@ private:
     ChangeQueue changes { 4096 };
     std::atomic<bool> changesLost { false };
 
-    // The consumer's side: gestures the host has been told of, and a change it refused.
+    // The consumer's side: gestures the host has been told of, gestures it refused and is
+    // owed, and a value it refused.
+    enum class Owed : std::uint8_t { nothing, begin, end };
     std::vector<bool> gestureOpen;
+    std::vector<Owed> owed;
+    int endsOwed = 0;
     bool holding = false;
     ParamChange held;
 

@@ -135,13 +135,13 @@ set(ORVO_BATCHES
 
     BATCH processor_0
         processor/AudioPath.cpp
-        processor/HostContextHold.cpp
         processor/Idle.cpp
         processor/Lfos.cpp
         processor/MapServices.cpp
         processor/MidiMap.cpp
         processor/OrvoVelunorProcessor.cpp
         processor/PadSetup.cpp
+        processor/Vst3Extensions.cpp
     BATCH processor_1
         processor/ParameterMoves.cpp
         processor/Presets.cpp

@@ -512,9 +512,10 @@ TEST_F (ClapModule, AHostsOwnLoadIsNoChangeToIt)
         song = saver.save();
     }
 
-    // The host opens the song: the plug-in plays, then gets the state. Nothing of it
-    // reaches the host as a change, at once or later: no rescan of values, no dirty
-    // state, no flush asked for, no value sent back.
+    // The host opens the song: the plug-in plays, then gets the state. A host that runs
+    // no main-thread callbacks hears nothing of it, at once or later: no rescan of values,
+    // no dirty state, no flush asked for, no value sent back.
+    host.runsCallbacks = false;
     Plugin plugin (module, host);
     ASSERT_TRUE (plugin.initialised);
     ASSERT_TRUE (plugin.activate (rate, blockFrames));
@@ -536,7 +537,17 @@ TEST_F (ClapModule, AHostsOwnLoadIsNoChangeToIt)
     EXPECT_EQ (host.flushRequests.load(), flushes);
     EXPECT_TRUE (out.events.empty()) << out.events.size() << " events after the load";
     for (const auto& [id, value] : expected)
-        EXPECT_NEAR (plugin.value (id), value, 1e-6) << plugin.textOf (id, value);
+        EXPECT_EQ (plugin.value (id), value) << plugin.textOf (id, value);
+
+    // A host that runs them is offered one rescan of the values the state changed, which
+    // read what the saving instance read, and still nothing is dirty.
+    host.runsCallbacks = true;
+    EXPECT_TRUE (plugin.pumpUntil ([&] { return host.valueRescans > 0; }));
+    plugin.pump (100);
+    EXPECT_EQ (host.valueRescans.load(), 1);
+    EXPECT_EQ (host.dirty.load(), 0);
+    for (const auto& [id, value] : expected)
+        EXPECT_EQ (plugin.value (id), value) << plugin.textOf (id, value);
 
     // What changes after the load is a change: a program chosen by MIDI.
     EventList program;
@@ -544,6 +555,94 @@ TEST_F (ClapModule, AHostsOwnLoadIsNoChangeToIt)
     plugin.process (block, program, out);
     EXPECT_TRUE (plugin.pumpUntil ([&] { return host.dirty > 0; }));
     EXPECT_FALSE (host.seenOffMainThread);
+}
+
+TEST_F (ClapModule, WhatAHostReadsComesBackBitForBitAfterASaveAndLoad)
+{
+    // A host reads every value, saves, and reads them again from a fresh instance that
+    // loaded the save: the defaults, a grid of positions over every parameter's travel,
+    // and random values. Each reads exactly as before, and the loaded instance saves the
+    // same bytes again. The pad's axes stay where they are: the pad moves its targets on
+    // from them.
+    std::mt19937 random (59);
+    std::uniform_real_distribution<double> share (0.0, 1.0);
+
+    constexpr int grid = 8, randomRounds = 4;
+    for (int round = -1; round <= grid + randomRounds; ++round)
+    {
+        SCOPED_TRACE (round < 0 ? juce::String ("defaults") : round <= grid ? "position " + juce::String (round) + "/" + juce::String (grid)
+                                                                             : juce::String ("random values"));
+        Host saving;
+        Plugin saver (module, saving);
+        ASSERT_TRUE (saver.initialised);
+
+        if (round >= 0)
+        {
+            EventList values;
+            for (std::uint32_t i = 0; i < (std::uint32_t) numParams; ++i)
+            {
+                const auto pi = saver.info (i);
+                const auto at = round <= grid ? (double) round / grid : share (random);
+                const auto v = pi.min_value + at * (pi.max_value - pi.min_value);
+                values.param (0, pi.id, (pi.flags & CLAP_PARAM_IS_STEPPED) != 0 ? std::round (v) : v);
+            }
+            OutputList out;
+            saver.ext<clap_plugin_params_t> (CLAP_EXT_PARAMS)->flush (saver.plugin, values.get(), out.get());
+        }
+
+        std::vector<double> read;
+        for (std::uint32_t i = 0; i < saver.paramCount(); ++i)
+            read.push_back (saver.value (saver.info (i).id));
+        const auto saved = saver.save();
+
+        Host loading;
+        Plugin loader (module, loading);
+        ASSERT_TRUE (loader.initialised);
+        ASSERT_TRUE (loader.load (saved));
+        for (std::uint32_t i = 0; i < loader.paramCount(); ++i)
+        {
+            const auto pi = loader.info (i);
+            EXPECT_EQ (loader.value (pi.id), read[i]) << pi.name << ": " << loader.textOf (pi.id, read[i]);
+        }
+        EXPECT_EQ (loader.save(), saved);
+    }
+}
+
+TEST_F (ClapModule, APlainValueAHostSetsReadsBackAsSetAndShowsItsText)
+{
+    // A host turns a typed number into a value (text_to_value) and sets it: it reads back
+    // the very value it set, before and after a save and load, and the text for it is the
+    // one the number has, at the edges of the rules that write it too.
+    struct Case { const char* name; const char* typed; const char* shown; };
+    const Case cases[] {
+        { "TONE", "1000", "1.00 kHz" },   { "TONE", "10000", "10.0 kHz" },   { "TONE", "999.6", "1000 Hz" },
+        { "TONE", "9999", "10.00 kHz" },  { "DECAY", "10", "10.0 s" },       { "DECAY", "9.999", "10.00 s" },
+        { "PITCH", "11.9", "+11.9 st" },  { "PITCH", "11.97", "+12 st" },    { "PITCH", "0.02", "+0 st" },
+        { "FINE", "0.3", "+0 ct" },       { "THREAD", "2.9", "2.9" },        { "THREAD", "2.99", "3" },
+        { "DENSITY", "10", "10 / s" },    { "DENSITY", "9.96", "10.0 / s" }, { "SIZE", "140", "140 ms" },
+        { "TEMPO", "120", "120.0 BPM" },  { "VOLUME", "-6", "-6.0 dB" },     { "ATTACK", "30", "30 ms" },
+    };
+
+    Plugin plugin (module, host);
+    ASSERT_TRUE (plugin.initialised);
+    const auto& params = *plugin.ext<clap_plugin_params_t> (CLAP_EXT_PARAMS);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.name) + " " + c.typed);
+        const auto id = plugin.idOf (c.name);
+        double value = -1.0;
+        ASSERT_TRUE (params.text_to_value (plugin.plugin, id, c.typed, &value));
+        plugin.set (id, value);
+        EXPECT_EQ (plugin.value (id), value);
+        EXPECT_EQ (plugin.textOf (id, plugin.value (id)), c.shown);
+
+        Host other;
+        Plugin loaded (module, other);
+        ASSERT_TRUE (loaded.load (plugin.save()));
+        EXPECT_EQ (loaded.value (id), value);
+        EXPECT_EQ (loaded.textOf (id, loaded.value (id)), c.shown);
+    }
 }
 
 TEST_F (ClapModule, NotesAndMidiMakeFiniteSound)

@@ -2,6 +2,7 @@
 // the host of changes made outside the host (the editor's gestures above all), what it
 // keeps to itself, and its lock-free queue.
 #include "ClapTestHost.h"
+#include "EditorTestKit.h"
 #include "Parameters.h"
 #include "TestKit.h"
 #include "processor/OrvoVelunorProcessor.h"
@@ -144,4 +145,76 @@ TEST_F (ClapParameters, RefusedAndLostChangesStillReachTheHost)
     // The next gesture is told as usual.
     processor.setParameterValue (pid::spray, 0.25f);
     EXPECT_EQ (typesOf (drain()), (std::vector<std::uint16_t> { gestureBegin, paramValue, gestureEnd }));
+}
+
+TEST_F (ClapParameters, EveryValueOfAWindowDragReachesAHostWhateverItDoesWithGestures)
+{
+    // A knob dragged in the window, one host block per step: a host that refuses gesture
+    // events, one whose list is full for the first blocks, and one that does both get
+    // every value of the drag, in order, the moment there is room; gestures reach a host
+    // that takes them, balanced.
+    struct Case { const char* name; bool refusesGestures; int fullBlocks; };
+    for (const auto c : { Case { "refusing gestures", true, 0 }, Case { "full for a while", false, 4 },
+                          Case { "refusing gestures, full for a while", true, 4 } })
+    {
+        SCOPED_TRACE (c.name);
+        OrvoVelunorProcessor dragged;
+        Parameters bridge (dragged, [] (const juce::String&) { return juce::String(); });
+
+        // What the processor told of the knob's moves, as any host would hear them.
+        struct Told final : juce::AudioProcessorListener
+        {
+            std::vector<double> values;
+            void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+            {
+                if (index == pid::size)
+                    values.push_back (value);
+            }
+            void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        } told;
+        dragged.addListener (&told);
+
+        OutputList out;
+        out.refusesGestures = c.refusesGestures;
+        int block = 0;
+        auto playBlock = [&] {
+            out.capacity = block++ < c.fullBlocks ? 0 : 1u << 20;
+            bridge.drainTo (out.get());
+        };
+
+        testkit::openEditor (dragged, [&] (juce::AudioProcessorEditor& editor)
+        {
+            auto* knob = editorkit::controlOf<juce::Slider> (editor, pid::size);
+            ASSERT_NE (knob, nullptr);
+            const auto centre = knob->getLocalBounds().getCentre().toFloat();
+            knob->mouseDown (editorkit::mouseEventAt (*knob, centre));
+            playBlock();
+            for (int dy = 6; dy <= 60; dy += 6)
+            {
+                knob->mouseDrag (editorkit::mouseEventAt (*knob, centre.translated (0.0f, (float) -dy)));
+                playBlock();
+            }
+            knob->mouseUp (editorkit::mouseEventAt (*knob, centre.translated (0.0f, -60.0f), {}));
+        });
+        playBlock();
+        dragged.removeListener (&told);
+
+        std::vector<double> values;
+        std::vector<std::uint16_t> gestures;
+        for (const auto& e : out.events)
+        {
+            if (e.header.type == paramValue && e.param.param_id == clapIdOf ("size"))
+                values.push_back (e.param.value);
+            else if (e.header.type != paramValue)
+                gestures.push_back (e.header.type);
+        }
+
+        ASSERT_GE (told.values.size(), 5u);
+        EXPECT_EQ (values, told.values);
+        if (c.refusesGestures)
+            EXPECT_TRUE (gestures.empty());
+        else
+            EXPECT_EQ (gestures, (std::vector<std::uint16_t> { gestureBegin, gestureEnd }));
+        EXPECT_TRUE (bridge.drainTo (out.get()));
+    }
 }

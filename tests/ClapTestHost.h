@@ -169,7 +169,8 @@ private:
     clap_input_events_t list {};
 };
 
-/** A host's output event list; it can be made to refuse events after a number. */
+/** A host's output event list; it can be made to refuse events after a number, and to
+    refuse gestures, as some hosts do. */
 class OutputList
 {
 public:
@@ -180,6 +181,8 @@ public:
             auto& o = *static_cast<OutputList*> (l->ctx);
             if (e == nullptr || o.events.size() >= o.capacity)
                 return false;
+            if (o.refusesGestures && (e->type == CLAP_EVENT_PARAM_GESTURE_BEGIN || e->type == CLAP_EVENT_PARAM_GESTURE_END))
+                return false;
             AnyEvent copy {};
             std::memcpy (&copy, e, std::min<std::size_t> (e->size, sizeof (copy)));
             o.events.push_back (copy);
@@ -189,6 +192,7 @@ public:
 
     std::vector<AnyEvent> events;
     std::size_t capacity = 1u << 20;
+    bool refusesGestures = false;
     const clap_output_events_t* get() const { return &list; }
 
 private:
@@ -239,6 +243,10 @@ public:
     }
 
     const clap_host_t* clap() const { return &host; }
+
+    /** Whether the main loop runs the callbacks the plug-in asks for; a host that never
+        does only counts them. */
+    bool runsCallbacks = true;
 
     // What the plug-in did.
     std::map<clap_id, std::uint32_t> timers;
@@ -509,8 +517,9 @@ public:
                 }
             }
 
-            for (int n = host.callbackRequests.exchange (0); n > 0; --n)
-                plugin->on_main_thread (plugin);
+            if (host.runsCallbacks)
+                for (int n = host.callbackRequests.exchange (0); n > 0; --n)
+                    plugin->on_main_thread (plugin);
 
             if (! active && host.flushRequests.exchange (0) > 0)
             {

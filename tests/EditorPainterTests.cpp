@@ -9,6 +9,7 @@
 #include "editor/CanvasGeometry.h"
 #include "editor/OrvoVelunorEditor.h"
 #include "editor/Settings.h"
+#include "look/FittedText.h"
 #include "look/Fonts.h"
 #include "look/Skins.h"
 #include "params/ParamTable.h"
@@ -16,6 +17,8 @@
 #include "views/MapView.h"
 #include "views/ThreadGeometry.h"
 #include "views/ThreadView.h"
+#include "views/VaivenGeometry.h"
+#include "views/VaivenStrip.h"
 
 using namespace orvo::velunor;
 
@@ -191,6 +194,71 @@ TEST (EditorPainter, ANameUnderAFaderIsSqueezedAndAnyCutNameIsWholeInItsTooltip)
     });
 }
 
+TEST (EditorPainter, SqueezedNamesKeepTheirWordSpacesAndAGapToTheirNeighbours)
+{
+    // Long names of two words and more under all five faders, squeezed and cut to their
+    // places: between two neighbours at least three columns of the standard window stay
+    // bare, and a blank between words keeps its whole width while the letters around it
+    // are squeezed, in a name the face has every letter of and in one it lacks some of.
+    const juce::String names[] = { juce::String::fromUTF8 ("MOCKBA \xd0\x9d\xd0\x9e\xd0\xa7\xd0\xac"), "RAIN ON THE ROOF",
+                                   "FIELD RECORDING TWO", juce::String::fromUTF8 ("NOCHE \xd0\x9d\xd0\x9e\xd0\xa7\xd0\xac"),
+                                   "KICK DRUM MACHINE" };
+    OrvoVelunorProcessor processor;
+    testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
+    {
+        auto& canvas = canvasOf (editor);
+        const auto paintWith = [&] (bool named)
+        {
+            for (int slot = 0; slot < 5; ++slot)
+                editorkit::putNamedSound (processor, slot, named ? names[slot] : juce::String());
+            timerOf (editor).timerCallback();
+            return paintCanvas (canvas);
+        };
+        const auto bare = paintWith (false);
+        const auto named = paintWith (true);
+
+        for (int slot = 0; slot + 1 < 5; ++slot)
+        {
+            const auto left = editorkit::controlOf<juce::Component> (editor, pid::threadLevel (slot))->getBounds();
+            const auto right = editorkit::controlOf<juce::Component> (editor, pid::threadLevel (slot + 1))->getBounds();
+            int widestBare = 0, bareRun = 0;
+            for (int x = left.getCentreX(); x < right.getCentreX(); ++x)
+            {
+                bool inked = false;
+                for (int y = left.getBottom() + 10; y < left.getBottom() + 24; ++y)
+                    inked = inked || contrastRatio (named.getPixelAt (x, y), bare.getPixelAt (x, y)) > 1.1f;
+                bareRun = inked ? 0 : bareRun + 1;
+                widestBare = std::max (widestBare, bareRun);
+            }
+            EXPECT_GE (widestBare, 3) << "between names " << slot + 1 << " and " << slot + 2;
+        }
+    });
+
+    const auto font = captionFont (1.0f);
+    for (const auto& name : { names[0], names[1] })
+    {
+        juce::GlyphArrangement natural, squeezed;
+        natural.addLineOfText (font, name, 0.0f, 0.0f);
+        addSqueezedWords (squeezed, font, name, { 34.0f, 10.0f }, juce::Justification::centred, squeezedTextScale);
+
+        float blank = 0.0f;
+        for (int i = 0; i < natural.getNumGlyphs(); ++i)
+            if (natural.getGlyph (i).isWhitespace())
+                blank = std::max (blank, natural.getGlyph (i).getBounds().getWidth());
+        ASSERT_GT (blank, 0.0f);
+
+        int blanks = 0;
+        for (int i = 0; i < squeezed.getNumGlyphs(); ++i)
+            if (const auto& glyph = squeezed.getGlyph (i); glyph.isWhitespace() && glyph.getLeft() > 0.0f)
+            {
+                EXPECT_NEAR (glyph.getBounds().getWidth(), blank, 0.01f) << name;
+                ++blanks;
+            }
+        EXPECT_GE (blanks, 1) << name;
+        EXPECT_LE (squeezed.getBoundingBox (0, -1, false).getRight(), 34.5f) << name;
+    }
+}
+
 TEST (EditorPainter, CaptionsStayReadableInTheSmallestWindowAndBothSkins)
 {
     // The small captions keep their size on the canvas from 90 % up and never fall under
@@ -337,6 +405,90 @@ TEST (EditorPainter, TheViewsQuietLinesReadAtThreeToOneAtEverySizeAndInBothSkins
                         const auto contrast = editorkit::inkContrast (image, (area.toFloat() * scale).getSmallestIntegerContainer());
                         ASSERT_TRUE (contrast.has_value()) << line.what;
                         EXPECT_GE (*contrast, 3.0f) << line.what << " skin " << skin << " at " << scale;
+                    }
+                }
+    });
+}
+
+TEST (EditorPainter, EveryQuietTextReadsAtThreeToOneInTheSmallAndTheStandardWindow)
+{
+    // Every text drawn in one of the two quiet colours (the faded one, for what is empty
+    // or off, and the dim one made readable), in the canvas and the views, in both skins,
+    // in the smallest and the standard window: what its strongest ink reaches against its
+    // own ground. A fresh processor has its sound on the first thread alone, so threads 2
+    // to 5 are empty, and VAIVEN's route of two shores leaves tabs C to H off it.
+    struct Text
+    {
+        const char* what;
+        std::function<juce::Rectangle<int> (OrvoVelunorEditor&)> area;   // on the canvas
+    };
+    const auto inView = [] (juce::Component& view, juce::Rectangle<int> area) { return area + view.getPosition(); };
+    const auto threads = [] (OrvoVelunorEditor& e) -> juce::Component& { return *editorkit::childOfType<ui::ThreadView> (e); };
+    const auto map = [] (OrvoVelunorEditor& e) -> juce::Component& { return *editorkit::childOfType<ui::MapView> (e); };
+    const auto strip = [] (OrvoVelunorEditor& e) -> juce::Component& { return *editorkit::childOfType<ui::VaivenStrip> (e); };
+    const auto nameUnder = [] (OrvoVelunorEditor& e, int slot)
+    {
+        const auto b = editorkit::controlOf<juce::Component> (e, pid::threadLevel (slot))->getBounds();
+        return juce::Rectangle<int> (b.getX() - 3, b.getBottom() + 12, b.getWidth() + 6, 10);
+    };
+    const Text texts[] {
+        { "a sound's name under its fader", [=] (OrvoVelunorEditor& e) { return nameUnder (e, 0); } },
+        { "EMPTY under a fader", [=] (OrvoVelunorEditor& e) { return nameUnder (e, 3); } },
+        { "VAIVEN's caption", [] (OrvoVelunorEditor& e)
+          {
+              const auto ferry = editorkit::controlOf<juce::Component> (e, pid::vaivenPos)->getBounds();
+              const auto shape = editorkit::controlOf<juce::Component> (e, pid::vaivenTideShape)->getBounds();
+              return juce::Rectangle<int> (ferry.getRight() + 16, shape.getY() + 6, 150, 12);
+          } },
+        { "the thread view's source line", [=] (OrvoVelunorEditor& e)
+          { auto& v = threads (e); return inView (v, { 12, 8, v.getWidth() - 100, 12 }); } },
+        { "a thread with a sound", [=] (OrvoVelunorEditor& e)
+          { auto& v = threads (e); return inView (v, ui::ThreadGeometry ((float) v.getWidth(), (float) v.getHeight(), false).nameStrip (0).toNearestInt()); } },
+        { "an empty thread", [=] (OrvoVelunorEditor& e)
+          { auto& v = threads (e); return inView (v, ui::ThreadGeometry ((float) v.getWidth(), (float) v.getHeight(), false).nameStrip (4).toNearestInt()); } },
+        { "the thread view's bottom line", [=] (OrvoVelunorEditor& e)
+          { auto& v = threads (e); return inView (v, { 12, v.getHeight() - 20, v.getWidth() - 24, 12 }); } },
+        { "the MAP's title", [=] (OrvoVelunorEditor& e)
+          { auto& v = map (e); return inView (v, { 12, 7, v.getWidth() - 16 - 284, 18 }); } },
+        { "the MAP's INTO", [=] (OrvoVelunorEditor& e)
+          { auto& v = map (e); return inView (v, { v.getWidth() - 16 - 258, 6, 32, 18 }); } },
+        { "the MAP's axis words", [=] (OrvoVelunorEditor& e)
+          { auto& v = map (e); const auto a = ui::mapArea (v.getWidth(), v.getHeight()).toNearestInt(); return inView (v, { 18, a.getBottom() - 13, 60, 11 }); } },
+        { "the MAP's bottom line", [=] (OrvoVelunorEditor& e)
+          { auto& v = map (e); return inView (v, { 12, v.getHeight() - 19, v.getWidth() - 24, 12 }); } },
+        { "a shore's letter off the route", [=] (OrvoVelunorEditor& e)
+          { auto& v = strip (e); const auto tab = ui::shoreTabBounds (2, (float) v.getWidth()).toNearestInt(); return inView (v, { tab.getX() + 2, 3, tab.getWidth() - 4, 12 }); } },
+        { "an empty shore's name", [=] (OrvoVelunorEditor& e)
+          { auto& v = strip (e); const auto tab = ui::shoreTabBounds (2, (float) v.getWidth()).toNearestInt(); return inView (v, { tab.getX() + 4, 16, tab.getWidth() - 8, 12 }); } },
+    };
+
+    OrvoVelunorProcessor processor;
+    testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& base)
+    {
+        auto& editor = editorkit::asEditor (base);
+        for (const bool onMap : { false, true })
+            for (const int skin : { 0, 1 })
+                for (const float scale : { 0.7f, 1.0f })
+                {
+                    const SkinScope scope (skin);
+                    const auto size = editorSizeAt (scale);
+                    editor.setSize (size.x, size.y);
+                    // As the MAP tab shows it, without asking for a folder.
+                    threads (editor).setVisible (! onMap);
+                    map (editor).setVisible (onMap);
+                    timerOf (editor).timerCallback();
+                    const auto image = editorkit::paintedImage (editor);
+
+                    for (const auto& text : texts)
+                    {
+                        const bool ofTheMap = juce::String (text.what).contains ("MAP");
+                        const bool ofTheThreads = juce::String (text.what).contains ("thread");
+                        if ((ofTheMap && ! onMap) || (ofTheThreads && onMap))
+                            continue;
+                        const auto area = text.area (editor).toFloat() * scale;
+                        const auto contrast = editorkit::inkContrast (image, area.getSmallestIntegerContainer());
+                        ASSERT_TRUE (contrast.has_value()) << text.what;
+                        EXPECT_GE (*contrast, 3.0f) << text.what << " skin " << skin << " at " << scale;
                     }
                 }
     });

@@ -9,6 +9,9 @@
 #include "look/Skins.h"
 #include "views/MapGeometry.h"
 #include "views/MapView.h"
+#include "views/ThreadView.h"
+#include "views/VaivenGeometry.h"
+#include "views/VaivenStrip.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace editorkit
@@ -76,6 +80,36 @@ inline bool inFrontOnTheCanvas (juce::Component& canvas, juce::Component& child)
         if (dynamic_cast<juce::TooltipWindow*> (canvas.getChildComponent (i)) == nullptr)
             return false;
     return true;
+}
+
+/** One of the editor's menus by name, and a press that opens it as the user's would. */
+using MenuOpener = std::pair<const char*, std::function<void()>>;
+
+/** Every menu the editor's canvas opens: the top bar's (presets, MIDI, view), LOAD, a
+    thread's, a control's MIDI learn, a module's and a shore's. */
+inline std::vector<MenuOpener> canvasMenuOpeners (OrvoVelunorEditor& editor)
+{
+    auto& canvas = canvasOf (editor);
+    juce::Component* presetKey = nullptr;
+    for (auto* child : canvas.getChildren())
+        if (child->getProperties()["style"] == juce::var ("preset"))
+            presetKey = child;
+    auto* knob = controlOf<juce::Slider> (editor, orvo::velunor::pid::density);
+    auto* strip = childOfType<orvo::velunor::ui::VaivenStrip> (editor);
+    EXPECT_TRUE (presetKey != nullptr && knob != nullptr && strip != nullptr);
+    if (presetKey == nullptr || knob == nullptr || strip == nullptr)
+        return {};
+
+    return {
+        { "preset", [&editor, presetKey] { click (*presetKey, editor); } },
+        { "midi", [&editor, &canvas] { click (*childOfType<orvo::velunor::ui::IconKey> (canvas), editor); } },
+        { "view", [&editor, &canvas] { click (*childOfType<orvo::velunor::ui::SkinButton> (canvas), editor); } },
+        { "load", [&editor, &canvas] { click (*buttonWithText (canvas, "LOAD"), editor); } },
+        { "thread", [&canvas] { childOfType<orvo::velunor::ui::ThreadView> (canvas)->onThreadMenu (0); } },
+        { "learn", [&editor, knob] { editor.mouseDown (mouseEvent (*knob, juce::ModifierKeys::rightButtonModifier)); } },
+        { "module", [&editor, &canvas] { editor.mouseDown (mouseEventAt (canvas, { 700.0f, 140.0f }, juce::ModifierKeys::rightButtonModifier)); } },
+        { "shore", [strip] { strip->mouseDown (mouseEventAt (*strip, orvo::velunor::ui::shoreTabBounds (1, (float) strip->getWidth()).getCentre())); } },
+    };
 }
 
 /** Sets the skin for one test and puts the old one back. */

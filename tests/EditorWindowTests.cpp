@@ -597,26 +597,7 @@ TEST (EditorWindow, KeysReachTheEditorWhenItOpensAndOnceItsMenusAndChoosersClose
         // Each menu the editor opens, dismissed after a window of its own took the focus
         // (as a menu's does when clicked): the keys are the editor's again.
         auto& canvas = canvasOf (editor);
-        juce::Component* presetKey = nullptr;
-        for (auto* child : canvas.getChildren())
-            if (child->getProperties()["style"] == juce::var ("preset"))
-                presetKey = child;
-        auto* knob = editorkit::controlOf<juce::Slider> (editor, pid::density);
-        auto* strip = editorkit::childOfType<ui::VaivenStrip> (editor);
-        ASSERT_TRUE (presetKey != nullptr && knob != nullptr && strip != nullptr);
-
-        const std::pair<const char*, std::function<void()>> openers[] = {
-            { "preset", [&] { editorkit::click (*presetKey, editor); } },
-            { "midi", [&] { editorkit::click (*editorkit::childOfType<ui::IconKey> (canvas), editor); } },
-            { "view", [&] { editorkit::click (*editorkit::childOfType<ui::SkinButton> (canvas), editor); } },
-            { "load", [&] { editorkit::click (*editorkit::buttonWithText (canvas, "LOAD"), editor); } },
-            { "thread", [&] { editorkit::childOfType<ui::ThreadView> (canvas)->onThreadMenu (0); } },
-            { "learn", [&] { editor.mouseDown (editorkit::mouseEvent (*knob, juce::ModifierKeys::rightButtonModifier)); } },
-            { "module", [&] { editor.mouseDown (editorkit::mouseEventAt (canvas, { 700.0f, 140.0f },
-                                                                          juce::ModifierKeys::rightButtonModifier)); } },
-            { "shore", [&] { strip->mouseDown (editorkit::mouseEventAt (*strip, ui::shoreTabBounds (1, 312.0f).getCentre())); } },
-        };
-        for (const auto& [name, open] : openers)
+        for (const auto& [name, open] : editorkit::canvasMenuOpeners (editor))
         {
             EXPECT_TRUE (inSomeRound ([&]
             {
@@ -751,5 +732,40 @@ TEST (EditorWindow, APressOrAWheelPutsATipAwayAndTheTipWindowGoesAndComesWithThe
         ASSERT_NE (tipsOf(), nullptr);
         EXPECT_FALSE (tipsOf()->isVisible());
         putAway ("the window made anew");
+    });
+}
+
+TEST (EditorWindow, TheFrameworksOwnChooserOpensOverTheEditorInAHost)
+{
+    // Where the desktop offers no chooser of its own, the framework's dialog is centred on
+    // the active top-level window; in a host none of ours is one, and it opened in the
+    // middle of the screen. The editor here stands on the display as a host's would, far
+    // from the middle: SAVE's and the MAP's choosers open centred over it.
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the desktop has a chooser of its own";
+
+    OrvoVelunorProcessor processor;
+    testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& base)
+    {
+        auto& editor = dynamic_cast<OrvoVelunorEditor&> (base);
+        const auto size = editorSizeAt (0.7f);
+        editor.setBounds (560, 400, size.x, size.y);
+        editor.addToDesktop (0);
+        editor.setVisible (true);
+
+        const std::pair<const char*, std::function<void()>> choosers[] = {
+            { "SAVE", [&] { editorkit::click (*editorkit::buttonWithText (canvasOf (editor), "SAVE"), editor); } },
+            { "the MAP's folder", [&] { editor.showMap (true); } },
+        };
+        for (const auto& [name, open] : choosers)
+        {
+            open();
+            auto* box = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
+            ASSERT_NE (box, nullptr) << name;
+            EXPECT_LE (box->getScreenBounds().getCentre().getDistanceFrom (editor.getScreenBounds().getCentre()), 2) << name;
+            box->exitModalState (0);   // cancelled
+            testkit::pumpPosted();
+            EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr) << name;
+        }
     });
 }

@@ -121,8 +121,9 @@ TEST_F (MapViewTest, MapPointsAndScreenPoints)
     EXPECT_EQ (area, juce::Rectangle<float> (14.0f, 32.0f, 548.0f, 208.0f));
     EXPECT_EQ (mapArea (10, 20), juce::Rectangle<float> (14.0f, 32.0f, 0.0f, 0.0f));
 
+    // The points lie 7 inside the frame, where the largest dot stays within it.
     const struct { float u, v, x, y; } points[] = {
-        { 0.0f, 0.0f, 14.0f, 240.0f }, { 1.0f, 1.0f, 562.0f, 32.0f }, { 0.5f, 0.25f, 288.0f, 188.0f },
+        { 0.0f, 0.0f, 21.0f, 233.0f }, { 1.0f, 1.0f, 555.0f, 39.0f }, { 0.5f, 0.25f, 288.0f, 184.5f },
     };
     for (const auto& p : points)
     {
@@ -483,6 +484,55 @@ TEST_F (MapViewTest, Painting)
     EXPECT_FALSE (same (paint(), before));   // two points left: still a line
     view.timerCallback();
     EXPECT_TRUE (same (paint(), before));
+}
+
+TEST_F (MapViewTest, DotsAtTheEdgesStayInsideTheFrameAtEveryScale)
+{
+    // The largest dots at the corners and the middles of the edges, beside as many in the
+    // middle of the map: at every scale the frame, the margin and the line under the map
+    // (WHAT YOU HEAR) are painted alike, the dots reaching none of them.
+    // A view made after the list is written, so that it copies it.
+    const auto placed = [this] (bool atTheEdges)
+    {
+        std::vector<Map::Entry> entries;
+        for (const auto& [x, y] : { std::pair { 0.0f, 0.0f }, { 1.0f, 0.0f }, { 0.0f, 1.0f }, { 1.0f, 1.0f },
+                                    { 0.5f, 0.0f }, { 0.5f, 1.0f }, { 0.0f, 0.5f }, { 1.0f, 0.5f } })
+            entries.push_back ({ sounds.getChildFile ("hiss.wav").getFullPathName(), 0, 0, 9.0f,
+                                 atTheEdges ? x : 0.4f + 0.2f * x, atTheEdges ? y : 0.4f + 0.2f * y });
+        {
+            const juce::ScopedLock lock (processor.map.listLock);
+            processor.map.entries = entries;
+        }
+        auto map = std::make_unique<MapView> (processor);
+        map->setSize (576, 262);
+        map->timerCallback();
+        return map;
+    };
+
+    const auto area = ui::mapArea (576, 262);
+    for (const float scale : { 0.7f, 1.0f, 1.75f })
+    {
+        const auto paintAtScale = [scale] (MapView& map)
+        {
+            juce::Image image (juce::Image::ARGB, juce::roundToInt (576 * scale), juce::roundToInt (262 * scale), true);
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            map.paintEntireComponent (g, true);
+            return image;
+        };
+        const auto inTheMiddle = paintAtScale (*placed (false));
+        const auto atTheEdges = paintAtScale (*placed (true));
+        ASSERT_FALSE (editorkit::samePixels (inTheMiddle, atTheEdges));
+
+        // Every pixel whose middle lies outside the map less a unit: the frame's line, and
+        // what is outside it.
+        int touched = 0;
+        for (int y = 0; y < atTheEdges.getHeight(); ++y)
+            for (int x = 0; x < atTheEdges.getWidth(); ++x)
+                if (! area.reduced (1.0f).contains (juce::Point<float> ((float) x + 0.5f, (float) y + 0.5f) / scale))
+                    touched += atTheEdges.getPixelAt (x, y) != inTheMiddle.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (touched, 0) << "at " << scale;
+    }
 }
 
 TEST_F (MapViewTest, EveryPaintUntilTheNextTickShowsWhatTheTickTook)

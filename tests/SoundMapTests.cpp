@@ -292,9 +292,10 @@ TEST_F (SoundMapTest, FolderChosenMidScanIsAllThatShows)
     map.setFolder (before);
 }
 
-// A scan blocked in its publication and a load blocked in its read outlive the wait of
-// setFolder; when they finally run on, the old folder must not come back.
-TEST_F (SoundMapTest, JobsThatOutliveTheStopWaitLeaveNothingBehind)
+// A scan blocked in its counting and a load blocked in its read are still running when
+// setFolder returns, which does not wait for them; when they finally run on, the old
+// folder must not come back, nor its counts.
+TEST_F (SoundMapTest, JobsStillRunningAfterAFolderChangeLeaveNothingBehind)
 {
     const auto old = folder ("old");
     fillWithTinySounds (old, 80);
@@ -313,11 +314,12 @@ TEST_F (SoundMapTest, JobsThatOutliveTheStopWaitLeaveNothingBehind)
         ASSERT_TRUE (eventually ([&]
         {
             const auto running = map.pool.getNamesOfRunningJobs();
-            return running.contains ("load") && running.contains ("listen") && map.listened.load() >= Map::publishEvery;
+            return running.contains ("load") && running.contains ("listen");
         }));
 
         map.setFolder (root.getChildFile ("nowhere"));
         EXPECT_TRUE (map.ready.load());
+        EXPECT_TRUE (map.pool.getNamesOfRunningJobs().contains ("load"));
     }
 
     ASSERT_TRUE (waitIdle (map));

@@ -135,20 +135,122 @@ TEST_F (TimerTest, AProgramChosenOffTheMessageThreadLoadsOnIt)
     const auto& presets = factoryPresets();
     ASSERT_GE (presets.size(), 3u);
 
+    // The host's program is the chosen one at once; the knobs and the label follow at
+    // the tick.
     std::thread ([this] { processor->setCurrentProgram (2); }).join();
-    EXPECT_EQ (processor->getCurrentProgram(), 0);
+    EXPECT_EQ (processor->getCurrentProgram(), 2);
+    EXPECT_EQ (processor->presetName, "INIT");
     processor->runTimerOnce();
     EXPECT_EQ (processor->getCurrentProgram(), 2);
     EXPECT_EQ (processor->presetName, presets[2].name);
 
     OrvoVelunorProcessor idle;
     std::thread ([&idle] { idle.setCurrentProgram (1); }).join();
-    EXPECT_TRUE (pumpUntil ([&] { return idle.getCurrentProgram() == 1; }));
-    EXPECT_EQ (idle.presetName, presets[1].name);
+    EXPECT_TRUE (pumpUntil ([&] { return idle.presetName == presets[1].name; }));
+    EXPECT_EQ (idle.getCurrentProgram(), 1);
 
     // On the message thread it loads at once, as before.
     processor->setCurrentProgram (1);
     EXPECT_EQ (processor->presetName, presets[1].name);
+}
+
+TEST_F (TimerTest, AProgramWaitingForTheTickIsInEverySaveAlready)
+{
+    // A host with no run loop chooses on a thread of its own and may save at once, on
+    // that thread or another, before the tick has loaded the preset: the save holds the
+    // program already, with its values (the held TEMPO among them), its name and its
+    // number, as the host's program list does.
+    const auto& presets = factoryPresets();
+    setPlain (*processor->params[pid::tempo], 90.0f);
+
+    std::thread ([this] { processor->setCurrentProgram (5); }).join();
+    juce::MemoryBlock elsewhere;
+    std::thread ([&] { processor->getStateInformation (elsewhere); }).join();
+    juce::MemoryBlock here;
+    processor->getStateInformation (here);
+    EXPECT_EQ (processor->presetName, "INIT");
+
+    processor->runTimerOnce();
+    ASSERT_EQ (processor->presetName, presets[5].name);
+
+    for (const auto* block : { &elsewhere, &here })
+    {
+        SCOPED_TRACE (block == &here ? "saved on the message thread" : "saved on another thread");
+        OrvoVelunorProcessor fresh;
+        fresh.setStateInformation (block->getData(), (int) block->getSize());
+        EXPECT_EQ (fresh.presetName, presets[5].name);
+        EXPECT_EQ (fresh.currentProgram, 5);
+        for (int i = 0; i < numParams; ++i)
+            EXPECT_NEAR (fresh.params[i]->getValue(), processor->params[i]->getValue(), 1.0e-6f) << paramSpecs()[(size_t) i].id;
+    }
+    EXPECT_FLOAT_EQ (plain (pid::tempo), 90.0f);
+}
+
+TEST_F (TimerTest, AWaitingProgramGivesWayToTheHostsNextChoiceAndToARestore)
+{
+    // What the host does last stands: choosing the label's program again before the tick
+    // (the framework's wrapper asks first whether it is the current one), or restoring a
+    // state, leaves the knobs as they are.
+    auto hostChooses = [this] (int program)
+    {
+        std::thread ([this, program] {
+            if (processor->getCurrentProgram() != program)
+                processor->setCurrentProgram (program);
+        }).join();
+    };
+
+    setPlain (*processor->params[pid::size], 260.0f);
+    const auto saved = [this] { juce::MemoryBlock b; processor->getStateInformation (b); return b; }();
+
+    hostChooses (5);
+    EXPECT_EQ (processor->getCurrentProgram(), 5);
+    hostChooses (0);
+    EXPECT_EQ (processor->getCurrentProgram(), 0);
+    processor->runTimerOnce();
+    EXPECT_EQ (processor->presetName, "INIT");
+    EXPECT_FLOAT_EQ (plain (pid::size), 260.0f);
+
+    hostChooses (7);
+    processor->setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (processor->getCurrentProgram(), 0);
+    processor->runTimerOnce();
+    EXPECT_EQ (processor->presetName, "INIT");
+    EXPECT_FLOAT_EQ (plain (pid::size), 260.0f);
+}
+
+TEST_F (TimerTest, AProgramChangeWithTheAudioFollowsTheProgramChangeSwitch)
+{
+    // A VST3 host that forwards a MIDI program change as its program parameter, inside
+    // process() only: with program changes on, the tick loads it as a program the host
+    // chose and tells the host's program list, which never heard of it; off, it is
+    // dropped as one in the MIDI stream is. The audio thread only leaves it in the box.
+    const auto& presets = factoryPresets();
+    auto* listener = dynamic_cast<juce::VST3ProgramChangeListener*> (processor->getVST3ClientExtensions());
+    ASSERT_NE (listener, nullptr);
+    auto withTheAudio = [listener] (int program) { std::thread ([=] { listener->programChangedWithAudio (program); }).join(); };
+
+    processor->midiProgramChange = false;
+    withTheAudio (5);
+    EXPECT_EQ (processor->getCurrentProgram(), 0);
+    processor->runTimerOnce();
+    EXPECT_EQ (processor->presetName, "INIT");
+
+    processor->midiProgramChange = true;
+    withTheAudio (5);
+    EXPECT_EQ (processor->getCurrentProgram(), 5);
+    EXPECT_EQ (processor->presetName, "INIT");
+    processor->runTimerOnce();
+    EXPECT_EQ (processor->presetName, presets[5].name);
+    EXPECT_EQ (host.programsHeard, std::vector<int> { 5 });
+    EXPECT_TRUE (statuses.isEmpty());
+
+    // The host echoing its own value, or one past the list, changes nothing.
+    for (const int program : { 5, 101, -1 })
+        withTheAudio (program);
+    setPlain (*processor->params[pid::size], 260.0f);
+    processor->runTimerOnce();
+    EXPECT_EQ (processor->getCurrentProgram(), 5);
+    EXPECT_FLOAT_EQ (plain (pid::size), 260.0f);
 }
 
 //==============================================================================

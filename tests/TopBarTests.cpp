@@ -5,7 +5,9 @@
 #include "MessageLoop.h"
 #include "TestKit.h"
 #include "editor/OrvoVelunorEditor.h"
+#include "params/ParamTable.h"
 #include "processor/StepNames.h"
+#include "views/RandomDock.h"
 
 using namespace orvo::velunor;
 using orvo::velunor::ui::HistoryPanel;
@@ -146,5 +148,87 @@ TEST_F (TopBarTest, PresetMidiAndViewKeysOpenTheirMenus)
         opensAMenu (presetKey);
         opensAMenu (iconKey (editor, IconKey::socket));
         opensAMenu (editorkit::childOfType<ui::SkinButton> (editor));
+    });
+}
+
+TEST_F (TopBarTest, AChangeMadeHereShowsOnTheControlsInThePaintThatShowsTheName)
+{
+    // A preset, an undo and a redo, a roll of RANDOM, a RESET and a step back in the
+    // HISTORY, each on the message thread and with no tick of the editor's timer after it:
+    // the first paint already shows the preset's name and every control at its new value,
+    // as the paint after the next tick does.
+    editorkit::withEditor<OrvoVelunorEditor> (processor, [&] (OrvoVelunorEditor& editor)
+    {
+        auto& timer = dynamic_cast<juce::Timer&> (editor);
+        timer.timerCallback();
+
+        auto* next = editorkit::buttonWithText (editor, ">");
+        juce::Component* presetKey = nullptr;
+        for (auto* child : editorkit::childOfType<OrvoVelunorEditor::Content> (editor)->getChildren())
+            if (child->getProperties()["style"] == juce::var ("preset"))
+                presetKey = child;
+        ASSERT_TRUE (next != nullptr && presetKey != nullptr);
+
+        const auto dock = [&] (int icon) -> ui::RandomDock&
+        {
+            if (editorkit::childOfType<ui::RandomDock> (editor) == nullptr)
+                press (editor, icon);
+            return *editorkit::childOfType<ui::RandomDock> (editor);
+        };
+        const std::pair<const char*, std::function<void()>> changes[] = {
+            { "the next preset", [&] { editorkit::click (*next, editor); } },
+            { "undo", [&] { press (editor, IconKey::undoArrow); } },
+            { "redo", [&] { press (editor, IconKey::redoArrow); } },
+            { "RANDOM", [&] { dock (IconKey::die).roll(); } },
+            { "RESET", [&]
+              {
+                  press (editor, IconKey::die);   // RANDOM's dock closes, RESET's opens
+                  dock (IconKey::dial).roll();
+              } },
+            { "a row of the HISTORY", [&]
+              {
+                  press (editor, IconKey::dial);
+                  press (editor, IconKey::clock);
+                  auto* panel = panelOf (editor);
+                  panel->listBoxItemClicked (panel->nowRow() + 3, editorkit::mouseEvent (*panel, juce::ModifierKeys::leftButtonModifier));
+              } },
+        };
+
+        // Where the preset's name and the controls are painted, in the editor.
+        std::vector<juce::Rectangle<int>> places { editor.getLocalArea (presetKey->getParentComponent(), presetKey->getBounds()) };
+        std::vector<std::pair<juce::Slider*, int>> sliders;
+        for (const auto& [target, control] : editorkit::targetsUnder (editor))
+            if (auto* slider = dynamic_cast<juce::Slider*> (control); slider != nullptr && target < numParams && slider->isVisible())
+            {
+                sliders.push_back ({ slider, target });
+                places.push_back (editor.getLocalArea (slider->getParentComponent(), slider->getBounds()));
+            }
+
+        for (const auto& [what, change] : changes)
+        {
+            SCOPED_TRACE (what);
+            std::vector<double> before;
+            for (const auto& [slider, index] : sliders)
+                before.push_back (slider->getValue());
+
+            change();
+            const auto first = editorkit::paintedImage (editor);
+
+            EXPECT_EQ (dynamic_cast<juce::Button&> (*presetKey).getButtonText(), processor.presetName);
+            int moved = 0;
+            for (size_t i = 0; i < sliders.size(); ++i)
+            {
+                const auto& [slider, index] = sliders[i];
+                EXPECT_NEAR (slider->getValue(), plain (index), 1.0e-3 * (slider->getMaximum() - slider->getMinimum()))
+                    << paramSpecs()[(size_t) index].name;
+                moved += juce::approximatelyEqual (slider->getValue(), before[i]) ? 0 : 1;
+            }
+            EXPECT_GT (moved, 0);
+
+            timer.timerCallback();
+            const auto ticked = editorkit::paintedImage (editor);
+            for (const auto& place : places)
+                EXPECT_TRUE (editorkit::samePixels (first.getClippedImage (place), ticked.getClippedImage (place))) << place.toString();
+        }
     });
 }

@@ -92,6 +92,7 @@ juce::Component& OrvoVelunorEditor::buildResetDock()
 //==============================================================================
 void OrvoVelunorEditor::showRandomStatus (const juce::String& status)
 {
+    followControls();
     if (randomDock != nullptr)
     {
         randomDock->setOriginalButton (processor.holdsPreRoll(), processor.isAtPreRoll());
@@ -102,6 +103,7 @@ void OrvoVelunorEditor::showRandomStatus (const juce::String& status)
 void OrvoVelunorEditor::resetGroups (const juce::StringArray& groups)
 {
     const auto result = processor.applyReset (groups);
+    followControls();
 
     if (resetDock != nullptr)
         resetDock->setStatus (result.isEmpty() ? juce::String ("NOTHING TO RESET")

@@ -276,8 +276,9 @@ void OrvoVelunorEditor::showModuleMenu (const ModuleZone& zone)
     if (targets.params.empty())
         return;
 
+    // Where the pointer is, at the canvas's scale.
     moduleMenu (zone, targets, processor.parameterSnapshot())
-        .showMenuAsync (juce::PopupMenu::Options(),
+        .showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&content).withMousePosition(),
                         [safe = SafePointer<OrvoVelunorEditor> (this), name = zone.name, targets] (int result)
                         {
                             if (safe == nullptr)
@@ -294,5 +295,6 @@ void OrvoVelunorEditor::moduleMenuResult (const juce::String& name, const Module
         return;
 
     processor.applyValues (step->values.data(), stepName (step->text));
+    followControls();
     showMessage (step->message);
 }

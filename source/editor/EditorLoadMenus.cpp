@@ -121,6 +121,7 @@ void OrvoVelunorEditor::loadMenuChosen (int id, int first)
         processor.flushParameterWrites();
         processor.undoManager.beginNewTransaction (stepName (live ? "SOURCE  SAMPLE" : "SOURCE  LIVE"));
         processor.setParameterValue (pid::source, live ? 0.0f : 1.0f);
+        followControls();
     }
 }
 
@@ -135,8 +136,9 @@ void OrvoVelunorEditor::showThreadMenu (int thread)
         return;
     }
 
+    // Where the pointer is, at the scale of the view it was opened from.
     const auto facts = threadMenuFacts (slot);
-    threadMenu (facts).showMenuAsync (juce::PopupMenu::Options(),
+    threadMenu (facts).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&threadView).withMousePosition(),
                                       [safe = SafePointer<OrvoVelunorEditor> (this), facts] (int id)
                                       {
                                           if (safe == nullptr)
@@ -227,6 +229,7 @@ void OrvoVelunorEditor::threadMenuChosen (int id, const ThreadMenuFacts& facts)
             processor.flushParameterWrites();
             processor.undoManager.beginNewTransaction (stepName ("THREAD  " + n));
             processor.setParameterValue (pid::thread, (float) t);
+            followControls();
             break;
 
         case clearItem:
@@ -266,8 +269,14 @@ void OrvoVelunorEditor::openChooser (const ChooserRequest& request, std::functio
     chooseFiles (request, [safe = SafePointer<OrvoVelunorEditor> (this), done = std::move (done)]
                           (const juce::Array<juce::File>& chosen)
     {
+        // Where the chooser stood, the window may be left showing its picture until
+        // something else repaints there (the display's word that the editor is uncovered
+        // can come late, or not at all): the editor paints itself whole at once.
         if (safe != nullptr)
+        {
             orvo::takeKeyFocusBack (*safe);
+            safe->repaint();
+        }
         done (chosen);
     });
 }
@@ -281,6 +290,13 @@ void OrvoVelunorEditor::launchFileChooser (const ChooserRequest& request,
     {
         done (chooser.getResults());
     });
+
+    // The framework's own dialog (where the desktop has no chooser of its own) opens modal
+    // at once, centred on the active top-level window: the application's, around the
+    // editor, but in a host, where no window of ours is one, the middle of the screen.
+    // It goes over the editor in both.
+    if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent()))
+        box->centreAroundComponent (this, box->getWidth(), box->getHeight());
 }
 
 //==============================================================================

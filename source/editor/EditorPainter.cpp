@@ -56,11 +56,15 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
     const auto on = [this] (int index) { return isOn (tickValues.setting (index)); };
 
     // The captions' colours: the dim text and the quiet one, and in a small window the
-    // more contrast that small letters need (the same as ever from full size up).
+    // more contrast that small letters need (the same as ever from full size up). The
+    // quiet ones (EMPTY, a control that cannot be turned, VAIVEN's caption beside an empty
+    // thread) and the names squeezed under the faders, whose strokes are thinner still,
+    // take the views' small lines' colours: theirs up to 175 %.
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto dim = skinColour (PaletteRole::dimText), raised = skinColour (PaletteRole::raisedBackground);
     const auto readableDim = readableColour (dim, raised, captionContrast (scale, 5.0f, 7.0f));
-    const auto quiet = readableColour (quietColour(), raised, captionContrast (scale, 3.0f, 5.5f));
+    const auto quiet = quietLineColour (scale);
+    const auto squeezedName = dimLineColour (scale);
 
     // The gradient and the dust.
     background.draw (g, content.getWidth(), content.getHeight());
@@ -199,10 +203,11 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
 
         const auto& sound = shownBand.sounds[(size_t) slot];
 
-        g.setColour (shownBand.sounding[(size_t) slot] ? skinColour (PaletteRole::coolAccent) : sound != nullptr ? readableDim : quiet);
+        g.setColour (shownBand.sounding[(size_t) slot] ? skinColour (PaletteRole::coolAccent) : sound != nullptr ? squeezedName : quiet);
+        // Squeezed in its letters only: the blanks between its words keep their width.
         if (nameReached)
-            drawSqueezedText (g, sound != nullptr ? sound->name.toUpperCase() : juce::String ("EMPTY"), threadNameArea (slot),
-                              juce::Justification::centred);
+            drawSqueezedWords (g, sound != nullptr ? sound->name.toUpperCase() : juce::String ("EMPTY"), threadNameArea (slot),
+                               juce::Justification::centred, squeezedTextScale);
     }
 
     // VAIVÉN's caption, in the colour of the last thread name.
@@ -242,9 +247,10 @@ juce::Rectangle<int> OrvoVelunorEditor::captionInk (Caption& caption, juce::Rect
 
 juce::Rectangle<int> OrvoVelunorEditor::threadNameArea (int slot) const
 {
-    // As wide as the faders' pitch allows with a gap: two long names never meet.
+    // As wide as the faders' pitch allows with a gap of 4 between two names: two long
+    // names, squeezed and cut to their places, never meet.
     const auto fader = levelFaders[(size_t) slot].getBounds();
-    return { fader.getX() - 4, fader.getBottom() + 12, fader.getWidth() + 8, 10 };
+    return { fader.getX() - 3, fader.getBottom() + 12, fader.getWidth() + 6, 10 };
 }
 
 juce::Rectangle<int> OrvoVelunorEditor::vaivenCaptionArea() const
@@ -264,6 +270,6 @@ juce::String OrvoVelunorEditor::levelFaderTip (int slot) const
     // A name too long for its place under the fader, even squeezed, is given whole here.
     const auto name = sound->name.toUpperCase();
     const auto shown = (float) threadNameArea (slot).getWidth();
-    const auto needed = lineWidth (captionFont (juce::Component::getApproximateScaleFactorForComponent (&content)), name);
-    return needed * squeezedTextScale > shown ? help + "  |  ON IT: " + orvo::nameInLine (name) : help;
+    const auto font = captionFont (juce::Component::getApproximateScaleFactorForComponent (&content));
+    return leastSqueezedWordsWidth (font, name, squeezedTextScale) > shown ? help + "  |  ON IT: " + orvo::nameInLine (name) : help;
 }

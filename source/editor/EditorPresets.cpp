@@ -73,6 +73,7 @@ void OrvoVelunorEditor::presetMenuResult (int result, const juce::Array<juce::Fi
     {
         processor.loadFactoryPreset (result - 1);
         processor.tellHostProgramChanged();
+        followControls();
         showMessage ("PRESET  |  " + orvo::nameInLine (processor.presetName) + "  |  UNDO BRINGS BACK WHAT YOU HAD");
     }
     else if (result >= 1000 && result - 1000 < userPresets.size())
@@ -84,6 +85,7 @@ void OrvoVelunorEditor::presetMenuResult (int result, const juce::Array<juce::Fi
             return;
 
         processor.tellHostProgramChanged();
+        followControls();
         showMessage ("PRESET  |  " + orvo::nameInLine (file.getFileNameWithoutExtension()));
     }
 }
@@ -108,6 +110,7 @@ void OrvoVelunorEditor::stepPreset (int step)
 
     processor.loadFactoryPreset ((step % count + count + current) % count);
     processor.tellHostProgramChanged();
+    followControls();
     showMessage ("PRESET  |  " + orvo::nameInLine (processor.presetName) + "  |  UNDO BRINGS BACK WHAT YOU HAD");
 }
 
@@ -154,6 +157,7 @@ void OrvoVelunorEditor::saveChosenPreset (const juce::File& chosen)
     // whatever file was there whole.
     if (xml != nullptr && file.getParentDirectory().createDirectory().wasOk() && xml->writeTo (file))
     {
+        followControls();
         showMessage ("SAVED  |  " + orvo::nameInLine (name) + "  |  MY PRESETS");
         return;
     }

@@ -34,8 +34,7 @@ namespace
 
 void OrvoVelunorEditor::timerCallback()
 {
-    if (processor.presetName != presetKey.getButtonText())
-        presetKey.setButtonText (processor.presetName);
+    followControls();
 
     if (randomDock != nullptr)
         randomDock->setOriginalButton (processor.holdsPreRoll(), processor.isAtPreRoll());
@@ -50,15 +49,6 @@ void OrvoVelunorEditor::timerCallback()
     }
 
     midiKey.setToggleState (processor.midiMap->learnTarget.load() >= 0, juce::dontSendNotification);
-
-    // The controls show the values their parameters took since the last tick, on any
-    // thread: a parameter's change only raised a flag (see ControlLinks.h).
-    for (auto& link : sliderLinks)
-        link->catchUp();
-    for (auto& link : buttonLinks)
-        link->catchUp();
-    for (auto& link : comboLinks)
-        link->catchUp();
 
     const float fadeBefore = display.freezeFade;
     processor.engine.copyDisplay (display);
@@ -101,6 +91,21 @@ void OrvoVelunorEditor::timerCallback()
 
     followUndoSteps();
     followPointer (now);
+}
+
+void OrvoVelunorEditor::followControls()
+{
+    if (processor.presetName != presetKey.getButtonText())
+        presetKey.setButtonText (processor.presetName);
+
+    // The values the parameters took since the last look, on any thread: a parameter's
+    // change only raised a flag (see ControlLinks.h).
+    for (auto& link : sliderLinks)
+        link->catchUp();
+    for (auto& link : buttonLinks)
+        link->catchUp();
+    for (auto& link : comboLinks)
+        link->catchUp();
 }
 
 void OrvoVelunorEditor::followPointer (juce::uint32 now)

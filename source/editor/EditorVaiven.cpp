@@ -71,6 +71,7 @@ void OrvoVelunorEditor::keepVaiven()
 
     const auto values = heardBlend (processor);
     processor.applyValues (values.data(), stepName (vaivenText ("  KEEP")));
+    followControls();
 
     processor.forgetPreRoll();
 

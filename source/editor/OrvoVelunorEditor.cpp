@@ -78,6 +78,18 @@ OrvoVelunorEditor::OrvoVelunorEditor (OrvoVelunorProcessor& p)
     content.addChildComponent (mapView);
     mapView.onMessage = toMessageLine;
 
+    // The MAP's folder chooser is the editor's, as every other: placed over the editor,
+    // and the window whole again when it closes.
+    mapView.askForFolder = [this] (const juce::File& start, std::function<void (const juce::File&)> done)
+    {
+        const ChooserRequest request { "A folder of sounds for the MAP", start, {},
+                                       juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories };
+        openChooser (request, [done = std::move (done)] (const juce::Array<juce::File>& chosen)
+        {
+            done (chosen.isEmpty() ? juce::File() : chosen.getFirst());
+        });
+    };
+
     for (auto* tab : { &threadsTab, &mapTab })
     {
         tab->getProperties().set (role::style, role::pill);
@@ -181,11 +193,13 @@ void OrvoVelunorEditor::buildTopBar()
     undoKey.onClick = [this]
     {
         processor.undoManager.undo();
+        followControls();
         vaivenStrip.repaint();
     };
     redoKey.onClick = [this]
     {
         processor.undoManager.redo();
+        followControls();
         vaivenStrip.repaint();
     };
     historyKey.onClick = [this] { toggleHistory(); };
@@ -462,12 +476,16 @@ bool OrvoVelunorEditor::keyPressed (const juce::KeyPress& key)
     if (key == juce::KeyPress ('z', ctrl, 0))
     {
         processor.undoManager.undo();
+        followControls();
+        vaivenStrip.repaint();
         return true;
     }
 
     if (key == juce::KeyPress ('z', ctrl | shift, 0) || key == juce::KeyPress ('y', ctrl, 0))
     {
         processor.undoManager.redo();
+        followControls();
+        vaivenStrip.repaint();
         return true;
     }
 

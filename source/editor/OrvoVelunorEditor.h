@@ -368,6 +368,13 @@ private:
     std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<juce::FileChooser> fileChooser;
 
+    /** Shows what the parameters and the preset's label are now on the controls and the
+        preset key. The timer does it every tick, for changes made anywhere (a host, the
+        audio thread); a change the editor makes itself on the message thread (a preset,
+        an undo, RANDOM, RESET) calls it as soon as it is made, so that the knobs show in
+        the same paint as the name, outside every parameter's lock. */
+    void followControls();
+
     // Steps of the painter, the timer and the presses.
     void showModuleMenu (const ModuleZone& zone);
     std::array<float, orvo::velunor::numParams> recordedValues() const;

@@ -20,9 +20,6 @@ constexpr double analysedSeconds = 2.0;
 constexpr double attackSeconds = 0.03;
 constexpr float silenceFloor = 1.0e-4f;
 
-// A job that does not stop in this time is left to notice its outdated generation.
-constexpr int stopWaitMs = 4000;
-
 std::filesystem::path nativePath (const juce::File& file)
 {
     const auto* utf8 = file.getFullPathName().toRawUTF8();
@@ -58,7 +55,7 @@ public:
         if (! current())
             return;
 
-        map.found = (int) files->size();
+        whileCurrent ([&] { map.found = (int) files->size(); });
 
         std::vector<Entry> list;
         list.reserve (files->size());
@@ -73,7 +70,7 @@ public:
                 list.push_back (std::move (*entry));
 
             ++handled;
-            map.listened = handled;
+            whileCurrent ([&] { map.listened = handled; });
 
             if (handled % publishEvery == 0)
             {
@@ -91,6 +88,17 @@ private:
     bool current() const
     {
         return ! shouldExit() && map.generation.load() == jobGeneration;
+    }
+
+    /** Writes the scan's counters while this job's folder is still the map's: under the
+        lists' lock, where setFolder resets them, so that a job outdated between a check
+        and its write leaves the next folder's counters alone. */
+    template <typename Write>
+    void whileCurrent (Write&& write)
+    {
+        const juce::ScopedLock lock (map.listLock);
+        if (map.generation.load() == jobGeneration)
+            write();
     }
 
     // Every publication checks the generation under the lock: setFolder raises it before
@@ -147,7 +155,7 @@ private:
             if (! here.nameIsText())
             {
                 if (isDirectory || isSound)
-                    ++map.leftOut;
+                    whileCurrent ([this] { ++map.leftOut; });
             }
             else if (isDirectory)
             {
@@ -237,7 +245,11 @@ void Map::setFolder (const juce::File& newFolder)
     if (onFolderChange)
         onFolderChange();
 
-    pool.stopAll (stopWaitMs);
+    // The old jobs are asked to stop, not waited for: the message thread (a folder chosen,
+    // a song restored) never waits on a file being read. What a job outdated by the new
+    // generation still does is thrown away: it publishes lists, loads and counts only
+    // while its generation is the map's, checked under the lists' lock.
+    pool.stopAll (0);
 
     {
         // The folder too: a host may save the state from another thread.
@@ -246,11 +258,10 @@ void Map::setFolder (const juce::File& newFolder)
         entries.clear();
         cache.clear();
         pending.clear();
+        listened = 0;
+        found = 0;
+        leftOut = 0;
     }
-
-    listened = 0;
-    found = 0;
-    leftOut = 0;
 
     if (newFolder.isDirectory())
     {

@@ -20,6 +20,7 @@ namespace
     {
         juce::Font font;
         juce::String text;
+        bool keepsWidth = false;   // never squeezed (the blanks between a name's words)
     };
 
     bool isOwnLetter (const juce::Typeface* face, juce::juce_wchar c)
@@ -38,11 +39,12 @@ namespace
         float width = 0.0f, boxHeight = 0.0f;
         int justification = 0, lines = 0;
         float minimumScale = 0.0f;   // negative: cut as drawText cuts
+        bool blanksKept = false;     // squeezed in its letters only
 
         auto tie() const
         {
             return std::tie (face, style, text, metricsKind, height, horizontalScale, kerning, width, boxHeight, justification,
-                             lines, minimumScale);
+                             lines, minimumScale, blanksKept);
         }
         bool operator< (const LayoutKey& other) const { return tie() < other.tie(); }
     };
@@ -92,7 +94,7 @@ namespace
         const auto face = font.getTypefacePtr();
         return { face->getName(), face->getStyle(), text, (int) font.getMetricsKind(), font.getHeight(),
                  font.getHorizontalScale(), font.getExtraKerningFactor(), area.getWidth(), area.getHeight(),
-                 justification.getFlags(), lines, minimumScale };
+                 justification.getFlags(), lines, minimumScale, false };
     }
 
     /** The face of the system that draws a letter `font`'s own face lacks, as the framework
@@ -180,12 +182,42 @@ namespace
         return font.withHorizontalScale (font.getHorizontalScale() * squeeze);
     }
 
+    /** A run's font in a line squeezed by `squeeze`. */
+    juce::Font fontOf (const Run& run, float squeeze)
+    {
+        return squeezed (run.font, run.keepsWidth ? 1.0f : squeeze);
+    }
+
     float widthOf (const std::vector<Run>& runs, float squeeze = 1.0f)
     {
         float width = 0.0f;
         for (const auto& run : runs)
-            width += juce::GlyphArrangement::getStringWidth (squeezed (run.font, squeeze), run.text);
+            width += juce::GlyphArrangement::getStringWidth (fontOf (run, squeeze), run.text);
         return width;
+    }
+
+    /** `runs` cut again wherever blanks meet letters, each stretch of blanks a run of its
+        own that keeps its width when the line is squeezed. */
+    std::vector<Run> blanksApart (const std::vector<Run>& runs)
+    {
+        std::vector<Run> apart;
+        for (const auto& run : runs)
+        {
+            auto start = run.text.getCharPointer();
+            bool blanks = *start == ' ';
+            for (auto letter = start;; ++letter)
+            {
+                if (! letter.isEmpty() && (*letter == ' ') == blanks)
+                    continue;
+                if (letter != start)
+                    apart.push_back ({ run.font, juce::String (start, letter), blanks });
+                if (letter.isEmpty())
+                    break;
+                start = letter;
+                blanks = ! blanks;
+            }
+        }
+        return apart;
     }
 
     /** The glyphs of a line of runs in the order they are seen (runsOf) that holds
@@ -199,7 +231,7 @@ namespace
         line.setWordWrap (juce::AttributedString::none);
         line.setJustification (juce::Justification::left);
         for (const auto& run : runs)
-            line.append (run.text, squeezed (run.font, squeeze));
+            line.append (run.text, fontOf (run, squeeze));
 
         juce::TextLayout layout;
         layout.createLayout (line, 1.0e6f);
@@ -248,7 +280,7 @@ namespace
         {
             for (const auto& run : runs)
             {
-                const auto runFont = squeezed (run.font, squeeze);
+                const auto runFont = fontOf (run, squeeze);
                 glyphs.addLineOfText (runFont, run.text, right, baseline);
                 right += juce::GlyphArrangement::getStringWidth (runFont, run.text);
             }
@@ -445,6 +477,56 @@ void drawCutLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<f
         addCutLine (glyphs, font, text, atOrigin, justification);
         return glyphs;
     }, area.getPosition());
+}
+
+namespace
+{
+    /** The squeeze that fits a name's letters into `width` beside its blanks, which keep
+        theirs: 1 when it fits as it is, never less than `least`. */
+    float letterSqueeze (const std::vector<Run>& runs, float width, float least)
+    {
+        const float natural = widthOf (runs);
+        float blanks = 0.0f;
+        for (const auto& run : runs)
+            if (run.keepsWidth)
+                blanks += juce::GlyphArrangement::getStringWidth (run.font, run.text);
+
+        const float letters = natural - blanks;
+        if (natural <= width || letters <= 0.0f)
+            return 1.0f;
+        return juce::jlimit (least, 1.0f, (width - blanks) / (letters + 0.01f));
+    }
+}
+
+void addSqueezedWords (juce::GlyphArrangement& glyphs, const juce::Font& font, const juce::String& text,
+                       juce::Rectangle<float> area, juce::Justification justification, float minimumHorizontalScale)
+{
+    const auto runs = blanksApart (runsOf (font, text.trim()));
+    addLine (glyphs, font, runs, letterSqueeze (runs, area.getWidth(), minimumHorizontalScale), area.getX(), area.getWidth(),
+             firstBaseline (font, area, justification, 1), justification);
+}
+
+void drawSqueezedWords (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
+                        juce::Justification justification, float minimumHorizontalScale)
+{
+    if (text.isEmpty() || area.isEmpty() || ! g.clipRegionIntersects (area))
+        return;
+
+    const auto font = g.getCurrentFont();
+    const juce::Rectangle<float> atOrigin ((float) area.getWidth(), (float) area.getHeight());
+    auto key = keyOf (font, text, atOrigin, justification, 1, minimumHorizontalScale);
+    key.blanksKept = true;
+    StandIns::getInstance()->draw (g, std::move (key), [&]
+    {
+        juce::GlyphArrangement glyphs;
+        addSqueezedWords (glyphs, font, text, atOrigin, justification, minimumHorizontalScale);
+        return glyphs;
+    }, area.getPosition().toFloat());
+}
+
+float leastSqueezedWordsWidth (const juce::Font& font, const juce::String& text, float minimumHorizontalScale)
+{
+    return widthOf (blanksApart (runsOf (font, text.trim())), minimumHorizontalScale);
 }
 
 float lineWidth (const juce::Font& font, const juce::String& text)

@@ -49,6 +49,21 @@ void drawFittedText (juce::Graphics&, const juce::String& text, juce::Rectangle<
     by addCutLine. */
 void drawCutLine (juce::Graphics&, const juce::String& text, juce::Rectangle<float> area, juce::Justification);
 
+/** Adds a name laid out on one line in `area`, squeezed down to `minimumHorizontalScale`
+    in its letters only, then cut with an ellipsis: the blanks between its words keep
+    their width, so that squeezed words never run together. Letters the font lacks at its
+    capitals' height. */
+void addSqueezedWords (juce::GlyphArrangement&, const juce::Font&, const juce::String& text, juce::Rectangle<float> area,
+                       juce::Justification, float minimumHorizontalScale);
+
+/** addSqueezedWords drawn in the current font and colour. */
+void drawSqueezedWords (juce::Graphics&, const juce::String& text, juce::Rectangle<int> area, juce::Justification,
+                        float minimumHorizontalScale);
+
+/** The width a name takes once addSqueezedWords has squeezed its letters as far as
+    `minimumHorizontalScale` allows: wider than its place, it is cut. */
+float leastSqueezedWordsWidth (const juce::Font&, const juce::String& text, float minimumHorizontalScale);
+
 /** The width `text` takes on one line in `font`, letters the font lacks at its
     capitals' height. */
 float lineWidth (const juce::Font&, const juce::String& text);

@@ -128,6 +128,12 @@ juce::Colour quietLineColour (float canvasScale)
     return readableColour (quietColour(), skinColour (PaletteRole::raisedBackground), rampedContrast (canvasScale, 1.75f, 3.0f, 7.0f));
 }
 
+juce::Colour dimLineColour (float canvasScale)
+{
+    // The dim colour already holds 5 : 1, so from 175 % up it comes back as it is.
+    return readableColour (dimTextColour(), skinColour (PaletteRole::raisedBackground), rampedContrast (canvasScale, 1.75f, 5.0f, 7.0f));
+}
+
 HeaderText splitHeader (const juce::String& text)
 {
     const auto firstWord = text.upToFirstOccurrenceOf (" ", false, false);

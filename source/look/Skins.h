@@ -102,6 +102,12 @@ float captionContrast (float canvasScale, float fullSize, float smallest);
     the quiet colour itself reads at 2.5 : 1 or less. */
 juce::Colour quietLineColour (float canvasScale);
 
+/** The colour of small texts in the dim colour (the thread view's source line and its
+    threads' names, the MAP's title, a sound's name squeezed under its fader) when drawn
+    at `canvasScale`: dimTextColour() from 175 % up, and more contrast below, rising to
+    7 : 1 at 70 %, for the same thin strokes. */
+juce::Colour dimLineColour (float canvasScale);
+
 /** A header text taken apart: "07  THE MIXER" gives the badge "07" and the title
     "THE MIXER"; a text that does not open with a number has no badge. */
 struct HeaderText

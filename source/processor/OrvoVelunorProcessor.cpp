@@ -1,6 +1,7 @@
 #include "processor/OrvoVelunorProcessor.h"
 #include "common/SafeInput.h"
 #include "params/FactoryPresets.h"
+#include "params/TravelPositions.h"
 #include "processor/PadSetup.h"
 #include "processor/ProductFiles.h"
 
@@ -147,6 +148,12 @@ float OrvoVelunorProcessor::valueFromText (const ParamSpec& spec, const juce::St
     return value;
 }
 
+float OrvoVelunorProcessor::valueOnTravel (const ParamSpec& spec, float value)
+{
+    const auto shown = valueText (spec, value);
+    return travel::plainShowing (travelOf (spec), value, [&] (float held) { return valueText (spec, held) == shown; });
+}
+
 juce::AudioProcessorValueTreeState::ParameterLayout OrvoVelunorProcessor::createLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
@@ -163,7 +170,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout OrvoVelunorProcessor::create
                 const auto attributes = juce::AudioParameterFloatAttributes()
                     .withLabel (spec.unit)
                     .withStringFromValueFunction ([&spec] (float v, int) { return valueText (spec, v); })
-                    .withValueFromStringFunction ([&spec] (const juce::String& t) { return valueFromText (spec, t); });
+                    .withValueFromStringFunction ([&spec] (const juce::String& t) { return valueOnTravel (spec, valueFromText (spec, t)); });
                 layout.add (std::make_unique<juce::AudioParameterFloat> (id, spec.name, travelOf (spec),
                                                                          spec.defaultValue, attributes));
                 break;
@@ -245,6 +252,8 @@ OrvoVelunorProcessor::OrvoVelunorProcessor (SamplePtr builtInSound)
     if (juce::MessageManager::existsAndIsCurrentThread())
         messageThread = juce::Thread::getCurrentThreadId();
 
+    vst3Extensions.onProgramWithAudio = [this] (int program) { chooseProgramWithAudio (program); };
+
     addListener (this);
 }
 
@@ -273,16 +282,26 @@ bool OrvoVelunorProcessor::producesMidi() const { return false; }
 bool OrvoVelunorProcessor::hasEditor() const { return true; }
 
 int OrvoVelunorProcessor::getNumPrograms() { return (int) factoryPresets().size(); }
-int OrvoVelunorProcessor::getCurrentProgram() { return currentProgram; }
+int OrvoVelunorProcessor::getCurrentProgram()
+{
+    // A choice still on its way to the message thread is the host's program already: a
+    // host that chooses the label's program again right after must be heard.
+    const int chosen = hostProgram.load();
+    return chosen >= 0 ? chosen : currentProgram;
+}
 
 void OrvoVelunorProcessor::setCurrentProgram (int index)
 {
+    if (! juce::isPositiveAndBelow (index, getNumPrograms()))
+        return;
+
+    // The newest choice, waiting until it is loaded on the message thread.
+    hostProgram.store (index);
+
     // The thread is compared with the one that made the processor: asking the framework
     // which thread is the message thread takes a lock, and this may be the audio thread.
     if (juce::Thread::getCurrentThreadId() != messageThread)
     {
-        hostProgram.store (index);
-
         // While prepared the timer runs anyway, and the caller may be the audio thread,
         // which must not post; unprepared, there is no audio thread to be.
         if (! prepared.load())
@@ -290,8 +309,36 @@ void OrvoVelunorProcessor::setCurrentProgram (int index)
         return;
     }
 
-    if (index != currentProgram)
-        loadFactoryPreset (index);
+    loadHostProgram();
+}
+
+void OrvoVelunorProcessor::loadHostProgram()
+{
+    const int program = hostProgram.load();
+    if (program < 0)
+        return;
+
+    if (program != currentProgram)
+        loadFactoryPreset (program);
+
+    // Let go only once loaded, label and all: a state written on another thread
+    // meanwhile holds the choice. A newer one that came during the load stays.
+    auto loaded = program;
+    hostProgram.compare_exchange_strong (loaded, -1);
+}
+
+void OrvoVelunorProcessor::chooseProgramWithAudio (int program) noexcept
+{
+    // A host forwards a MIDI program change as its program parameter: the MIDI settings'
+    // switch decides, as for a program change in the MIDI stream. The channel stayed
+    // behind with the MIDI message, so the channel setting cannot apply. The timer loads
+    // the program as a host's choice and then tells the host's program list, which never
+    // heard of it.
+    if (! midiProgramChange.load() || ! juce::isPositiveAndBelow (program, getNumPrograms()))
+        return;
+
+    hostProgram.store (program);
+    programToTell.store (true);
 }
 
 const juce::String OrvoVelunorProcessor::getProgramName (int index)

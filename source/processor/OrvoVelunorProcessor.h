@@ -6,8 +6,8 @@
 #include "engine/SoundMap.h"
 #include "pad/PadEngine.h"
 #include "params/ParamTable.h"
-#include "processor/HostContextHold.h"
 #include "processor/MidiMap.h"
+#include "processor/Vst3Extensions.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -73,7 +73,7 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
-    juce::VST3ClientExtensions* getVST3ClientExtensions() override { return &hostContextHold; }
+    juce::VST3ClientExtensions* getVST3ClientExtensions() override { return &vst3Extensions; }
 
     /** Restores a state block as setStateInformation does, and says whether it did:
         false, with nothing at all changed, when the block is no state at all. A root of
@@ -97,6 +97,12 @@ public:
     /** Reads any text that valueText produces (and plain numbers) back to a value. */
     static float valueFromText (const orvo::velunor::ParamSpec& spec, const juce::String& text);
 
+    /** The value a host parameter takes when a host gives it `value` as text: the nearest
+        one its travel holds that shows the same text and whose 0..1 position a host reads
+        back exactly as it set it (DECAY "10" holds a hair above 10, "10.0 s", not the
+        naive position's hair below, "10.00 s"). */
+    static float valueOnTravel (const orvo::velunor::ParamSpec& spec, float value);
+
     //==============================================================================
     // Thread slots (message thread only).
     void setThread (int slot, orvo::velunor::SamplePtr sound);
@@ -117,7 +123,11 @@ public:
     bool loadUserPreset (const juce::File& file);
 
     /** Overwrites the entries a preset load leaves alone with the current values. */
-    void keepHeldValues (float* values);
+    void keepHeldValues (float* values) const;
+
+    /** The 75 values loadFactoryPreset would put on the knobs now: the preset's own,
+        with the held values kept. Any thread: it reads only the parameters. */
+    std::array<float, orvo::velunor::numParams> factoryPresetValues (int index) const;
 
     /** Moves every parameter that differs into the 75-value snapshot as one undo
         transaction named `stepName` (a full step name, stamp included). */
@@ -353,7 +363,7 @@ private:
         the parameter tree starts its timer: the synthesis is most of the construction,
         and a tree made first would post its first tick while the host is still busy
         creating the plug-in. Such a tick is only extra work for the host; what kept a
-        waiting message from crashing some hosts is HostContextHold. */
+        waiting message from crashing some hosts is Vst3Extensions. */
     explicit OrvoVelunorProcessor (orvo::velunor::SamplePtr builtInSound);
 
     //==============================================================================
@@ -380,7 +390,7 @@ private:
     orvo::velunor::ShoreBlend shoreBlend;
 
     // Message thread only.
-    HostContextHold hostContextHold;   // the VST3 wrapper's extensions: a hold on the host context
+    Vst3Extensions vst3Extensions;   // the VST3 wrapper's extensions: a hold on the host context, programs with the audio
     std::vector<orvo::velunor::SamplePtr> keepAlive;   // every sound a slot, the history or the audition may hold
     int replacedTakeSlot = -1;       // the take a pending start replaces, should it finish first
     bool takeIdleSeen = false;       // the recorder read idle, with no start waiting, last tick
@@ -417,12 +427,21 @@ private:
 
     // A host may choose a program on any thread, the audio thread included (automation of
     // its program parameter): a preset loads on the message thread only, so a choice made
-    // elsewhere waits here for the timer. -1: none.
+    // elsewhere waits here for the timer. Until it is loaded, it is the host's program
+    // already: getCurrentProgram() reports it and a state written meanwhile holds it.
+    // -1: none.
     std::atomic<int> hostProgram { -1 };
     std::atomic<bool> programToTell { false };   // a label changed off the message thread
     juce::Thread::ThreadID messageThread = nullptr;   // the thread that made the processor, if the message thread
 
     std::atomic<juce::uint32> changes { 0 };   // see changeCount()
+
+    /** Loads the program a host chose, if one waits and differs from the label's
+        (message thread). */
+    void loadHostProgram();
+
+    /** A VST3 host's program change that came only with the audio (audio thread). */
+    void chooseProgramWithAudio (int program) noexcept;
 
     void noteChange();
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override;

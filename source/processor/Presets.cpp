@@ -55,7 +55,7 @@ void OrvoVelunorProcessor::flushParameterWrites()
     apvts.copyState();
 }
 
-void OrvoVelunorProcessor::keepHeldValues (float* values)
+void OrvoVelunorProcessor::keepHeldValues (float* values) const
 {
     const bool mixLocked = isOn (currentValue (*params[pid::mixLock]));
 
@@ -131,17 +131,12 @@ void OrvoVelunorProcessor::tellHostProgramChanged()
     wakeTimer();
 }
 
-void OrvoVelunorProcessor::loadFactoryPreset (int index)
+std::array<float, numParams> OrvoVelunorProcessor::factoryPresetValues (int index) const
 {
-    const auto& presets = factoryPresets();
-    if (! juce::isPositiveAndBelow (index, (int) presets.size()))
-        return;
+    const auto& preset = factoryPresets()[(size_t) index];
 
-    const auto& preset = presets[(size_t) index];
-    const Held before { presetName, currentProgram };
-
-    float values[numParams];
-    std::copy (std::begin (preset.values), std::end (preset.values), values);
+    std::array<float, numParams> values {};
+    std::copy (std::begin (preset.values), std::end (preset.values), values.begin());
 
     if (preset.category == "INIT")
     {
@@ -151,14 +146,27 @@ void OrvoVelunorProcessor::loadFactoryPreset (int index)
         values[pid::mixLock] = currentValue (*params[pid::mixLock]);
         if (isOn (values[pid::mixLock]))
             for (int i = pid::mix; i <= pid::output; ++i)
-                values[i] = currentValue (*params[i]);
+                values[(size_t) i] = currentValue (*params[i]);
     }
     else
     {
-        keepHeldValues (values);
+        keepHeldValues (values.data());
     }
 
-    applyValues (values, stepName ("PRESET  " + orvo::nameInLine (preset.name)));
+    return values;
+}
+
+void OrvoVelunorProcessor::loadFactoryPreset (int index)
+{
+    const auto& presets = factoryPresets();
+    if (! juce::isPositiveAndBelow (index, (int) presets.size()))
+        return;
+
+    const auto& preset = presets[(size_t) index];
+    const Held before { presetName, currentProgram };
+
+    const auto values = factoryPresetValues (index);
+    applyValues (values.data(), stepName ("PRESET  " + orvo::nameInLine (preset.name)));
     presetName = preset.name;
     currentProgram = index;
     addHeldStep (before);

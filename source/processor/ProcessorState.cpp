@@ -2,6 +2,7 @@
 #include "processor/ProductFiles.h"
 #include "common/SafeInput.h"
 #include "common/SafeXml.h"
+#include "params/TravelPositions.h"
 
 #include <cstring>
 #include <locale>
@@ -205,14 +206,39 @@ juce::ValueTree OrvoVelunorProcessor::copyState()
     // right after its changes. What is not told yet is listed before the copy is made and
     // written into the copy from the parameters themselves.
     const auto untold = midiMap->moves.untold();
-    auto tree = apvts.copyState();
-    for (auto* parameter : untold)
-        for (auto node : tree)
-            if (node.hasType (paramType) && node["id"].toString() == parameter->paramID)
-                node.setProperty ("value", ParameterMoves::plainValueOf (*parameter), nullptr);
 
-    tree.setProperty ("presetName", presetName, nullptr);
-    tree.setProperty ("factory", currentProgram, nullptr);
+    // So is a program a host chose: it waits until the message thread has loaded it (at
+    // the timer's next tick when chosen elsewhere) and set the label. Read before the copy,
+    // a choice still waiting is written into the copy whether or not its load has begun
+    // or ended by then.
+    const int chosen = hostProgram.load();
+    juce::String name = presetName;
+    int program = currentProgram;
+
+    auto tree = apvts.copyState();
+    auto setValue = [&tree] (const juce::String& id, float value)
+    {
+        for (auto node : tree)
+            if (node.hasType (paramType) && node["id"].toString() == id)
+                node.setProperty ("value", value, nullptr);
+    };
+
+    for (auto* parameter : untold)
+        setValue (parameter->paramID, ParameterMoves::plainValueOf (*parameter));
+
+    if (chosen >= 0 && chosen != program)
+    {
+        const auto values = factoryPresetValues (chosen);
+        for (int i = 0; i < numParams; ++i)
+            if (wouldChange (i, values[(size_t) i]))
+                setValue (params[i]->paramID, values[(size_t) i]);
+
+        name = getProgramName (chosen);
+        program = chosen;
+    }
+
+    tree.setProperty ("presetName", name, nullptr);
+    tree.setProperty ("factory", program, nullptr);
     tree.setProperty ("version", stateVersion, nullptr);
     return tree;
 }
@@ -366,6 +392,9 @@ bool OrvoVelunorProcessor::restoreState (const void* data, int sizeInBytes)
     //    and RANDOM's snapshot stay.
     if (tree.hasType (apvts.state.getType()))
     {
+        // A program a host chose before is gone with the knobs it would have set.
+        hostProgram.store (-1);
+
         const Held label { tree.getProperty ("presetName", "INIT").toString(),
                            wholeIn (tree, "factory", 0, 0, juce::jmax (getNumPrograms() - 1, 0)) };
 
@@ -469,18 +498,34 @@ void OrvoVelunorProcessor::cleanParameterTree (juce::ValueTree& tree)
 
 void OrvoVelunorProcessor::matchHostValuesToTree()
 {
-    // The tree leaves a parameter alone when its plain value did not change, so a host
-    // that had set a switch to, say, 0.18 (off) would go on reading 0.18 after a restore
-    // to off. Every parameter is put on exactly the value the tree now holds.
+    // Every parameter is put where the state has it, as a host reads it. The tree leaves
+    // a parameter alone when its plain value is about the same, so a host that had set a
+    // switch to, say, 0.18 (off) would go on reading 0.18 after a restore to off; and it
+    // moves a continuous one to the naive position of the saved value, which may be heard
+    // (and read) a float step away from what was saved. The tree's values hold what each
+    // parameter was heard at when the state was saved: a continuous parameter heard at
+    // exactly that stays as it is (a fresh instance's defaults read as they did), any
+    // other takes the one position every instance gives that value.
     for (auto* p : getParameters())
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
-        auto* plain = ranged != nullptr ? apvts.getRawParameterValue (ranged->paramID) : nullptr;
-        if (plain == nullptr)
+        auto* heard = ranged != nullptr ? apvts.getRawParameterValue (ranged->paramID) : nullptr;
+        const auto node = ranged != nullptr ? apvts.state.getChildWithProperty ("id", ranged->paramID) : juce::ValueTree();
+        if (heard == nullptr || ! node.isValid())
             continue;
 
-        const auto restored = ranged->convertTo0to1 (plain->load());
-        if (! juce::exactlyEqual (ranged->getValue(), restored))
-            ranged->setValueNotifyingHost (restored);
+        const auto saved = (float) node["value"];
+        const auto& range = ranged->getNormalisableRange();
+
+        if (ranged->isDiscrete())
+        {
+            const auto restored = travel::positionOf (range, saved);
+            if (! juce::exactlyEqual (ranged->getValue(), restored))
+                ranged->setValueNotifyingHost (restored);
+        }
+        else if (! juce::exactlyEqual (heard->load(), saved))
+        {
+            ranged->setValueNotifyingHost (travel::positionHearing (range, saved, travel::positionOf (range, saved)));
+        }
     }
 }

@@ -79,8 +79,7 @@ void OrvoVelunorProcessor::timerCallback()
     // catches what a doorbell without a watching message loop left behind.
     midiMap->moves.tellListeners();
 
-    if (const int program = hostProgram.exchange (-1); program >= 0 && program != currentProgram)
-        loadFactoryPreset (program);
+    loadHostProgram();
 
     if (programToTell.exchange (false))
         tellHostProgramChanged();

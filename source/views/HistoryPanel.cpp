@@ -109,7 +109,11 @@ void HistoryPanel::listBoxItemClicked (int row, const juce::MouseEvent&)
 
     timerCallback();
 
-    if (text.isNotEmpty() && onMessage)
+    if (text.isEmpty())
+        return;
+    if (onStepped)
+        onStepped();
+    if (onMessage)
         onMessage (text);
 }
 

@@ -27,6 +27,9 @@ public:
     /** One line for the editor's message strip. */
     std::function<void (const juce::String&)> onMessage;
 
+    /** Told at once when a click on a row has undone or redone steps. */
+    std::function<void()> onStepped;
+
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;

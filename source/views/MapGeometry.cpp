@@ -32,15 +32,17 @@ juce::Rectangle<float> mapArea (int viewWidth, int viewHeight) noexcept
 
 juce::Point<float> mapToScreen (juce::Point<float> mapPoint, juce::Rectangle<float> area) noexcept
 {
-    return { area.getX() + mapPoint.x * area.getWidth(), area.getBottom() - mapPoint.y * area.getHeight() };
+    const auto points = area.reduced (mapPointInset);
+    return { points.getX() + mapPoint.x * points.getWidth(), points.getBottom() - mapPoint.y * points.getHeight() };
 }
 
 juce::Point<float> screenToMap (juce::Point<float> point, juce::Rectangle<float> area) noexcept
 {
     // A view squeezed to nothing has a map of no size: every point is its corner.
-    const float width = std::max (area.getWidth(), 1.0f), height = std::max (area.getHeight(), 1.0f);
-    return { juce::jlimit (0.0f, 1.0f, (point.x - area.getX()) / width),
-             juce::jlimit (0.0f, 1.0f, (area.getBottom() - point.y) / height) };
+    const auto points = area.reduced (mapPointInset);
+    const float width = std::max (points.getWidth(), 1.0f), height = std::max (points.getHeight(), 1.0f);
+    return { juce::jlimit (0.0f, 1.0f, (point.x - points.getX()) / width),
+             juce::jlimit (0.0f, 1.0f, (points.getBottom() - point.y) / height) };
 }
 
 bool inPressArea (juce::Point<float> point, juce::Rectangle<float> area) noexcept

@@ -22,10 +22,17 @@ int threadBoxAt (juce::Point<float> point, int viewWidth) noexcept;
 /** The map's rectangle in the view. */
 juce::Rectangle<float> mapArea (int viewWidth, int viewHeight) noexcept;
 
-/** A map point on screen. */
+/** How far inside the map's frame its points lie: the largest dot's radius (4), its
+    smoothing, the pixel its picture is blurred by where the window's scale puts it between
+    two pixels, and the frame's line; so that a sound at an edge of the map stays within
+    the frame and off the line below it. */
+inline constexpr float mapPointInset = 7.0f;
+
+/** A map point on screen, within the map less mapPointInset on every side. */
 juce::Point<float> mapToScreen (juce::Point<float> mapPoint, juce::Rectangle<float> area) noexcept;
 
-/** The map point under a screen point, each coordinate held to 0..1. */
+/** The map point under a screen point (as mapToScreen places them), each coordinate held
+    to 0..1. */
 juce::Point<float> screenToMap (juce::Point<float> point, juce::Rectangle<float> area) noexcept;
 
 /** True where a press starts a drag: the map grown by 8 on each side. */

@@ -130,7 +130,7 @@ private:
     juce::TextButton folderKey { "FOLDER" };
     juce::TextButton recKey { "REC" };
     std::unique_ptr<juce::FileChooser> folderChooser;
-    juce::Image dots;                // every dot, not highlighted, over the map and its margin
+    juce::Image dots;                // every dot, not highlighted, over the map
     juce::Rectangle<float> dotsArea; // the map they were drawn for
     juce::Colour dotsColour;         // the accent they were drawn in
     float dotsScale = 1.0f;          // screen pixels per unit they were drawn at

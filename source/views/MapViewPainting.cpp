@@ -61,7 +61,7 @@ void MapView::paintTopRow (juce::Graphics& g) const
         title << "   LISTENING " << taken.listened << " / " << taken.found;
 
     g.setFont (monoFont());
-    g.setColour (dimTextColour());
+    g.setColour (dimLineColour (g.getInternalContext().getPhysicalPixelScaleFactor()));
     drawCutLine (g, title, juce::Rectangle<int> (12, 7, inner - 284, 18).toFloat(), juce::Justification::centredLeft);
     g.drawText ("INTO", juce::Rectangle<int> (inner - 258, 6, 32, 18), juce::Justification::centredRight, true);
 
@@ -77,24 +77,18 @@ void MapView::paintTopRow (juce::Graphics& g) const
     }
 }
 
-namespace
-{
-    // The dots reach past the map by their radius (4 at most) and a pixel of smoothing.
-    constexpr float dotMargin = 5.0f;
-}
-
 void MapView::drawDots (juce::Rectangle<float> area, float scale)
 {
-    const auto bounds = area.expanded (dotMargin);
-    dots = juce::Image (juce::Image::ARGB, std::max (juce::roundToInt (bounds.getWidth() * scale), 1),
-                        std::max (juce::roundToInt (bounds.getHeight() * scale), 1), true);
+    // The dots lie within the map (mapPointInset): the picture is the map's.
+    dots = juce::Image (juce::Image::ARGB, std::max (juce::roundToInt (area.getWidth() * scale), 1),
+                        std::max (juce::roundToInt (area.getHeight() * scale), 1), true);
     dotsArea = area;
     dotsColour = skinColour (PaletteRole::coolAccent);
     dotsScale = scale;
     dotsStale = false;
 
     juce::Graphics g (dots);
-    g.addTransform (juce::AffineTransform::translation (-bounds.getX(), -bounds.getY()).scaled (scale));
+    g.addTransform (juce::AffineTransform::translation (-area.getX(), -area.getY()).scaled (scale));
     for (const auto& entry : entries)
     {
         const float r = dotRadius (entry.seconds);
@@ -134,7 +128,7 @@ void MapView::paintMap (juce::Graphics& g)
         if (dotsStale || dotsArea != area || dotsColour != cool || ! juce::approximatelyEqual (dotsScale, scale))
             drawDots (area, scale);
 
-        const auto origin = area.expanded (dotMargin).getPosition();
+        const auto origin = area.getPosition();
         g.drawImageTransformed (dots, juce::AffineTransform::scale (1.0f / scale).translated (origin));
     }
 

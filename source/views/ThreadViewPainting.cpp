@@ -639,7 +639,7 @@ void ThreadView::paintLabel (juce::Graphics& g, const ThreadGeometry& geo, const
     else if (sound != nullptr)
     {
         label = digit + "  " + orvo::nameInLine (sound->name.toUpperCase());
-        colour = closeness > 0.5f ? skinColour (PaletteRole::coolAccent) : dimTextColour();
+        colour = closeness > 0.5f ? skinColour (PaletteRole::coolAccent) : dimLineColour (g.getInternalContext().getPhysicalPixelScaleFactor());
     }
     else if (missing.isNotEmpty())
     {
@@ -786,7 +786,7 @@ void ThreadView::paintTexts (juce::Graphics& g, const ThreadGeometry& geo, const
     const juce::Rectangle<float> sourceArea (12.0f, 8.0f, juce::jmax (0.0f, lineWidth - 80.0f), lineHeight);
     if (scene.moving.sourceLine.isNotEmpty() && wanted.touches (reach (sourceArea)))
     {
-        g.setColour (dimTextColour());
+        g.setColour (dimLineColour (g.getInternalContext().getPhysicalPixelScaleFactor()));
         drawLine (g, sourceLine, scene.moving.sourceLine, sourceArea.toNearestInt().toFloat(), juce::Justification::centredLeft,
                   true, wanted);
     }

@@ -252,10 +252,12 @@ void VaivenStrip::showShoreMenu (int shore)
 {
     const auto files = userPresetFiles();
 
-    // Anchored at the shore's tab in both faces, so the menu opens in the same place.
+    // Anchored at the shore's tab in both faces, so the menu opens in the same place, and
+    // at the strip's scale: a menu's scale comes from its target component.
     const auto tab = shoreTabBounds (shore, (float) getWidth()).toNearestInt();
+    const auto options = juce::PopupMenu::Options().withTargetComponent (this).withTargetScreenArea (localAreaToGlobal (tab));
 
-    shoreMenu (shore, files).showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (localAreaToGlobal (tab)),
+    shoreMenu (shore, files).showMenuAsync (options,
                                             [safe = juce::Component::SafePointer<VaivenStrip> (this), shore, files] (int result)
     {
         if (safe == nullptr)

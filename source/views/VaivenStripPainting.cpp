@@ -42,7 +42,8 @@ void VaivenStrip::paintLine (juce::Graphics& g) const
     const float t = shoreTabWidth (width);
     const int n = vaiven::routeLength (decided[Face::route]);
     const bool on = isOn (decided[Face::on]);
-    const auto quiet = quietColour();
+    // Small letters, thinner than a pixel in a small window: the views' quiet lines' colour.
+    const auto quiet = quietLineColour (g.getInternalContext().getPhysicalPixelScaleFactor());
 
     for (int i = 0; i < 8; ++i)
     {
@@ -177,7 +178,8 @@ void VaivenStrip::paintPad (juce::Graphics& g) const
     g.fillEllipse (drawn.x - 4.5f, drawn.y - 4.5f, 9.0f, 9.0f);
 
     // The corner list.
-    const auto quiet = quietColour();
+    // Small letters, thinner than a pixel in a small window: the views' quiet lines' colour.
+    const auto quiet = quietLineColour (g.getInternalContext().getPhysicalPixelScaleFactor());
     for (int k = 0; k < 4; ++k)
     {
         const auto& shore = decided.shores[(size_t) k];

@@ -224,6 +224,104 @@ TEST (Vst3Module, ARestorePutsEverySwitchBackWhereTheStateHasIt)
         EXPECT_EQ (switches[i]->getValue(), saved[i]) << switches[i]->getName (100);
 }
 
+TEST (Vst3Module, WhatAHostReadsComesBackBitForBitAfterASaveAndLoad)
+{
+    // A host reads every value of ours, saves, and reads them again from a fresh instance
+    // that loaded the save: the defaults, then values it set from texts across each
+    // number's travel and at the edges of the rules that write them. Each reads exactly
+    // as before and shows the text it was set from.
+    constexpr int ours = 79;
+    auto readAll = [] (juce::AudioPluginInstance& instance)
+    {
+        std::vector<float> values;
+        for (int i = 0; i < ours; ++i)
+            values.push_back (instance.getParameters()[i]->getValue());
+        return values;
+    };
+    auto reloaded = [] (juce::AudioPluginInstance& from)
+    {
+        juce::MemoryBlock state;
+        from.getStateInformation (state);
+        auto fresh = openModule();
+        if (fresh != nullptr)
+            fresh->setStateInformation (state.getData(), (int) state.getSize());
+        return fresh;
+    };
+    auto parameterNamed = [] (juce::AudioPluginInstance& instance, const juce::String& name) -> juce::AudioProcessorParameter*
+    {
+        for (int i = 0; i < ours; ++i)
+            if (instance.getParameters()[i]->getName (100) == name)
+                return instance.getParameters()[i];
+        ADD_FAILURE() << "no parameter " << name;
+        return nullptr;
+    };
+
+    auto first = openModule();
+    ASSERT_NE (first, nullptr);
+    const auto defaults = readAll (*first);
+    auto again = reloaded (*first);
+    ASSERT_NE (again, nullptr);
+    const auto defaultsAgain = readAll (*again);
+    for (int i = 0; i < ours; ++i)
+        EXPECT_EQ (defaultsAgain[(size_t) i], defaults[(size_t) i]) << first->getParameters()[i]->getName (100);
+
+    struct Typed { const char* name; const char* text; const char* shown; };
+    const Typed edges[] {
+        { "TONE", "1000", "1.00 kHz" }, { "DECAY", "10", "10.0 s" },  { "PITCH", "11.9", "+11.9 st" },
+        { "THREAD", "2.9", "2.9" },     { "DENSITY", "10", "10 / s" }, { "TONE", "10000", "10.0 kHz" },
+    };
+
+    constexpr int grid = 8;
+    for (int round = 0; round <= grid + 1; ++round)
+    {
+        SCOPED_TRACE (round <= grid ? "texts at " + juce::String (round) + "/" + juce::String (grid) : juce::String ("edges"));
+        auto instance = openModule();
+        ASSERT_NE (instance, nullptr);
+
+        std::vector<std::pair<juce::AudioProcessorParameter*, juce::String>> set;
+        if (round <= grid)
+        {
+            for (int i = 0; i < ours; ++i)
+                if (auto* p = instance->getParameters()[i]; ! p->isDiscrete())
+                    set.emplace_back (p, p->getText ((float) round / grid, 100));
+        }
+        else
+        {
+            for (const auto& e : edges)
+                if (auto* p = parameterNamed (*instance, e.name))
+                    set.emplace_back (p, e.text);
+        }
+
+        // The framework's wrapper drops a value within a float step of the one its
+        // parameter holds, before it reaches the plug-in: the host would read a value the
+        // plug-in never had. Such texts (the default's own, mostly) are left out.
+        std::map<int, juce::String> shown;
+        for (size_t k = 0; k < set.size(); ++k)
+        {
+            auto* p = set[k].first;
+            const auto value = p->getValueForText (set[k].second);
+            if (juce::approximatelyEqual (value, p->getValue()) && ! juce::exactlyEqual (value, p->getValue()))
+                continue;
+            p->setValueNotifyingHost (value);
+            shown[p->getParameterIndex()] = round <= grid ? set[k].second : juce::String (edges[k].shown);
+        }
+
+        const auto values = readAll (*instance);
+        auto loaded = reloaded (*instance);
+        ASSERT_NE (loaded, nullptr);
+        const auto valuesAgain = readAll (*loaded);
+        for (int i = 0; i < ours; ++i)
+        {
+            auto* p = loaded->getParameters()[i];
+            EXPECT_EQ (valuesAgain[(size_t) i], values[(size_t) i]) << p->getName (100) << " " << p->getText (values[(size_t) i], 100);
+            if (shown.count (i) > 0)
+            {
+                EXPECT_EQ (p->getText (p->getValue(), 100), shown[i]) << p->getName (100);
+            }
+        }
+    }
+}
+
 TEST (Vst3Module, ASaveRightAfterTheHostsChangesHoldsThem)
 {
     // The host moves every parameter of ours and a learned controller in one block and

@@ -1,4 +1,4 @@
-#include "processor/HostContextHold.h"
+#include "processor/Vst3Extensions.h"
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow")   // the interface header's own
 #include <pluginterfaces/base/funknown.h>
@@ -6,7 +6,7 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #include <mutex>
 
-void HostContextHold::setIHostApplication (Steinberg::FUnknown* host)
+void Vst3Extensions::setIHostApplication (Steinberg::FUnknown* host)
 {
     if (host == nullptr)
         return;
@@ -15,4 +15,10 @@ void HostContextHold::setIHostApplication (Steinberg::FUnknown* host)
     // context of that host shares.
     static std::once_flag held;
     std::call_once (held, [host] { host->addRef(); });
+}
+
+void Vst3Extensions::programChangedWithAudio (int program)
+{
+    if (onProgramWithAudio)
+        onProgramWithAudio (program);
 }
