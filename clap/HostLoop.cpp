@@ -155,8 +155,21 @@ bool HostLoop::hostDriven() const noexcept
 void HostLoop::onTimer (clap_id timer)
 {
     auto& s = *state;
-    if (timer == s.timer && s.hostMessages.has_value())
-        (*s.hostMessages)->processPendingEvents();
+    if (timer != s.timer || ! s.hostMessages.has_value())
+        return;
+
+    // What the framework's host-driven loop does on a tick (processPendingEvents), except
+    // that this thread is marked as the message thread only when it is not already: the
+    // framework reads that mark without its lock whenever another thread takes its lock
+    // (a host saving the state on a worker thread), and a tick rewriting it, even with
+    // the same value, is a write racing with that read.
+    auto* messages = juce::MessageManager::getInstance();
+    if (! messages->isThisTheMessageThread())
+        messages->setCurrentThreadAsMessageThread();
+
+    while (juce::detail::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
 }
 
 void HostLoop::onFd (int fd)

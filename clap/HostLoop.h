@@ -19,7 +19,7 @@ namespace orvo::velunor::clap
       next tick. All instances share one set of descriptors: they are registered with
       the first instance that has a window, and move on when it closes.
     - A host without timer-support leaves the framework on a message thread of its
-      own; main-thread calls then reach the framework under a MessageManagerLock.
+      own; main-thread calls then reach the framework under its lock (MessageThreadLock).
 
     Constructing it initialises the framework; destroying it undoes all of this. */
 class HostLoop

@@ -32,7 +32,7 @@ Instance::~Instance()
     {
         // The framework's own message thread (a host without timers) must not run the
         // processor's timers while it goes.
-        const juce::MessageManagerLock lock;
+        const MessageThreadLock lock;
         sleepWatch.reset();
         renderer.reset();
         parameters.reset();
@@ -62,7 +62,7 @@ bool Instance::init()
     {
         // Everything is in place before the framework's own message thread (a host
         // without timers) may run the processor's timers.
-        const juce::MessageManagerLock lock;
+        const MessageThreadLock lock;
 
         // Not the standalone type: the product decides its standalone behaviour from it.
         // The framework has no type for this format, so it stays undefined.
@@ -105,7 +105,7 @@ bool Instance::activate (double sampleRate, std::uint32_t maxFrames)
         return false;
 
     {
-        const juce::MessageManagerLock lock;
+        const MessageThreadLock lock;
         if (! renderer->prepare (sampleRate, maxFrames))
             return false;
         sleepWatch->startTimer (1000);
@@ -121,7 +121,7 @@ void Instance::deactivate()
     if (! active)
         return;
 
-    const juce::MessageManagerLock lock;
+    const MessageThreadLock lock;
     sleepWatch->stopTimer();
     renderer->release();
     active = false;
@@ -175,7 +175,7 @@ bool Instance::saveState (const clap_ostream_t& stream)
 {
     juce::MemoryBlock bytes;
     {
-        const juce::MessageManagerLock lock;
+        const MessageThreadLock lock;
         processor->getStateInformation (bytes);
     }
 
@@ -192,7 +192,7 @@ bool Instance::loadState (const clap_istream_t& stream)
 
     const auto before = parameters->readings();
     {
-        const juce::MessageManagerLock lock;
+        const MessageThreadLock lock;
         const Parameters::ScopedHostChange hostChange;
         if (! Product::restoreState (*processor, *bytes))
             return false;
@@ -283,7 +283,7 @@ void Instance::readTrackInfo()
         return;
 
     const auto properties = trackPropertiesOf (track);
-    const juce::MessageManagerLock lock;
+    const MessageThreadLock lock;
     processor->updateTrackProperties (properties);
 }
 
@@ -303,7 +303,7 @@ bool Instance::guiCreate (const char* api, bool isFloating)
     if (window != nullptr || isFloating || api == nullptr || std::strcmp (api, CLAP_WINDOW_API_X11) != 0)
         return false;
 
-    const juce::MessageManagerLock lock;
+    const MessageThreadLock lock;
     window = EditorWindow::open (*processor, [this] (std::uint32_t width, std::uint32_t height) {
         return hostGui != nullptr && hostGui->request_resize != nullptr && hostGui->request_resize (&host, width, height);
     });
@@ -321,7 +321,7 @@ void Instance::guiDestroy()
         return;
 
     {
-        const juce::MessageManagerLock lock;
+        const MessageThreadLock lock;
         window.reset();
     }
 

@@ -3,6 +3,7 @@
 #include "ClapExtensions.h"
 #include "EditorWindow.h"
 #include "HostLoop.h"
+#include "MessageThreadLock.h"
 #include "Parameters.h"
 #include "Renderer.h"
 
@@ -74,7 +75,7 @@ public:
         if (window == nullptr)
             return false;
 
-        const juce::MessageManagerLock lock;
+        const MessageThreadLock lock;
         return fn (*window);
     }
 

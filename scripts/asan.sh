@@ -20,4 +20,4 @@ cmake --build "$build" --target OrvoVelunorTests -j "$jobs"
 cd "$build"
 # The VST3 module's test program is not built here; ctest lists it as not built, and the
 # check of its symbols has no program to read.
-xvfb-run -a ctest --output-on-failure -j "$jobs" --timeout 600 -E '_NOT_BUILT$|^Vst3Host\.' "$@"
+xvfb-run -a ctest --output-on-failure -j "$jobs" --timeout 1800 -E '_NOT_BUILT$|^Vst3Host\.' "$@"

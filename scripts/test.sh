@@ -4,4 +4,6 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 cmake --build "$build" --target OrvoVelunorTests OrvoVelunorVst3Tests -j "$jobs"
 cd "$build"
-xvfb-run -a ctest --output-on-failure -j "$jobs" --timeout 300 "$@"
+# A case still running after half an hour is hung: the slowest take seconds on a free
+# machine and a few minutes on one loaded many times over.
+xvfb-run -a ctest --output-on-failure -j "$jobs" --timeout 1800 "$@"

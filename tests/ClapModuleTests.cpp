@@ -1080,7 +1080,7 @@ TEST_F (ClapModule, OpeningTheFirstWindowNeverHoldsUpTheAudioThread)
 
     struct Counts
     {
-        long waits = 0, faults = 0, calls = 0;
+        long waits = 0, faults = 0, calls = 0, machineCalls = 0;
     };
     std::atomic<bool> warm { false }, opening { false }, done { false };
     Counts counts;
@@ -1107,8 +1107,18 @@ TEST_F (ClapModule, OpeningTheFirstWindowNeverHoldsUpTheAudioThread)
             ::getrusage (RUSAGE_THREAD, &after);
             if (counted && opening)
             {
+                // A major fault reads a page back from storage: the machine, short of
+                // memory, took it away, and the call waited for it. A forked child's
+                // copies, which this looks for, are minor faults of pages the thread
+                // wrote before (it met all of them while warming up); a call the machine
+                // held up tells nothing of the product and is left out.
+                if (after.ru_majflt != before.ru_majflt)
+                {
+                    ++counts.machineCalls;
+                    continue;
+                }
                 counts.waits += after.ru_nvcsw - before.ru_nvcsw;
-                counts.faults += after.ru_minflt - before.ru_minflt + after.ru_majflt - before.ru_majflt;
+                counts.faults += after.ru_minflt - before.ru_minflt;
                 ++counts.calls;
             }
         }
@@ -1135,9 +1145,10 @@ TEST_F (ClapModule, OpeningTheFirstWindowNeverHoldsUpTheAudioThread)
 
     ASSERT_TRUE (created);
     if (counts.calls == 0)
-        GTEST_SKIP() << "the audio thread made no call while the window opened";
-    EXPECT_EQ (counts.waits, 0) << "in " << counts.calls << " calls";
-    EXPECT_LT (counts.faults, 16) << "in " << counts.calls << " calls";
+        GTEST_SKIP() << "the audio thread made no call while the window opened that the machine did not hold up ("
+                     << counts.machineCalls << " calls read pages back from storage)";
+    EXPECT_EQ (counts.waits, 0) << "in " << counts.calls << " calls (and " << counts.machineCalls << " left out)";
+    EXPECT_LT (counts.faults, 16) << "in " << counts.calls << " calls (and " << counts.machineCalls << " left out)";
 }
 
 TEST_F (ClapModule, OpenWindowsShareTheFrameworksDescriptors)

@@ -63,6 +63,8 @@ namespace
             plugin.set (plugin.idOf (name), value);
 
         Run run;
+        run.left.reserve ((size_t) s.blocks * s.blockFrames);
+        run.right.reserve ((size_t) s.blocks * s.blockFrames);
         StereoBlock block (s.blockFrames);
         OutputList out;
         double beats = 0.0;

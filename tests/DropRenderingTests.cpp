@@ -160,7 +160,7 @@ TEST_F (DropRenderingTest, KeyAnOctaveUpDoublesTheFrequency)
     engine.handleKeyMessage (noteOn, 3);
 
     std::vector<float> out;
-    for (int i = 0; i < 36000 / 64; ++i)
+    while (out.size() < 36000)
     {
         const auto slice = renderSlice (64);
         out.insert (out.end(), slice.getReadPointer (0), slice.getReadPointer (0) + 64);

@@ -115,9 +115,13 @@ juce::Rectangle<int> differing (const juce::Image& a, const juce::Image& b)
     juce::Rectangle<int> found;
     const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
     for (int y = 0; y < a.getHeight(); ++y)
+    {
+        if (editorkit::sameBytesInRow (da, db, y, 0, a.getWidth()))
+            continue;
         for (int x = 0; x < a.getWidth(); ++x)
             if (! editorkit::near (da.getPixelColour (x, y), db.getPixelColour (x, y), 2))
                 found = found.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : found.getUnion ({ x, y, 1, 1 });
+    }
     return found;
 }
 

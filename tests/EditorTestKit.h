@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <vector>
@@ -133,15 +134,29 @@ inline juce::Image paintedImage (juce::Component& component)
     return image;
 }
 
+/** True when row y of two pictures, from x for `width` pixels, holds the same bytes in
+    both: a comparison looks pixel by pixel only where this is false (the tests are built
+    without optimisation, and whole windows are compared many times over). */
+inline bool sameBytesInRow (const juce::Image::BitmapData& a, const juce::Image::BitmapData& b, int y, int x, int width)
+{
+    return a.pixelFormat == b.pixelFormat && a.pixelStride == b.pixelStride
+        && std::memcmp (a.getPixelPointer (x, y), b.getPixelPointer (x, y), (size_t) (width * a.pixelStride)) == 0;
+}
+
 /** True when two pictures are the same size and alike in every pixel. */
 inline bool samePixels (const juce::Image& a, const juce::Image& b)
 {
     if (a.getBounds() != b.getBounds())
         return false;
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
     for (int y = 0; y < a.getHeight(); ++y)
+    {
+        if (sameBytesInRow (da, db, y, 0, a.getWidth()))
+            continue;
         for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+            if (da.getPixelColour (x, y) != db.getPixelColour (x, y))
                 return false;
+    }
     return true;
 }
 

@@ -166,7 +166,10 @@ TEST (EditorWindow, ASizeForcedPastItsLimitsKeepsTheCanvasScaleWithinThem)
         ASSERT_EQ (desktop.getNumComponents(), windows + 1);
         EXPECT_GT (desktop.getComponent (windows)->getWidth(), 100);
         testkit::pumpMessages (300);
+
+        // The menu's window goes with the menu, before the next case counts windows.
         juce::PopupMenu::dismissAllActiveMenus();
+        EXPECT_TRUE (testkit::pumpUntil ([&] { return desktop.getNumComponents() == windows; }));
     });
 }
 

@@ -3,6 +3,7 @@
 // areas together with what a whole paint drew. Every pixel must be what filling the whole
 // path gives, at any scale, for any area.
 
+#include "EditorTestKit.h"
 #include "look/KeptShape.h"
 #include "look/ShapeRenderer.h"
 
@@ -53,10 +54,16 @@ juce::Image filledWhole (const juce::Image& ground, float scale, const juce::Pat
 /** The first pixel of `area` where two images differ, as text; empty when none does. */
 std::string firstDifference (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
 {
+    area = area.getIntersection (a.getBounds()).getIntersection (b.getBounds());   // outside, both are empty
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
     for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        if (editorkit::sameBytesInRow (da, db, y, area.getX(), area.getWidth()))
+            continue;
         for (int x = area.getX(); x < area.getRight(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+            if (da.getPixelColour (x, y) != db.getPixelColour (x, y))
                 return "(" + std::to_string (x) + ", " + std::to_string (y) + ")";
+    }
     return {};
 }
 

@@ -339,7 +339,7 @@ TEST_F (SampleTest, IsDeterministicStereoEightSecondsAt48k)
     auto second = makeFactoryThread();
     ASSERT_NE (first, nullptr);
     ASSERT_NE (second, nullptr);
-    ASSERT_NE (first.get(), second.get());   // synthesised anew, not cached
+    ASSERT_NE (first.get(), second.get());   // a sound of its own for each caller
 
     const auto& a = first->buffer;
     ASSERT_EQ (a.getNumChannels(), 2);

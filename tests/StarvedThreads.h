@@ -29,9 +29,14 @@
 namespace testkit
 {
 
-/** The ids of this process's threads now. */
+/** The ids of this process's threads now. A thread is made and joined first: a runtime
+    that starts a thread of its own along with the process's first other thread (the
+    thread sanitizer's, which blocks every signal) has it running by then, so that it is
+    never among the threads made since. */
 inline std::set<pid_t> threadsOfThisProcess()
 {
+    std::thread ([] {}).join();
+
     std::set<pid_t> ids;
     if (auto* tasks = ::opendir ("/proc/self/task"))
     {

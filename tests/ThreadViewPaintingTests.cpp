@@ -6,9 +6,27 @@
 #include "TestAccess.h"
 #include "ThreadViewTestKit.h"
 
+#include <map>
+
 namespace
 {
 using namespace threadkit;
+
+/** A sine of `length` samples at `hz` named `name`, with its overview: made once, in the
+    first call for its name, as many views show it and none changes it. */
+orvo::velunor::SamplePtr paintedSine (const juce::String& name, int length, double hz)
+{
+    static std::map<juce::String, orvo::velunor::SamplePtr> made;
+    auto& sound = made[name];
+    if (sound == nullptr)
+    {
+        auto sine = testkit::makeSine (length, hz);
+        sine->name = name;
+        orvo::velunor::computeOverview (*sine);
+        sound = std::move (sine);
+    }
+    return sound;
+}
 
 /** The thread view with one sounding thread and the play position on it; the clock at 0,
     where the dew has not drifted yet. */
@@ -16,10 +34,7 @@ struct Painted : Stage
 {
     Painted()
     {
-        auto sound = testkit::makeSine (48000, 3.0);
-        sound->name = "rain";
-        orvo::velunor::computeOverview (*sound);
-        view.threads[0] = sound;
+        view.threads[0] = paintedSine ("rain", 48000, 3.0);
         view.display.hasSource = true;
         view.display.thread = 0.0f;
         view.display.playPosition = 0.4f;
@@ -31,11 +46,17 @@ struct Painted : Stage
     /** Pixels of an area that differ between two pictures by more than a little. */
     static int changedPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
     {
+        area = area.getIntersection (a.getBounds()).getIntersection (b.getBounds());   // outside, both are empty
+        const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
         int changed = 0;
         for (int y = area.getY(); y < area.getBottom(); ++y)
+        {
+            if (editorkit::sameBytesInRow (da, db, y, area.getX(), area.getWidth()))
+                continue;
             for (int x = area.getX(); x < area.getRight(); ++x)
-                if (! editorkit::near (a.getPixelAt (x, y), b.getPixelAt (x, y), 8))
+                if (! editorkit::near (da.getPixelColour (x, y), db.getPixelColour (x, y), 8))
                     ++changed;
+        }
         return changed;
     }
 };
@@ -64,10 +85,15 @@ int differingPixels (const juce::Image& a, const juce::Image& b, int levels = 0)
     if (a.getBounds() != b.getBounds())
         return -1;
 
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
     int differing = 0;
     for (int y = 0; y < a.getHeight(); ++y)
+    {
+        if (editorkit::sameBytesInRow (da, db, y, 0, a.getWidth()))
+            continue;
         for (int x = 0; x < a.getWidth(); ++x)
-            differing += editorkit::near (a.getPixelAt (x, y), b.getPixelAt (x, y), levels) ? 0 : 1;
+            differing += editorkit::near (da.getPixelColour (x, y), db.getPixelColour (x, y), levels) ? 0 : 1;
+    }
     return differing;
 }
 } // namespace
@@ -253,12 +279,7 @@ TEST (ThreadViewPainting, DriftingDewRepaintsAsTheWholePictureWould)
     const auto setUp = [] (Painted& p)
     {
         for (const int row : { 2, 3 })
-        {
-            auto sound = testkit::makeSine (96000, 5.0 + row);
-            sound->name = "echo " + juce::String (row);
-            orvo::velunor::computeOverview (*sound);
-            p.view.threads[(size_t) row] = sound;
-        }
+            p.view.threads[(size_t) row] = paintedSine ("echo " + juce::String (row), 96000, 5.0 + row);
         p.set (pid::colorOn, 1.0f);
     };
 
@@ -352,12 +373,7 @@ struct Song
     static void setUp (Painted& p)
     {
         for (const int row : { 2, 3 })
-        {
-            auto sound = testkit::makeSine (96000, 5.0 + row);
-            sound->name = "echo " + juce::String (row);
-            orvo::velunor::computeOverview (*sound);
-            p.view.threads[(size_t) row] = sound;
-        }
+            p.view.threads[(size_t) row] = paintedSine ("echo " + juce::String (row), 96000, 5.0 + row);
         p.view.display.thread = 2.0f;
         p.set (pid::colorOn, 1.0f);
     }

@@ -266,9 +266,19 @@ TEST_F (VaivenStripTest, ItsTooltipCoversNeitherItselfNorTheVaivenKey)
 {
     testkit::openEditor (processor, [&] (juce::AudioProcessorEditor& editor)
     {
+        // A tip is placed in the space of the editor's tip window, which is on the canvas
+        // while the pointer is over the editor and goes a second after the pointer left.
+        // The pointer rests where each tip is asked for, as it does when one shows: events
+        // sent to the window (away from the display's pointer, which then tells it nothing)
+        // put it there, however long a busy machine takes from one tick to the next.
+        editor.setTopLeftPosition (2000, 2000);
+        editor.addToDesktop (0);
+        editor.setVisible (true);
+        auto* peer = editor.getPeer();
         auto* shown = editorkit::childOfType<VaivenStrip> (editor);
         auto* key = editorkit::controlOf<juce::Button> (editor, pid::vaivenOn);
-        ASSERT_TRUE (shown != nullptr && key != nullptr);
+        ASSERT_TRUE (peer != nullptr && shown != nullptr && key != nullptr);
+        auto& tick = editorkit::timerOf (editor);
 
         // Both faces in the smallest, the standard and a large window; the pointer over
         // the first tabs, the middle and the far end of the strip, high and low.
@@ -279,7 +289,7 @@ TEST_F (VaivenStripTest, ItsTooltipCoversNeitherItselfNorTheVaivenKey)
                 set (pid::vaivenPad, pad ? 1.0f : 0.0f);
                 const auto size = editorSizeAt (scale);
                 editor.setSize (size.x, size.y);
-                editorkit::timerOf (editor).timerCallback();
+                tick.timerCallback();
                 ASSERT_EQ (shown->getHeight(), pad ? 132 : 52);
 
                 // In the space of the tooltip window, which the canvas holds.
@@ -290,6 +300,11 @@ TEST_F (VaivenStripTest, ItsTooltipCoversNeitherItselfNorTheVaivenKey)
                     for (const float fy : { 0.1f, 0.5f, 0.95f })
                     {
                         const juce::Point<float> at (fx * (float) shown->getWidth(), fy * (float) shown->getHeight());
+                        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, editor.getLocalPoint (shown, at),
+                                                juce::ModifierKeys(), juce::MouseInputSource::defaultPressure,
+                                                juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+                        tick.timerCallback();
+                        ASSERT_NE (editorkit::childOfType<juce::TooltipWindow> (canvas), nullptr) << at.toString();
                         const auto tip = LookAndFeel::tooltipBoundsFor (shown, shown->tooltipAt (at),
                                                                         canvas.getLocalPoint (shown, at).roundToInt(),
                                                                         canvas.getLocalBounds());

@@ -159,13 +159,13 @@ void normalise (juce::AudioBuffer<float>& buffer)
 
     buffer.applyGain (0.9f / std::max (peak, 0.05f));
 }
-} // namespace
 
-SamplePtr makeFactoryThread()
+/** The built-in sound, synthesised. */
+Sample synthesise()
 {
-    auto sample = std::make_shared<Sample>();
-    sample->sampleRate = rate;
-    sample->name = "VADOV (FACTORY THREAD)";
+    Sample sample;
+    sample.sampleRate = rate;
+    sample.name = "VADOV (FACTORY THREAD)";
 
     juce::AudioBuffer<float> layers (2, length);
     layers.clear();
@@ -180,9 +180,29 @@ SamplePtr makeFactoryThread()
     addBells (left, right, random);
     fadeEdges (left, right);
     normalise (layers);
-    sample->buffer = SoundFrames (layers);
+    sample.buffer = SoundFrames (layers);
 
-    computeOverview (*sample);
+    computeOverview (sample);
+    return sample;
+}
+} // namespace
+
+SamplePtr makeFactoryThread()
+{
+    // Synthesised once, in the first call, and copied for every caller: a processor
+    // starts with it, so each instance would otherwise spend as long synthesising it as
+    // the rest of its construction takes several times over. Each call still hands out a
+    // sound of its own, as a new synthesis would.
+    static const Sample synthesised = synthesise();
+
+    auto sample = std::make_shared<Sample>();
+    sample->sampleRate = synthesised.sampleRate;
+    sample->name = synthesised.name;
+    sample->overview = synthesised.overview;
+
+    const auto& from = synthesised.buffer;
+    sample->buffer = SoundFrames (from.getNumChannels(), from.getNumSamples());
+    std::copy_n (from.frames(), (size_t) from.getNumChannels() * (size_t) from.getNumSamples(), sample->buffer.frames());
     return sample;
 }
 

@@ -33,7 +33,8 @@ void computeOverview (Sample& sample);
 // while it read; never throws.
 SamplePtr loadSample (const juce::File& file, juce::AudioFormatManager& formats);
 
-// The built-in sound, synthesised anew on every call (message thread only).
+// The built-in sound: a sound of its own on every call, the same samples each time,
+// synthesised in the first call (message thread only).
 SamplePtr makeFactoryThread();
 
 } // namespace orvo::velunor
