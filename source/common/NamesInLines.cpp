@@ -1,5 +1,6 @@
 #include "common/NamesInLines.h"
 
+#include <algorithm>
 #include <vector>
 
 // The bidirectional classes of the framework's own layout, from the library it lays
@@ -21,6 +22,72 @@ namespace
     {
         return juce::String (juce::CharPointer_UTF32 (letters.data()), juce::CharPointer_UTF32 (letters.data() + letters.size()));
     }
+
+    /** True for the characters that end a line or move along it without being drawn:
+        the control characters (line and paragraph breaks, tabs among them) and the line
+        and paragraph separators. */
+    bool breaksTheLine (juce::juce_wchar c)
+    {
+        return c < 0x20 || (c >= 0x7f && c < 0xa0) || c == 0x2028 || c == 0x2029;
+    }
+
+    constexpr int marksOnALetter = 8;
+}
+
+bool ridesOnALetter (juce::juce_wchar c)
+{
+    if (c == 0x200c || c == 0x200d)
+        return true;
+    const auto category = SBCodepointGetGeneralCategory ((SBCodepoint) c);
+    return category == SBGeneralCategoryMN || category == SBGeneralCategoryMC || category == SBGeneralCategoryME;
+}
+
+juce::String shownLine (const juce::String& text, int letters)
+{
+    std::vector<juce::juce_wchar> shown;
+    bool changed = false;
+    int kept = 0, marks = 0;
+    const auto mostRead = 4 * (size_t) std::max (letters, 1);
+    size_t read = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++read)
+    {
+        if (read == mostRead)
+        {
+            shown.push_back (0x2026);
+            return textOfLetters (shown);
+        }
+
+        auto c = p.getAndAdvance();
+        if (ridesOnALetter (c))
+        {
+            if (marks++ < marksOnALetter)
+                shown.push_back (c);
+            else
+                changed = true;
+            continue;
+        }
+
+        if (kept == letters)
+        {
+            shown.push_back (0x2026);
+            return textOfLetters (shown);
+        }
+
+        if (breaksTheLine (c))
+        {
+            c = ' ';
+            changed = true;
+        }
+        shown.push_back (c);
+        ++kept;
+        marks = 0;
+    }
+    return changed ? textOfLetters (shown) : text;
+}
+
+juce::String shownName (const juce::String& name)
+{
+    return shownLine (name, shownNameLetters);
 }
 
 bool isDirectionControl (juce::juce_wchar c)
@@ -39,8 +106,9 @@ bool mayRunRightToLeft (const juce::String& text)
     return false;
 }
 
-juce::String nameInLine (const juce::String& name)
+juce::String nameInLine (const juce::String& whole)
 {
+    const auto name = shownName (whole);
     if (! mayRunRightToLeft (name))
         return name;
 

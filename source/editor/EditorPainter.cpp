@@ -206,7 +206,7 @@ void OrvoVelunorEditor::paintContent (juce::Graphics& g)
         g.setColour (shownBand.sounding[(size_t) slot] ? skinColour (PaletteRole::coolAccent) : sound != nullptr ? squeezedName : quiet);
         // Squeezed in its letters only: the blanks between its words keep their width.
         if (nameReached)
-            drawSqueezedWords (g, sound != nullptr ? sound->name.toUpperCase() : juce::String ("EMPTY"), threadNameArea (slot),
+            drawSqueezedWords (g, sound != nullptr ? orvo::shownName (sound->name).toUpperCase() : juce::String ("EMPTY"), threadNameArea (slot),
                                juce::Justification::centred, squeezedTextScale);
     }
 
@@ -268,7 +268,7 @@ juce::String OrvoVelunorEditor::levelFaderTip (int slot) const
         return help;
 
     // A name too long for its place under the fader, even squeezed, is given whole here.
-    const auto name = sound->name.toUpperCase();
+    const auto name = orvo::shownName (sound->name).toUpperCase();
     const auto shown = (float) threadNameArea (slot).getWidth();
     const auto font = captionFont (juce::Component::getApproximateScaleFactorForComponent (&content));
     return leastSqueezedWordsWidth (font, name, squeezedTextScale) > shown ? help + "  |  ON IT: " + orvo::nameInLine (name) : help;

@@ -15,13 +15,19 @@ using namespace orvo::velunor;
 namespace
 {
     /** A file name for a preset label. The label can come from a restored host state,
-        so it may hold anything: separators, "..", control characters, a leading dot. */
+        so it may hold anything: separators, "..", control characters, a leading dot, and
+        be of any length, of which a file name takes the first 128 characters (read no
+        further than twice that). */
     juce::String presetFileNameFor (const juce::String& label)
     {
         juce::String name;
-        for (const auto c : label)
-            if (c >= 32 && c != 127)
-                name += c;
+        int taken = 0;
+        for (auto c = label.getCharPointer(); ! c.isEmpty() && taken < 256;)
+            if (const auto letter = c.getAndAdvance(); letter >= 32 && letter != 127)
+            {
+                name += letter;
+                ++taken;
+            }
 
         name = juce::File::createLegalFileName (name).trim();
 

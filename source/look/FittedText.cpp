@@ -362,6 +362,27 @@ namespace
     }
 }
 
+namespace
+{
+    /** The least squeeze a fitted text may take (the framework's default for none). */
+    float leastSqueezeOf (float minimumHorizontalScale)
+    {
+        return minimumHorizontalScale > 0.0f ? minimumHorizontalScale : juce::Font::getDefaultMinimumHorizontalScaleFactor();
+    }
+
+    /** The most letters `lines` lines `width` wide can show in `font` squeezed to `least`,
+        lines after the first in a font as small as eight units: no letter is drawn
+        narrower than a tenth of its height. Names of any length are cut to this before
+        they are laid out, so that laying one out costs what its place shows. */
+    int lettersIn (const juce::Font& font, float width, int lines, float least)
+    {
+        const float height = lines > 1 ? std::min (font.getHeight(), 8.0f) : font.getHeight();
+        const float narrowest = std::max (0.1f * height * font.getHorizontalScale() * least, 0.5f);
+        const float letters = std::ceil (std::max (width, 0.0f) * (float) std::max (lines, 1) / narrowest);
+        return (int) std::clamp (letters, 1.0f, 4.0f * (float) orvo::shownNameLetters);
+    }
+}
+
 bool hasAllLetters (const juce::Font& font, const juce::String& text)
 {
     const auto own = font.getTypefacePtr();
@@ -376,10 +397,12 @@ bool laidOutAsByFramework (const juce::Font& font, const juce::String& text)
     return hasAllLetters (font, text) && ! orvo::mayRunRightToLeft (text);
 }
 
-void addFittedText (juce::GlyphArrangement& glyphs, const juce::Font& font, const juce::String& text,
+void addFittedText (juce::GlyphArrangement& glyphs, const juce::Font& font, const juce::String& whole,
                     juce::Rectangle<float> area, juce::Justification justification, int maximumLines,
                     float minimumHorizontalScale)
 {
+    const float least = leastSqueezeOf (minimumHorizontalScale);
+    const auto text = orvo::shownLine (whole, lettersIn (font, area.getWidth(), maximumLines, least));
     if (laidOutAsByFramework (font, text))
     {
         glyphs.addFittedText (font, text, area.getX(), area.getY(), area.getWidth(), area.getHeight(), justification,
@@ -390,7 +413,6 @@ void addFittedText (juce::GlyphArrangement& glyphs, const juce::Font& font, cons
     // As the framework fits a text: the whole on one line, squeezed as far as the least
     // scale allows; then, with more lines allowed, words over more lines in a smaller
     // font; else squeezed to the least and cut.
-    const float least = minimumHorizontalScale > 0.0f ? minimumHorizontalScale : juce::Font::getDefaultMinimumHorizontalScaleFactor();
     const auto trimmed = text.trim();
     const float natural = widthOf (runsOf (font, trimmed));
 
@@ -420,9 +442,10 @@ void addFittedText (juce::GlyphArrangement& glyphs, const juce::Font& font, cons
     addLines (glyphs, font, juce::StringArray (trimmed), area, justification, least);
 }
 
-void addCutLine (juce::GlyphArrangement& glyphs, const juce::Font& font, const juce::String& text,
+void addCutLine (juce::GlyphArrangement& glyphs, const juce::Font& font, const juce::String& whole,
                  juce::Rectangle<float> area, juce::Justification justification)
 {
+    const auto text = orvo::shownLine (whole, lettersIn (font, area.getWidth(), 1, 1.0f));
     if (laidOutAsByFramework (font, text))
     {
         juce::GlyphArrangement line;
@@ -436,10 +459,12 @@ void addCutLine (juce::GlyphArrangement& glyphs, const juce::Font& font, const j
              firstBaseline (font, area, justification, 1), justification);
 }
 
-void drawFittedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
+void drawFittedText (juce::Graphics& g, const juce::String& whole, juce::Rectangle<int> area,
                      juce::Justification justification, int maximumLines, float minimumHorizontalScale)
 {
     const auto font = g.getCurrentFont();
+    const auto text = orvo::shownLine (whole, lettersIn (font, (float) area.getWidth(), maximumLines,
+                                                         leastSqueezeOf (minimumHorizontalScale)));
     if (laidOutAsByFramework (font, text))
     {
         g.drawFittedText (text, area, justification, maximumLines, minimumHorizontalScale);
@@ -458,9 +483,10 @@ void drawFittedText (juce::Graphics& g, const juce::String& text, juce::Rectangl
     }, area.getPosition().toFloat());
 }
 
-void drawCutLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, juce::Justification justification)
+void drawCutLine (juce::Graphics& g, const juce::String& whole, juce::Rectangle<float> area, juce::Justification justification)
 {
     const auto font = g.getCurrentFont();
+    const auto text = orvo::shownLine (whole, lettersIn (font, area.getWidth(), 1, 1.0f));
     if (laidOutAsByFramework (font, text))
     {
         g.drawText (text, area, justification, true);
@@ -498,21 +524,23 @@ namespace
     }
 }
 
-void addSqueezedWords (juce::GlyphArrangement& glyphs, const juce::Font& font, const juce::String& text,
+void addSqueezedWords (juce::GlyphArrangement& glyphs, const juce::Font& font, const juce::String& whole,
                        juce::Rectangle<float> area, juce::Justification justification, float minimumHorizontalScale)
 {
+    const auto text = orvo::shownLine (whole, lettersIn (font, area.getWidth(), 1, leastSqueezeOf (minimumHorizontalScale)));
     const auto runs = blanksApart (runsOf (font, text.trim()));
     addLine (glyphs, font, runs, letterSqueeze (runs, area.getWidth(), minimumHorizontalScale), area.getX(), area.getWidth(),
              firstBaseline (font, area, justification, 1), justification);
 }
 
-void drawSqueezedWords (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
+void drawSqueezedWords (juce::Graphics& g, const juce::String& whole, juce::Rectangle<int> area,
                         juce::Justification justification, float minimumHorizontalScale)
 {
+    const auto font = g.getCurrentFont();
+    const auto text = orvo::shownLine (whole, lettersIn (font, (float) area.getWidth(), 1, leastSqueezeOf (minimumHorizontalScale)));
     if (text.isEmpty() || area.isEmpty() || ! g.clipRegionIntersects (area))
         return;
 
-    const auto font = g.getCurrentFont();
     const juce::Rectangle<float> atOrigin ((float) area.getWidth(), (float) area.getHeight());
     auto key = keyOf (font, text, atOrigin, justification, 1, minimumHorizontalScale);
     key.blanksKept = true;
@@ -524,13 +552,14 @@ void drawSqueezedWords (juce::Graphics& g, const juce::String& text, juce::Recta
     }, area.getPosition().toFloat());
 }
 
-float leastSqueezedWordsWidth (const juce::Font& font, const juce::String& text, float minimumHorizontalScale)
+float leastSqueezedWordsWidth (const juce::Font& font, const juce::String& whole, float minimumHorizontalScale)
 {
-    return widthOf (blanksApart (runsOf (font, text.trim())), minimumHorizontalScale);
+    return widthOf (blanksApart (runsOf (font, orvo::shownName (whole).trim())), minimumHorizontalScale);
 }
 
-float lineWidth (const juce::Font& font, const juce::String& text)
+float lineWidth (const juce::Font& font, const juce::String& whole)
 {
+    const auto text = orvo::shownName (whole);
     return laidOutAsByFramework (font, text) ? juce::GlyphArrangement::getStringWidth (font, text) : widthOf (runsOf (font, text));
 }
 
@@ -552,8 +581,9 @@ std::vector<StandInRun> standInRuns (const juce::Font& font, const juce::String&
     return found;
 }
 
-void appendText (juce::AttributedString& string, const juce::String& text, const juce::Font& font, juce::Colour colour)
+void appendText (juce::AttributedString& string, const juce::String& whole, const juce::Font& font, juce::Colour colour)
 {
+    const auto text = orvo::shownName (whole);
     if (laidOutAsByFramework (font, text))
     {
         string.append (text, font, colour);

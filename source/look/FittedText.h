@@ -13,6 +13,9 @@
 // Arabic) is laid out here too, in the order it is seen (orvo::inSeenOrder): the
 // framework puts the words of a right-to-left name that holds a number or a Latin word
 // in the wrong order.
+//
+// Every text is drawn on its one line and read no further than its place can show
+// (orvo::shownLine): a name of any length costs what its place shows.
 
 #include <juce_graphics/juce_graphics.h>
 

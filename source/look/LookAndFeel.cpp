@@ -1,5 +1,6 @@
 #include "look/LookAndFeel.h"
 
+#include "common/NamesInLines.h"
 #include "look/FittedFields.h"
 #include "look/FittedText.h"
 #include "look/Fonts.h"
@@ -58,12 +59,15 @@ namespace
         return style == role::roll || style == role::player ? skinColour (PaletteRole::coolAccent) : skinColour (PaletteRole::text);
     }
 
+    /** The most letters a tip shows: a long name it quotes fills a few of its lines. */
+    constexpr int tipLetters = 400;
+
     juce::TextLayout layoutTooltipText (const juce::String& text, float maximumWidth)
     {
         juce::AttributedString s;
         s.setJustification (juce::Justification::topLeft);
         s.setWordWrap (juce::AttributedString::byWord);
-        appendText (s, text, sansFont (14.0f), skinColour (PaletteRole::text));
+        appendText (s, orvo::shownLine (text, tipLetters), sansFont (14.0f), skinColour (PaletteRole::text));
 
         juce::TextLayout layout;
         layout.createLayoutWithBalancedLineLengths (s, maximumWidth);
@@ -257,9 +261,11 @@ void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<in
                                      const juce::Colour* textColour)
 {
     auto font = getPopupMenuFont();
-    if (isSeparator || laidOutAsByFramework (font, text))
+    // A name of any length is read no further than the item can show.
+    const auto shown = orvo::shownLine (text, orvo::shownNameLetters);
+    if (isSeparator || laidOutAsByFramework (font, shown))
     {
-        juce::LookAndFeel_V4::drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, text,
+        juce::LookAndFeel_V4::drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, shown,
                                                  shortcutKeyText, icon, textColour);
         return;
     }
@@ -284,19 +290,20 @@ void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<in
     g.setColour (isHighlighted && isActive ? findColour (juce::PopupMenu::highlightedTextColourId)
                                            : colour.withMultipliedAlpha (isActive ? 1.0f : 0.5f));
     g.setFont (font);
-    drawFittedText (g, text, r, juce::Justification::centredLeft, 1, 0.0f);
+    drawFittedText (g, shown, r, juce::Justification::centredLeft, 1, 0.0f);
 }
 
 void LookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
                                              int& idealWidth, int& idealHeight)
 {
-    juce::LookAndFeel_V4::getIdealPopupMenuItemSize (text, isSeparator, standardMenuItemHeight, idealWidth, idealHeight);
+    const auto shown = orvo::shownLine (text, orvo::shownNameLetters);
+    juce::LookAndFeel_V4::getIdealPopupMenuItemSize (shown, isSeparator, standardMenuItemHeight, idealWidth, idealHeight);
 
     auto font = getPopupMenuFont();
     if (standardMenuItemHeight > 0 && font.getHeight() > (float) standardMenuItemHeight / 1.3f)
         font.setHeight ((float) standardMenuItemHeight / 1.3f);
-    if (! isSeparator && ! laidOutAsByFramework (font, text))
-        idealWidth = (int) std::ceil (lineWidth (font, text)) + idealHeight * 2;
+    if (! isSeparator && ! laidOutAsByFramework (font, shown))
+        idealWidth = (int) std::ceil (lineWidth (font, shown)) + idealHeight * 2;
 }
 
 void LookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area, const juce::String& sectionName)
@@ -336,13 +343,15 @@ juce::Font LookAndFeel::getComboBoxFont (juce::ComboBox&) { return sansFont (14.
 void LookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
     const auto font = getLabelFont (label);
-    if (label.isBeingEdited() || laidOutAsByFramework (font, label.getText()))
+    if (label.isBeingEdited())
     {
         LookAndFeel_V4::drawLabel (g, label);
         return;
     }
 
-    // As the framework draws a label, its text fitted as the product's own texts are.
+    // As the framework draws a label, its text fitted as the product's own texts are
+    // (which hands a text of the face's own letters to the framework as it is, and a
+    // name of any length cut to what the label shows).
     g.fillAll (label.findColour (juce::Label::backgroundColourId));
     const float alpha = label.isEnabled() ? 1.0f : 0.5f;
     g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha));
@@ -552,8 +561,9 @@ void LookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, int height, 
     // dark grey that cannot be read on a dark list, and a name with letters of another
     // script, which it would draw larger than the rest, or that may run right to left.
     const auto nameFont = juce::Font (juce::FontOptions ((float) height * 0.7f));
-    const bool frameworkDraws = laidOutAsByFramework (nameFont, filename);
-    juce::LookAndFeel_V4::drawFileBrowserRow (g, width, height, file, frameworkDraws ? filename : juce::String(), icon, {}, {},
+    const auto name = orvo::shownName (filename);   // on its one line
+    const bool frameworkDraws = laidOutAsByFramework (nameFont, name);
+    juce::LookAndFeel_V4::drawFileBrowserRow (g, width, height, file, frameworkDraws ? name : juce::String(), icon, {}, {},
                                               isDirectory, isItemSelected, itemIndex, list);
 
     const auto* listComponent = dynamic_cast<const juce::Component*> (&list);
@@ -566,7 +576,7 @@ void LookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, int height, 
         g.setColour (listComponent != nullptr ? listComponent->findColour (colourId) : findColour (colourId));
         g.setFont (nameFont);
         const int nameX = 32, nameRight = columns ? juce::roundToInt ((float) width * 0.7f) : width;
-        drawFittedText (g, filename, { nameX, 0, nameRight - nameX, height }, juce::Justification::centredLeft, 1, 0.0f);
+        drawFittedText (g, name, { nameX, 0, nameRight - nameX, height }, juce::Justification::centredLeft, 1, 0.0f);
     }
 
     if (! columns)

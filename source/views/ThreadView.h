@@ -107,7 +107,7 @@ public:
             bool colorOn = false;
             float tone = 0.0f, drive = 0.0f, resonance = 0.0f, bits = 0.0f;   // as heard
             std::array<float, 5> levels {};      // the threads' levels, as heard
-            std::array<juce::String, 5> missing; // the paths of the threads' sounds that were not found
+            std::array<juce::String, 5> missing; // the files of the threads' sounds that were not found, as shown
             int takeSlot = -1;
             float thread = 0.0f;                 // the row THREAD points at, between rows while it moves
             int liveSource = 0;
@@ -369,6 +369,11 @@ private:
     mutable float liveStrandsFill = -1.0f;
     mutable std::array<RestLine, 5> keptRestLines;
     mutable std::array<TextLine, numKeptLines> keptLines;
+
+    /** Each missing path and the name it shows (its file's, upper case, as it goes into
+        a line), found again only when the path changes: a path from a song may be of any
+        length, and its file's name is read from its end. */
+    mutable std::array<std::pair<juce::String, juce::String>, 5> missingNames;
 
     // Last: it goes first, so nothing it hands over reaches a view being torn down.
     SoundLoader loader;

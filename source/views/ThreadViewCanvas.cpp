@@ -1,5 +1,6 @@
 #include "views/ThreadViewCanvas.h"
 
+#include "common/NamesInLines.h"
 #include "look/ShapeRenderer.h"
 #include "look/Skins.h"
 
@@ -96,7 +97,16 @@ ThreadView::Scene ThreadView::currentScene() const
     still.bits = values.heard (pid::bits);
     for (int row = 0; row < ThreadGeometry::numRows; ++row)
         still.levels[(size_t) row] = values.heard (pid::threadLevel (row));
-    still.missing = missingPaths;
+    for (size_t row = 0; row < missingPaths.size(); ++row)
+    {
+        auto& [path, name] = missingNames[row];
+        if (path != missingPaths[row])
+        {
+            path = missingPaths[row];
+            name = path.isEmpty() ? juce::String() : orvo::nameInLine (fileNameOf (path)).toUpperCase();
+        }
+        still.missing[row] = name;
+    }
     still.takeSlot = takeSlot;
     still.thread = display.thread;
     still.liveSource = display.liveSource;

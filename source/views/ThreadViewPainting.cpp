@@ -638,12 +638,12 @@ void ThreadView::paintLabel (juce::Graphics& g, const ThreadGeometry& geo, const
     }
     else if (sound != nullptr)
     {
-        label = digit + "  " + orvo::nameInLine (sound->name.toUpperCase());
+        label = digit + "  " + orvo::nameInLine (sound->name).toUpperCase();
         colour = closeness > 0.5f ? skinColour (PaletteRole::coolAccent) : dimLineColour (g.getInternalContext().getPhysicalPixelScaleFactor());
     }
     else if (missing.isNotEmpty())
     {
-        label = digit + "  MISSING: " + orvo::nameInLine (fileNameOf (missing).toUpperCase());
+        label = digit + "  MISSING: " + missing;
         colour = withAlphaByte (skinColour (PaletteRole::deepGold), 0xe6);
     }
     else

@@ -66,7 +66,7 @@ juce::String VaivenStrip::tooltipAt (juce::Point<float> point)
 
     if (shore > 0 && processor.shores[(size_t) shore].has_value())
         return (pad ? "CORNER " + cornerLetter (shore) + "  (SHORE " + shoreLetter (shore) + ")" : "SHORE " + shoreLetter (shore))
-             + "  |  " + nameInLine (processor.shores[(size_t) shore]->name.toUpperCase());
+             + "  |  " + nameInLine (processor.shores[(size_t) shore]->name).toUpperCase();
 
     if (pad)
         return "THE SHORES ON A SQUARE. W is always the knobs. Click X, Y or Z in the list to take a preset (or the "

@@ -4,6 +4,7 @@
 
 #include "views/VaivenStrip.h"
 
+#include "common/NamesInLines.h"
 #include "look/FittedText.h"
 #include "look/Fonts.h"
 #include "look/Skins.h"
@@ -69,7 +70,7 @@ void VaivenStrip::paintLine (juce::Graphics& g) const
         g.drawText (juce::String::charToString ((juce::juce_wchar) ('A' + i)), juce::Rectangle<float> (x + 2.0f, 2.0f, t - 4.0f, 14.0f),
                     juce::Justification::centred, false);
 
-        const auto name = i == 0 ? juce::String ("KNOBS") : (present ? shore->toUpperCase() : juce::String ("+"));
+        const auto name = i == 0 ? juce::String ("KNOBS") : (present ? orvo::shownName (*shore).toUpperCase() : juce::String ("+"));
         g.setFont (monoFont());
         g.setColour (present && onRoute ? skinColour (PaletteRole::text).withAlpha ((juce::uint8) 0xcc) : quiet);
         drawFittedText (g, name, juce::Rectangle<float> (x + 5.0f, 15.0f, std::max (t - 10.0f, 0.0f), 15.0f).toNearestInt(),
@@ -202,7 +203,7 @@ void VaivenStrip::paintPad (juce::Graphics& g) const
         g.setColour (skinColour (PaletteRole::text));
         g.drawText (letters[k], juce::Rectangle<float> (160.0f, top, 20.0f, 19.0f), juce::Justification::centred, false);
 
-        const auto text = k == 0 ? juce::String ("THE KNOBS") : (present ? shore->toUpperCase() : juce::String ("+  A PRESET"));
+        const auto text = k == 0 ? juce::String ("THE KNOBS") : (present ? orvo::shownName (*shore).toUpperCase() : juce::String ("+  A PRESET"));
         g.setFont (monoFont());
         g.setColour (present ? skinColour (PaletteRole::text).withAlpha ((juce::uint8) 0xcc) : quiet);
         drawFittedText (g, text, juce::Rectangle<int> (184, 21 * k, std::max (getWidth() - 186, 0), 19),
