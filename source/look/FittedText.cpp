@@ -220,6 +220,15 @@ namespace
         return apart;
     }
 
+    /** How a line is cut into runs: runsOf, or wordRunsOf for a name squeezed in its
+        letters alone. */
+    using RunsMaker = std::vector<Run> (*) (const juce::Font&, const juce::String&);
+
+    std::vector<Run> wordRunsOf (const juce::Font& font, const juce::String& written)
+    {
+        return blanksApart (runsOf (font, written));
+    }
+
     /** The glyphs of a line of runs in the order they are seen (runsOf) that holds
         right-to-left stretches, from x 0 on its baseline, left to right. The framework's
         layout sets the line as one paragraph, each run in its font, each stretch right to
@@ -256,25 +265,100 @@ namespace
         return glyphs;
     }
 
-    /** One line of runs, squeezed, with its baseline at `baseline`, placed across
-        [left, left + width] by the justification; cut with an ellipsis when wider. */
-    void addLine (juce::GlyphArrangement& glyphs, const juce::Font& font, const std::vector<Run>& runs, float squeeze,
-                  float left, float width, float baseline, juce::Justification justification)
+    /** The longest start of a line as it is written that fits `width`, squeezed, with an
+        ellipsis where it ends; cut between letters (a letter keeps the marks on it) and
+        without the blanks before the cut. Cut as the line reads, not as it is seen: a
+        right-to-left name keeps its first words, the ellipsis at its own end. */
+    juce::String cutAsWritten (const juce::Font& font, const juce::String& written, RunsMaker runsOfLine, float squeeze,
+                               float width, float natural)
+    {
+        std::vector<juce::juce_wchar> letters;
+        for (const auto c : written)
+            letters.push_back (c);
+        std::vector<size_t> ends;   // where a cut may fall: before a letter, or at the end
+        for (size_t i = 1; i <= letters.size(); ++i)
+            if (i == letters.size() || ! orvo::ridesOnALetter (letters[i]))
+                ends.push_back (i);
+
+        const auto cutAt = [&letters] (size_t end)
+        {
+            while (end > 0 && juce::CharacterFunctions::isWhitespace (letters[end - 1]))
+                --end;
+            std::vector<juce::juce_wchar> kept (letters.begin(), letters.begin() + (std::ptrdiff_t) end);
+            kept.push_back (0x2026);
+            kept.push_back (0);
+            return juce::String (juce::CharPointer_UTF32 (kept.data()));
+        };
+
+        // The widest cut that fits (a longer start is never narrower), sought from where it
+        // would lie were the letters alike in width: out from there in growing steps
+        // until one fits and one does not, then by halves between. A line is tried at
+        // about the length it is shown, not the length it was cut to before.
+        const auto fits = [&] (size_t count)
+        {
+            return count == 0 || widthOf (runsOfLine (font, cutAt (ends[count - 1])), squeeze) <= width + 0.01f;
+        };
+        const auto guess = (size_t) ((float) ends.size() * juce::jlimit (0.0f, 1.0f, width / std::max (natural, 1.0f)));
+        size_t low = 0, high = ends.size() + 1;   // `low` cuts fit, `high` do not
+        if (fits (guess))
+        {
+            low = guess;
+            for (size_t step = 1; low + step < high; step *= 2)
+            {
+                if (! fits (low + step))
+                {
+                    high = low + step;
+                    break;
+                }
+                low += step;
+            }
+        }
+        else
+        {
+            high = guess;
+            for (size_t step = 1; step < high; step *= 2)
+            {
+                if (fits (high - step))
+                {
+                    low = high - step;
+                    break;
+                }
+                high -= step;
+            }
+        }
+        while (high - low > 1)
+        {
+            const auto middle = (low + high) / 2;
+            (fits (middle) ? low : high) = middle;
+        }
+        return cutAt (low == 0 ? 0 : ends[low - 1]);
+    }
+
+    /** One line, squeezed, with its baseline at `baseline`, placed across
+        [left, left + width] by the justification; cut with an ellipsis when wider. The
+        line as it is written, and its runs as `runsOfLine` cuts it (a cut line is cut into
+        runs again so). */
+    void addLine (juce::GlyphArrangement& glyphs, const juce::Font& font, const juce::String& written,
+                  std::vector<Run> runs, RunsMaker runsOfLine, float squeeze, float left, float width, float baseline,
+                  juce::Justification justification)
     {
         const int first = glyphs.getNumGlyphs();
         float right = left;
-        juce::String text;
-        for (const auto& run : runs)
-            text += run.text;
 
-        if (orvo::mayRunRightToLeft (text))
+        if (orvo::mayRunRightToLeft (written))
         {
+            auto natural = widthOf (runs, squeeze);
+            if (natural > width + 0.01f)
+            {
+                runs = runsOfLine (font, cutAsWritten (font, written, runsOfLine, squeeze, width, natural));
+                natural = widthOf (runs, squeeze);
+            }
             for (auto glyph : bidirectionalLine (runs, squeeze))
             {
                 glyph.moveBy (left, baseline);
                 glyphs.addGlyph (glyph);
             }
-            right += widthOf (runs, squeeze);
+            right += natural;
         }
         else
         {
@@ -353,10 +437,10 @@ namespace
         float baseline = firstBaseline (font, area, justification, lines.size());
         for (const auto& line : lines)
         {
-            const auto runs = runsOf (font, line);
+            auto runs = runsOf (font, line);
             const float natural = widthOf (runs);
             const float squeeze = natural > area.getWidth() ? std::max (leastSqueeze, area.getWidth() / (natural + 0.01f)) : 1.0f;
-            addLine (glyphs, font, runs, squeeze, area.getX(), area.getWidth(), baseline, justification);
+            addLine (glyphs, font, line, std::move (runs), runsOf, squeeze, area.getX(), area.getWidth(), baseline, justification);
             baseline += font.getHeight();
         }
     }
@@ -455,7 +539,7 @@ void addCutLine (juce::GlyphArrangement& glyphs, const juce::Font& font, const j
         return;
     }
 
-    addLine (glyphs, font, runsOf (font, text), 1.0f, area.getX(), area.getWidth(),
+    addLine (glyphs, font, text, runsOf (font, text), runsOf, 1.0f, area.getX(), area.getWidth(),
              firstBaseline (font, area, justification, 1), justification);
 }
 
@@ -528,8 +612,10 @@ void addSqueezedWords (juce::GlyphArrangement& glyphs, const juce::Font& font, c
                        juce::Rectangle<float> area, juce::Justification justification, float minimumHorizontalScale)
 {
     const auto text = orvo::shownLine (whole, lettersIn (font, area.getWidth(), 1, leastSqueezeOf (minimumHorizontalScale)));
-    const auto runs = blanksApart (runsOf (font, text.trim()));
-    addLine (glyphs, font, runs, letterSqueeze (runs, area.getWidth(), minimumHorizontalScale), area.getX(), area.getWidth(),
+    const auto written = text.trim();
+    auto runs = wordRunsOf (font, written);
+    const auto squeeze = letterSqueeze (runs, area.getWidth(), minimumHorizontalScale);
+    addLine (glyphs, font, written, std::move (runs), wordRunsOf, squeeze, area.getX(), area.getWidth(),
              firstBaseline (font, area, justification, 1), justification);
 }
 
@@ -554,7 +640,7 @@ void drawSqueezedWords (juce::Graphics& g, const juce::String& whole, juce::Rect
 
 float leastSqueezedWordsWidth (const juce::Font& font, const juce::String& whole, float minimumHorizontalScale)
 {
-    return widthOf (blanksApart (runsOf (font, orvo::shownName (whole).trim())), minimumHorizontalScale);
+    return widthOf (wordRunsOf (font, orvo::shownName (whole).trim()), minimumHorizontalScale);
 }
 
 float lineWidth (const juce::Font& font, const juce::String& whole)

@@ -12,7 +12,8 @@
 // drawn exactly as before. One of which some part may run right to left (Hebrew,
 // Arabic) is laid out here too, in the order it is seen (orvo::inSeenOrder): the
 // framework puts the words of a right-to-left name that holds a number or a Latin word
-// in the wrong order.
+// in the wrong order. Such a line too long for its place is cut as it is written, not
+// as it is seen: a right-to-left name keeps its first words, the ellipsis at its end.
 //
 // Every text is drawn on its one line and read no further than its place can show
 // (orvo::shownLine): a name of any length costs what its place shows.
