@@ -13,9 +13,17 @@
 namespace orvo::velunor
 {
 
+/** The most letters a field takes from typing or a paste, unless it holds to a limit of
+    its own: as many as a file's name takes. The framework lays a field's whole text out
+    again at every paint and every letter typed, so that a field holding a name thousands
+    of letters long would freeze the window. A name put into a field in full (a dialog's
+    first name) stays whole. */
+constexpr int longestTypedName = 128;
+
 /** Fits the letters of other scripts in `field` once its text changed since they were last
-    fitted: after the message being handled, so that it may be called while the field is
-    painted. A password field is left alone. */
+    fitted, where it changed: after the message being handled, so that it may be called
+    while the field is painted. A password field is left alone. The first time, holds a
+    field without a limit of its own to longestTypedName. */
 void fitLettersOf (juce::TextEditor& field);
 
 } // namespace orvo::velunor
