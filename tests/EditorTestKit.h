@@ -143,6 +143,25 @@ inline bool sameBytesInRow (const juce::Image::BitmapData& a, const juce::Image:
         && std::memcmp (a.getPixelPointer (x, y), b.getPixelPointer (x, y), (size_t) (width * a.pixelStride)) == 0;
 }
 
+/** `area` (in a drawing's own units) drawn at a scale on black, in pixels of its own image. */
+inline juce::Image paintedArea (float scale, juce::Rectangle<int> area, const std::function<void (juce::Graphics&)>& draw)
+{
+    const auto part = (area.toFloat() * scale).getSmallestIntegerContainer();
+    juce::Image image (juce::Image::ARGB, std::max (1, part.getWidth()), std::max (1, part.getHeight()), true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colours::black);
+    g.setOrigin (-part.getPosition());
+    g.addTransform (juce::AffineTransform::scale (scale));
+    draw (g);
+    return image;
+}
+
+/** A part of a component's painting (in its own units), at a scale. */
+inline juce::Image paintedPart (juce::Component& component, float scale, juce::Rectangle<int> area)
+{
+    return paintedArea (scale, area, [&] (juce::Graphics& g) { component.paintEntireComponent (g, true); });
+}
+
 /** True when two pictures are the same size and alike in every pixel. */
 inline bool samePixels (const juce::Image& a, const juce::Image& b)
 {

@@ -55,23 +55,8 @@ const QuotedName quotedNames[] = {
     to differ is where a line puts a name. */
 const juce::String nameProbe ("RAIN FALLS"), otherNameProbe ("SNOW FALLS");
 
-/** `area` (in a drawing's own units) drawn at a scale, in pixels of its own image. */
-juce::Image paintedArea (float scale, juce::Rectangle<int> area, const std::function<void (juce::Graphics&)>& draw)
-{
-    const auto part = (area.toFloat() * scale).getSmallestIntegerContainer();
-    juce::Image image (juce::Image::ARGB, std::max (1, part.getWidth()), std::max (1, part.getHeight()), true);
-    juce::Graphics g (image);
-    g.fillAll (juce::Colours::black);
-    g.setOrigin (-part.getPosition());
-    g.addTransform (juce::AffineTransform::scale (scale));
-    draw (g);
-    return image;
-}
-
-juce::Image paintedPart (juce::Component& component, float scale, juce::Rectangle<int> area)
-{
-    return paintedArea (scale, area, [&] (juce::Graphics& g) { component.paintEntireComponent (g, true); });
-}
+using editorkit::paintedArea;
+using editorkit::paintedPart;
 
 /** True when two pictures clearly differ in a pixel of the columns [from, to). */
 bool clearlyDifferIn (const juce::Image& a, const juce::Image& b, int from, int to)
@@ -527,4 +512,138 @@ TEST (RightToLeftNames, DirectionControlsDrawNothing)
                 EXPECT_FALSE (clearlyDifferIn (drawn ([&] (auto& g) { g.drawText (text, box, juce::Justification::centredLeft); }),
                                                blank, 0, blank.getWidth()));
             }
+}
+
+namespace
+{
+/** A right-to-left name of many words, too long for any place, with its first or its
+    last word changed. */
+struct LongName
+{
+    juce::String name, firstChanged, lastChanged;
+};
+
+LongName longRightToLeftName()
+{
+    juce::String middle;
+    for (int i = 0; i < 40; ++i)
+        middle += " " + (i % 2 == 0 ? geshem : seara);
+    return { shalom + middle + " " + matar, seara + middle + " " + matar, shalom + middle + " " + thalj };
+}
+} // namespace
+
+TEST (RightToLeftNames, ANameTooLongForItsPlaceKeepsItsFirstWords)
+{
+    // Cut at its own end: its first word is shown, its last is not, wherever it stands
+    // (after a thread's number, alone in a corner row or beside a MAP dot, in HISTORY).
+    OrvoVelunorProcessor processor;
+    Stage stage;
+    stage.view.display.hasSource = true;
+    ui::VaivenStrip strip (processor);
+    strip.setSize (312, 132);
+    testkit::setPlain (*processor.params[pid::vaivenOn], 1.0f);
+    testkit::setPlain (*processor.params[pid::vaivenPad], 1.0f);
+    const juce::Point<float> dot (0.25f, 0.5f);
+    const auto onScreen = ui::mapToScreen (dot, ui::mapArea (576, 262)).toInt();
+
+    const struct { const char* what; std::function<QuotingLine (float scale)> line; } places[] = {
+        { "a thread's sound", [&] (float scale) -> QuotingLine {
+              return [&stage, scale] (const juce::String& name) {
+                  stage.view.threads[0] = soundNamed (name);
+                  stage.view.refresh();
+                  return paintedPart (stage.view, scale, firstNameStrip);
+              };
+          } },
+        { "a shore in the corner list", [&] (float scale) -> QuotingLine {
+              return [&, scale] (const juce::String& name) {
+                  OrvoVelunorProcessor::Shore shore;
+                  shore.name = name;
+                  processor.shores[1] = shore;
+                  strip.refresh();
+                  return paintedPart (strip, scale, ui::cornerRowBounds (1, 312.0f).toNearestInt());
+              };
+          } },
+        { "a MAP sound", [&] (float scale) -> QuotingLine {
+              return [&, scale] (const juce::String& name) {
+                  return paintedPart (*editorkit::mapShowingName (processor, name, dot), scale, { onScreen.x + 6, onScreen.y - 10, 214, 20 });
+              };
+          } },
+        { "a step in HISTORY", [&] (float scale) -> QuotingLine {
+              return [&, scale] (const juce::String& name) {
+                  processor.swapThread (1, testkit::makeSound (480), "THREAD 2  " + orvo::nameInLine (name));
+                  ui::HistoryPanel panel (processor.undoManager);
+                  return paintedArea (scale, { 0, 0, 296, 24 }, [&] (juce::Graphics& g) { panel.paintListBoxItem (0, g, 296, 24, false); });
+              };
+          } },
+    };
+
+    const auto names = longRightToLeftName();
+    atEverySkinAndSize ([&] (float scale)
+    {
+        for (const auto& place : places)
+        {
+            SCOPED_TRACE (place.what);
+            const auto line = place.line (scale);
+            const auto shown = line (names.name);
+            const auto width = shown.getWidth();
+            EXPECT_TRUE (clearlyDifferIn (shown, line (names.firstChanged), 0, width)) << "its first word is not shown";
+            EXPECT_FALSE (clearlyDifferIn (shown, line (names.lastChanged), 0, width)) << "its last word is shown";
+        }
+    });
+}
+
+TEST (RightToLeftNames, AShoreTabShowsAMixedNameFromItsFirstWordInItsOrder)
+{
+    // A name that reads right to left with a number and Latin words in it, too long for
+    // its tab: as much of it as the tab holds, from its first word, each part where the
+    // name puts it (from the right: the first word, the number, the Latin words).
+    OrvoVelunorProcessor processor;
+    testkit::setPlain (*processor.params[pid::vaivenOn], 1.0f);
+    const auto erev = juce::String::fromUTF8 ("\xd7\xa2\xd7\xa8\xd7\x91");
+    const auto layla = juce::String::fromUTF8 ("\xd7\x9c\xd7\x99\xd7\x9c\xd7\x94");
+    const juce::String words (" Night rain falls all night long");
+
+    /** The columns in which two pictures clearly differ, first to last; empty for none. */
+    const auto differing = [] (const juce::Image& a, const juce::Image& b)
+    {
+        juce::Range<int> columns;
+        for (int x = 0; x < std::min (a.getWidth(), b.getWidth()); ++x)
+            if (clearlyDifferIn (a, b, x, x + 1))
+                columns = columns.isEmpty() ? juce::Range<int> (x, x + 1) : columns.getUnionWith ({ x, x + 1 });
+        return columns;
+    };
+
+    for (const float stripWidth : { 312.0f, 624.0f })
+    {
+        ui::VaivenStrip strip (processor);
+        strip.setSize ((int) stripWidth, 52);
+        atEverySkinAndSize ([&] (float scale)
+        {
+            SCOPED_TRACE (juce::String ("a strip ") + juce::String (stripWidth));
+            const auto tab = [&] (const juce::String& name)
+            {
+                OrvoVelunorProcessor::Shore shore;
+                shore.name = name;
+                processor.shores[1] = shore;
+                strip.refresh();
+                return paintedPart (strip, scale, ui::shoreTabBounds (1, stripWidth).toNearestInt());
+            };
+
+            const auto shown = tab (erev + " 7" + words);
+            const auto firstWord = differing (shown, tab (layla + " 7" + words));
+            ASSERT_FALSE (firstWord.isEmpty()) << "the first word is not shown";
+            EXPECT_TRUE (differing (shown, tab (erev + " 7" + words + " and wet")).isEmpty()) << "its end is shown";
+
+            if (stripWidth > 400.0f)
+            {
+                // The tab's face gives every digit and Latin letter one width: a changed
+                // one changes its own place alone.
+                const auto number = differing (shown, tab (erev + " 8" + words));
+                const auto latin = differing (shown, tab (erev + " 7 M" + words.substring (2)));
+                ASSERT_FALSE (number.isEmpty() || latin.isEmpty()) << "the number or the Latin word is not shown";
+                EXPECT_LE (latin.getEnd(), number.getStart());
+                EXPECT_LT (number.getEnd(), firstWord.getEnd());
+            }
+        });
+    }
 }

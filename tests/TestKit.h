@@ -283,18 +283,24 @@ inline void setPlain (juce::RangedAudioParameter& p, float plain) { p.setValueNo
 inline float plainOf (const juce::RangedAudioParameter& p) { return p.convertFrom0to1 (p.getValue()); }
 
 //==============================================================================
-/** A state block around any XML text, framed as the product writes one: "VC2!", the
-    text's length, the text and a closing zero. */
-inline juce::MemoryBlock stateBlockOf (const juce::String& xmlText)
+/** A state block around any bytes, framed as the product writes one: "VC2!", their
+    length, the bytes and a closing zero. */
+inline juce::MemoryBlock stateBlockOfBytes (const std::string& text)
 {
     juce::MemoryBlock block;
     juce::MemoryOutputStream out (block, false);
     out.writeInt (0x21324356);
-    out.writeInt ((int) xmlText.getNumBytesAsUTF8());
-    out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
     out.writeByte (0);
     out.flush();
     return block;
+}
+
+/** A state block around any XML text, framed as the product writes one. */
+inline juce::MemoryBlock stateBlockOf (const juce::String& xmlText)
+{
+    return stateBlockOfBytes (xmlText.toStdString());
 }
 
 /** Blocks that are no state of the product's, each made from a real one (`ours`, as
