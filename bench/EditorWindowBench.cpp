@@ -25,6 +25,7 @@
 //   xvfb-run -a -s "-screen 0 1920x1600x24" OrvoVelunorBench 10 "editor window"
 // Run it with an empty home folder (HOME=$(mktemp -d)) so that no stored setting counts.
 
+#include "BenchLoop.h"
 #include "TestKit.h"
 #include "editor/OrvoVelunorEditor.h"
 #include "params/ParamTable.h"
@@ -48,14 +49,9 @@
 #include <sched.h>
 #include <sys/resource.h>
 
-// The framework's own step of its Linux message loop, as a host runs it: it sleeps until
-// an event, a message or a timer is due, and dispatches it.
-namespace juce::detail
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 using namespace orvo::velunor;
+using benchkit::runMessageLoop;
+using benchkit::threadCpuSeconds;
 
 namespace
 {
@@ -63,31 +59,11 @@ constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 constexpr double longWaitMs = 0.1;   // a wait longer than this is more than a few instructions' hold of a lock
 
-double threadCpuSeconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
-}
-
 rusage threadUsage()
 {
     rusage u {};
     getrusage (RUSAGE_THREAD, &u);
     return u;
-}
-
-/** Runs the message loop as a host does for `milliseconds`; `each` runs between events. */
-void runMessageLoop (int milliseconds, const std::function<void()>& each = {})
-{
-    bool done = false;
-    juce::Timer::callAfterDelay (milliseconds, [&done] { done = true; });
-    while (! done)
-    {
-        juce::detail::dispatchNextMessageOnSystemQueue (false);
-        if (each)
-            each();
-    }
 }
 
 /** A host's audio thread: calls processBlock once every block period, presses the keys it

@@ -50,6 +50,10 @@ void runClapIdleBench (double seconds);
 // How reading a state or an XML document grows with what it holds (WideInputBench.cpp).
 void runWideInputBench (int turns);
 
+// What long names in a song cost the window and a text field (LongNamesBench.cpp); runs
+// the scripts whose rows' names contain `only` (all for an empty one).
+void runLongNamesBench (double seconds, const juce::String& only);
+
 // The editor in a real window while the processor plays in real time (EditorWindowBench.cpp);
 // runs the rows whose name contains `only` (all for an empty one).
 void runEditorWindowBench (double seconds, const juce::String& only);
@@ -399,6 +403,8 @@ int main (int argc, char** argv)
     bool auditioned = true;
     if (only.isEmpty() || juce::String ("MAP auditions").containsIgnoreCase (only))
         auditioned = runAuditionBench() == 0;
+
+    runLongNamesBench (seconds, only);
 
     runEditorWindowBench (seconds, only);
 
