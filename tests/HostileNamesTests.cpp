@@ -403,11 +403,11 @@ TEST (HostileNames, BreaksTabsAndControlsInANameShowAsBlanksOnItsLine)
     EXPECT_EQ (again.shores[1]->name, "RAIN\nSNOW");
 }
 
-TEST (HostileNames, AFieldTakesAsManyLettersOfAPasteAsAFileNameTakes)
+TEST (HostileNames, AFieldTakesAsManyLettersOfAPasteAsAFileNameOrAPathTakes)
 {
     // A field of a framework's dialog, in the product's look: a name of twenty thousand
     // letters pasted in leaves its first letters, fitted; a letter typed past them is left
-    // out, and goes in once there is room.
+    // out, and goes in once there is room. A file chooser's field takes a path.
     LookAndFeel look;
     juce::LookAndFeel::setDefaultLookAndFeel (&look);
     {
@@ -429,6 +429,27 @@ TEST (HostileNames, AFieldTakesAsManyLettersOfAPasteAsAFileNameTakes)
         field.keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey));
         field.keyPressed (juce::KeyPress (0, {}, 'x'));
         EXPECT_EQ (field.getText(), kept.dropLastCharacters (1) + "x");
+    }
+    {
+        // A file chooser's field, into which a whole path may be typed or pasted, takes as
+        // many letters as the longest path: a path longer than a file's name is kept whole.
+        juce::FileBrowserComponent browser (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+                                            juce::File::getSpecialLocation (juce::File::tempDirectory), nullptr, nullptr);
+        browser.setSize (600, 400);
+        auto* field = editorkit::childOfType<juce::TextEditor> (browser);
+        ASSERT_NE (field, nullptr);
+        paintAndFit (*field);
+
+        const auto path = "/home/a producer/Music/" + timesOver ("a folder of " + hebrewRain + " sounds/", 12) + "take two.xml";
+        ASSERT_GT (path.length(), longestTypedName);
+        const auto name = nameskit::nameIn (nameskit::scripts()[1], 20000);
+        for (const auto& [pasted, kept] : { std::pair (path, path), std::pair (name, name.substring (0, longestTypedPath)) })
+        {
+            field->selectAll();
+            field->insertTextAtCaret (pasted);
+            paintAndFit (*field);
+            EXPECT_EQ (field->getText(), kept);
+        }
     }
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }

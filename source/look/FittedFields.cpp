@@ -19,8 +19,9 @@ namespace
         return fitted != nullptr && fitted->toString() == text;
     }
 
-    /** Holds a field to longestTypedName: a paste past it is cut there, a letter typed
-        past it is left out. What the look puts in again in another font passes. */
+    /** Holds a field to longestTypedName, or longestTypedPath in a file chooser: a paste
+        past it is cut there, a letter typed past it is left out. What the look puts in
+        again in another font passes. */
     class TypedNameLength final : public juce::TextEditor::InputFilter
     {
     public:
@@ -28,7 +29,9 @@ namespace
         {
             if (refitting)
                 return typed;
-            const int room = longestTypedName - (field.getTotalNumChars() - field.getHighlightedRegion().getLength());
+            const int longest = field.findParentComponentOfClass<juce::FileBrowserComponent>() != nullptr ? longestTypedPath
+                                                                                                         : longestTypedName;
+            const int room = longest - (field.getTotalNumChars() - field.getHighlightedRegion().getLength());
             return room > 0 ? typed.substring (0, room) : juce::String();
         }
 

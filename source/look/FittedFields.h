@@ -20,10 +20,17 @@ namespace orvo::velunor
     first name) stays whole. */
 constexpr int longestTypedName = 128;
 
+/** The most letters a field of a file chooser takes (its file's name or the folder's
+    path, into either of which a producer may type or paste a whole path): as many as the
+    system's longest path has bytes. Laying out so many costs a keystroke a tenth of a
+    second, where a name cut to a file's name would open another file than the one meant. */
+constexpr int longestTypedPath = 4096;
+
 /** Fits the letters of other scripts in `field` once its text changed since they were last
     fitted, where it changed: after the message being handled, so that it may be called
     while the field is painted. A password field is left alone. The first time, holds a
-    field without a limit of its own to longestTypedName. */
+    field without a limit of its own to longestTypedName, or in a file chooser to
+    longestTypedPath. */
 void fitLettersOf (juce::TextEditor& field);
 
 } // namespace orvo::velunor
