@@ -244,13 +244,15 @@ TEST_F (TimerTest, AProgramChangeWithTheAudioFollowsTheProgramChangeSwitch)
     EXPECT_EQ (host.programsHeard, std::vector<int> { 5 });
     EXPECT_TRUE (statuses.isEmpty());
 
-    // The host echoing its own value, or one past the list, changes nothing.
+    // The host echoing its own value (as with every block), or one past the list, changes
+    // nothing, and its program list hears nothing more.
     for (const int program : { 5, 101, -1 })
         withTheAudio (program);
     setPlain (*processor->params[pid::size], 260.0f);
     processor->runTimerOnce();
     EXPECT_EQ (processor->getCurrentProgram(), 5);
     EXPECT_FLOAT_EQ (plain (pid::size), 260.0f);
+    EXPECT_EQ (host.programsHeard, std::vector<int> { 5 });
 }
 
 //==============================================================================

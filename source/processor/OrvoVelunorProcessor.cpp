@@ -312,19 +312,21 @@ void OrvoVelunorProcessor::setCurrentProgram (int index)
     loadHostProgram();
 }
 
-void OrvoVelunorProcessor::loadHostProgram()
+bool OrvoVelunorProcessor::loadHostProgram()
 {
     const int program = hostProgram.load();
     if (program < 0)
-        return;
+        return false;
 
-    if (program != currentProgram)
+    const bool loads = program != currentProgram;
+    if (loads)
         loadFactoryPreset (program);
 
     // Let go only once loaded, label and all: a state written on another thread
     // meanwhile holds the choice. A newer one that came during the load stays.
     auto loaded = program;
     hostProgram.compare_exchange_strong (loaded, -1);
+    return loads;
 }
 
 void OrvoVelunorProcessor::chooseProgramWithAudio (int program) noexcept
@@ -332,13 +334,14 @@ void OrvoVelunorProcessor::chooseProgramWithAudio (int program) noexcept
     // A host forwards a MIDI program change as its program parameter: the MIDI settings'
     // switch decides, as for a program change in the MIDI stream. The channel stayed
     // behind with the MIDI message, so the channel setting cannot apply. The timer loads
-    // the program as a host's choice and then tells the host's program list, which never
-    // heard of it.
+    // the program as a host's choice and then, if it loaded one, tells the host's program
+    // list, which never heard of it. The mark goes first: a tick that finds the program
+    // finds the mark too.
     if (! midiProgramChange.load() || ! juce::isPositiveAndBelow (program, getNumPrograms()))
         return;
 
+    programWithAudio.store (true);
     hostProgram.store (program);
-    programToTell.store (true);
 }
 
 const juce::String OrvoVelunorProcessor::getProgramName (int index)

@@ -432,13 +432,14 @@ private:
     // -1: none.
     std::atomic<int> hostProgram { -1 };
     std::atomic<bool> programToTell { false };   // a label changed off the message thread
+    std::atomic<bool> programWithAudio { false };   // a program came with the audio: the host's list is to hear of its load
     juce::Thread::ThreadID messageThread = nullptr;   // the thread that made the processor, if the message thread
 
     std::atomic<juce::uint32> changes { 0 };   // see changeCount()
 
     /** Loads the program a host chose, if one waits and differs from the label's
-        (message thread). */
-    void loadHostProgram();
+        (message thread). True when it loaded one. */
+    bool loadHostProgram();
 
     /** A VST3 host's program change that came only with the audio (audio thread). */
     void chooseProgramWithAudio (int program) noexcept;

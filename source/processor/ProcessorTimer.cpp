@@ -79,7 +79,11 @@ void OrvoVelunorProcessor::timerCallback()
     // catches what a doorbell without a watching message loop left behind.
     midiMap->moves.tellListeners();
 
-    loadHostProgram();
+    // A program that came with the audio is news to the host's program list once it has
+    // loaded; one that already was the program is not (a host may send its value again
+    // with every block).
+    if (loadHostProgram() && programWithAudio.exchange (false))
+        programToTell = true;
 
     if (programToTell.exchange (false))
         tellHostProgramChanged();
